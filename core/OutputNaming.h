@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+namespace core {
+
+struct Settings;
+
+// The text without the extension of its last path component (dot included).
+QString StripExtension(const QString &text);
+
+// ".doc", ".xls", ".html", ".IMAGE", ".tiff" for the five modes (exact case); empty otherwise.
+QString OutputExtension(const QString &convertMode);
+
+// Lower-case file extension the converter writes in image mode for an ImageFormat value:
+// png, jpg, gif, bmp or tif.
+QString ImageFileExtension(const QString &imageFormat);
+
+// The output path for one input. Throws Error when no name can be formed: "No output folder
+// is set." or when every numbered name up to 32767 is taken. In image mode a candidate is
+// taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
+QString MakeOutputFileName(const QString &inputPath, const QString &extension,
+                           const Settings &settings);
+
+} // namespace core

@@ -1,0 +1,35 @@
+#pragma once
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace core {
+
+class IniFile;
+
+struct Placement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+    bool operator==(const Placement &) const = default;
+};
+
+// Reads maximized, x, y, height, width from the section; missing keys keep `current`.
+Placement ReadPlacement(const IniFile &file, const QString &section, const Placement &current);
+// Writes x, y, height, width, maximized in that order.
+void WritePlacement(IniFile &file, const QString &section, const Placement &placement);
+
+// The clamp against the full screen size, in its fixed order (width, height, x, y, x<0, y<0).
+Placement ClampPlacement(Placement placement, const QSize &screen);
+
+// First-run outer width for the number of formats offered (0 keeps the designed width).
+int FirstRunWidth(int formatsOffered, int designedWidth);
+// Outer rectangle of that width, centred on the screen (quotients truncated toward zero).
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen);
+
+// Dialog centred over its owner: top first, then left; not clamped.
+QPoint CentredOver(const QRect &owner, const QSize &dialog);
+
+} // namespace core
