@@ -1,0 +1,1 @@
+#include "FileFacts.h"
