@@ -12,6 +12,10 @@ namespace core {
 class IniText {
 public:
     static IniText parse(const QByteArray &text);   // text as UTF-8; CR, LF or CR LF breaks
+    static IniText parseLines(const QList<QByteArray> &lines);   // lines already split
+
+    // Splits at CR LF, a lone CR or a lone LF; a zero byte ends the text.
+    static QList<QByteArray> splitLines(const QByteArray &text);
     std::optional<QString> value(const QString &section, const QString &key) const;
 
 private:

@@ -1,1 +1,98 @@
 #include "OutputNaming.h"
+
+#include <QFileInfo>
+
+#include "Error.h"
+#include "PathUtils.h"
+#include "Settings.h"
+
+namespace core {
+
+namespace {
+
+constexpr int kMaxNumber = 32767;
+
+bool FileExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+} // namespace
+
+QString StripExtension(const QString &text)
+{
+    const QString ext = ExtractFileExt(text);
+    return text.left(text.size() - ext.size());
+}
+
+QString OutputExtension(const QString &convertMode)
+{
+    if (convertMode == u"WORD")
+        return QStringLiteral(".doc");
+    if (convertMode == u"EXCEL")
+        return QStringLiteral(".xls");
+    if (convertMode == u"HTML")
+        return QStringLiteral(".html");
+    if (convertMode == u"IMAGE")
+        return QStringLiteral(".IMAGE");
+    if (convertMode == u"MultipageTIFF")
+        return QStringLiteral(".tiff");
+    return QString();
+}
+
+QString ImageFileExtension(const QString &imageFormat)
+{
+    const QString f = imageFormat.toUpper();
+    if (f == u"PNG")
+        return QStringLiteral("png");
+    if (f == u"JPG")
+        return QStringLiteral("jpg");
+    if (f == u"GIF")
+        return QStringLiteral("gif");
+    if (f == u"BMP")
+        return QStringLiteral("bmp");
+    if (f == u"TIFF")
+        return QStringLiteral("tif");
+    return QString();
+}
+
+QString MakeOutputFileName(const QString &inputPath, const QString &extension,
+                           const Settings &settings)
+{
+    QString folder;
+    if (settings.OutputSameAsInput) {
+        folder = ExtractFileDir(inputPath);
+    } else {
+        if (settings.OutputFolder.isEmpty())
+            throw Error(QStringLiteral("No output folder is set."));
+        folder = AddTrailingBackslash(settings.OutputFolder);
+    }
+    const QString base = StripExtension(ExtractFileName(inputPath));
+
+    // The image converter writes <base>.<ext> or <base>-1.<ext>, ..., never the ".IMAGE" name
+    // itself, so those files decide whether a name is taken.
+    const QString imageExt = extension == u".IMAGE" ? ImageFileExtension(settings.ImageFormat)
+                                                    : QString();
+    auto taken = [&](const QString &stem) {
+        if (FileExists(folder + stem + extension))
+            return true;
+        return !imageExt.isEmpty()
+            && (FileExists(folder + stem + u'.' + imageExt)
+                || FileExists(folder + stem + QStringLiteral("-1.") + imageExt));
+    };
+
+    if (settings.OverwriteFile || !taken(base))
+        return folder + base + extension;
+    for (int n = 1; n <= kMaxNumber; ++n) {
+        const QString stem = base + u'(' + QString::number(n) + u')';
+        if (!taken(stem))
+            return folder + stem + extension;
+    }
+    throw Error(QStringLiteral("No free output file name for \"%1\": every numbered name up to "
+                               "%2 is taken.")
+                    .arg(folder + base + extension)
+                    .arg(kMaxNumber));
+}
+
+} // namespace core

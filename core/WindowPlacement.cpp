@@ -1,1 +1,73 @@
 #include "WindowPlacement.h"
+
+#include "IniFile.h"
+
+namespace core {
+
+Placement ReadPlacement(const IniFile &file, const QString &section, const Placement &current)
+{
+    Placement p;
+    p.maximized = file.readBool(section, QStringLiteral("maximized"), false);
+    p.x = file.readInteger(section, QStringLiteral("x"), current.x);
+    p.y = file.readInteger(section, QStringLiteral("y"), current.y);
+    p.height = file.readInteger(section, QStringLiteral("height"), current.height);
+    p.width = file.readInteger(section, QStringLiteral("width"), current.width);
+    return p;
+}
+
+void WritePlacement(IniFile &file, const QString &section, const Placement &placement)
+{
+    file.writeInteger(section, QStringLiteral("x"), placement.x);
+    file.writeInteger(section, QStringLiteral("y"), placement.y);
+    file.writeInteger(section, QStringLiteral("height"), placement.height);
+    file.writeInteger(section, QStringLiteral("width"), placement.width);
+    file.writeBool(section, QStringLiteral("maximized"), placement.maximized);
+}
+
+Placement ClampPlacement(Placement p, const QSize &screen)
+{
+    if (p.width > screen.width())
+        p.width = screen.width();
+    if (p.height > screen.height())
+        p.height = screen.height();
+    if (p.x + p.width > screen.width())
+        p.x = screen.width() - p.width;
+    if (p.y + p.height > screen.height())
+        p.y = screen.height() - p.height;
+    if (p.x < 0)
+        p.x = 0;
+    if (p.y < 0)
+        p.y = 0;
+    return p;
+}
+
+int FirstRunWidth(int formatsOffered, int designedWidth)
+{
+    // With all five offered the tool bar shows one drop-down button instead of five.
+    switch (formatsOffered) {
+    case 1: return 820;
+    case 2: return 920;
+    case 3: return 1020;
+    case 4: return 1020;
+    case 5: return 820;
+    default: return designedWidth;
+    }
+}
+
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen)
+{
+    const int width = FirstRunWidth(formatsOffered, designedSize.width());
+    const int height = designedSize.height();
+    const int top = (screen.height() - height) / 2;
+    const int left = (screen.width() - width) / 2;
+    return QRect(left, top, width, height);
+}
+
+QPoint CentredOver(const QRect &owner, const QSize &dialog)
+{
+    const int top = owner.top() + (owner.height() - dialog.height()) / 2;
+    const int left = owner.left() + (owner.width() - dialog.width()) / 2;
+    return QPoint(left, top);
+}
+
+} // namespace core

@@ -16,7 +16,8 @@ struct Placement {
     bool operator==(const Placement &) const = default;
 };
 
-// Reads maximized, x, y, height, width from the section; missing keys keep `current`.
+// Reads maximized, x, y, height, width from the section; a missing maximized reads as false,
+// other missing keys keep `current`.
 Placement ReadPlacement(const IniFile &file, const QString &section, const Placement &current);
 // Writes x, y, height, width, maximized in that order.
 void WritePlacement(IniFile &file, const QString &section, const Placement &placement);
