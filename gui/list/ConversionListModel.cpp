@@ -1,0 +1,334 @@
+#include "list/ConversionListModel.h"
+
+#include "core/FileFacts.h"
+#include "core/PathUtils.h"
+#include "list/StatusPictures.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+#include <QFont>
+#include <QIODevice>
+#include <QLocale>
+#include <QMimeData>
+#include <algorithm>
+
+namespace {
+
+const QString kRowsMime = QStringLiteral("application/x-pdfbatch-rows");
+
+QDateTime FileTime(const QFileInfo &info, core::FileDateKind kind)
+{
+    QDateTime t = kind == core::FileDateKind::LastWritten ? info.lastModified() : info.birthTime();
+    if (!t.isValid() && kind == core::FileDateKind::Created)
+        t = info.metadataChangeTime();
+    if (!t.isValid())
+        return QDateTime::currentDateTime();
+    return core::TruncateToTwoSeconds(t.toLocalTime());
+}
+
+} // namespace
+
+ConversionListModel::ConversionListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QString ConversionListModel::key(const QString &folder, const QString &name)
+{
+    QString k;
+    k.reserve(folder.size() + 1 + name.size());
+    k += folder;
+    k += QChar(0);
+    k += name;
+    return k;
+}
+
+bool ConversionListModel::AddFile(const QString &path)
+{
+    if (path.isEmpty() || !core::IsPdfExtension(core::ExtractFileExt(path)))
+        return false;
+    // One status call gives existence, size and both times.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+
+    Row row;
+    row.name = core::ExtractFileName(path);
+    row.folder = core::ExtractFileDir(path);
+    if (row.folder == m_lastFolder)
+        row.folder = m_lastFolder;   // share one copy among the rows of a folder
+    else
+        m_lastFolder = row.folder;
+
+    const QString k = key(row.folder, row.name);
+    if (m_index.contains(k))
+        return false;
+
+    row.size = info.size();
+    row.modified = FileTime(info, core::FileDateKind::LastWritten);
+    row.created = FileTime(info, core::FileDateKind::Created);
+
+    m_index.insert(k);
+    if (m_deferred) {
+        m_rows.push_back(std::move(row));
+        return true;
+    }
+    const int at = count();
+    beginInsertRows({}, at, at);
+    m_rows.push_back(std::move(row));
+    m_shown = count();
+    endInsertRows();
+    return true;
+}
+
+int ConversionListModel::AddFileList(const QStringList &paths)
+{
+    int added = 0;
+    for (const QString &p : paths)
+        added += AddFile(p) ? 1 : 0;
+    return added;
+}
+
+void ConversionListModel::setDeferred(bool deferred)
+{
+    if (m_deferred == deferred)
+        return;
+    m_deferred = deferred;
+    if (!deferred)
+        flushPending();
+}
+
+void ConversionListModel::flushPending()
+{
+    if (m_shown >= count())
+        return;
+    beginInsertRows({}, m_shown, count() - 1);
+    m_shown = count();
+    endInsertRows();
+}
+
+QString ConversionListModel::fileName(int row) const { return valid(row) ? m_rows[row].name : QString(); }
+QString ConversionListModel::folder(int row) const { return valid(row) ? m_rows[row].folder : QString(); }
+QString ConversionListModel::filePath(int row) const
+{
+    return valid(row) ? core::AddTrailingBackslash(m_rows[row].folder) + m_rows[row].name : QString();
+}
+qint64 ConversionListModel::size(int row) const { return valid(row) ? m_rows[row].size : -1; }
+QDateTime ConversionListModel::modified(int row) const { return valid(row) ? m_rows[row].modified : QDateTime(); }
+QDateTime ConversionListModel::created(int row) const { return valid(row) ? m_rows[row].created : QDateTime(); }
+int ConversionListModel::status(int row) const { return valid(row) ? m_rows[row].status : StatusWaiting; }
+QString ConversionListModel::statusToolTip(int row) const { return valid(row) ? m_rows[row].toolTip : QString(); }
+
+void ConversionListModel::setStatus(int row, int status, const QString &toolTip)
+{
+    if (!valid(row))
+        return;
+    m_rows[row].status = status;
+    m_rows[row].toolTip = toolTip;
+    if (row < m_shown)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+bool ConversionListModel::contains(const QString &path) const
+{
+    return m_index.contains(key(core::ExtractFileDir(path), core::ExtractFileName(path)));
+}
+
+void ConversionListModel::removeRowAt(int row)
+{
+    if (!valid(row))
+        return;
+    flushPending();
+    beginRemoveRows({}, row, row);
+    m_index.remove(key(m_rows[row].folder, m_rows[row].name));
+    m_rows.erase(m_rows.begin() + row);
+    m_shown = count();
+    endRemoveRows();
+}
+
+void ConversionListModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_index.clear();
+    m_index.squeeze();
+    m_lastFolder.clear();
+    m_shown = 0;
+    endResetModel();
+}
+
+bool ConversionListModel::moveRowTo(int from, int to)
+{
+    if (!valid(from) || !valid(to))
+        return false;
+    if (from == to)
+        return true;
+    flushPending();
+    // Qt counts the destination before the move: moving down names the row after the target.
+    if (!beginMoveRows({}, from, from, {}, to > from ? to + 1 : to))
+        return false;
+    Row moved = std::move(m_rows[from]);
+    m_rows.erase(m_rows.begin() + from);
+    m_rows.insert(m_rows.begin() + to, std::move(moved));
+    endMoveRows();
+    return true;
+}
+
+bool ConversionListModel::moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+                                   const QModelIndex &destinationParent, int destinationChild)
+{
+    if (sourceParent.isValid() || destinationParent.isValid() || count != 1)
+        return false;
+    // destinationChild is the row before which the moved row lands.
+    const int to = destinationChild > sourceRow ? destinationChild - 1 : destinationChild;
+    return moveRowTo(sourceRow, std::clamp(to, 0, this->count() - 1));
+}
+
+int ConversionListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shown;
+}
+
+int ConversionListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString ConversionListModel::dateText(const QDateTime &value)
+{
+    const QLocale locale;
+    QString time = locale.timeFormat(QLocale::LongFormat);
+    time.remove(QLatin1Char('t'));   // no time zone name in a list cell
+    return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + value.time().toString(time.trimmed());
+}
+
+QVariant ConversionListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_shown)
+        return {};
+    const Row &r = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case ColFileName: return r.name;
+        case ColPath: return r.folder;
+        case ColSize: return core::SizeText(r.size);
+        case ColModified: return dateText(r.modified);
+        case ColCreated: return dateText(r.created);
+        default: return {};
+        }
+    case SortRole:
+        switch (index.column()) {
+        case ColStatus: return r.status;
+        case ColFileName: return r.name;
+        case ColPath: return r.folder;
+        case ColSize: return r.size;
+        case ColModified: return r.modified;
+        case ColCreated: return r.created;
+        default: return {};
+        }
+    case Qt::DecorationRole:
+        if (index.column() == ColStatus)
+            return StatusPicture(r.status);
+        return {};
+    case Qt::ToolTipRole:
+        if (!r.toolTip.isEmpty())
+            return r.toolTip;
+        if (index.column() == ColStatus)
+            return StatusText(r.status);
+        return core::AddTrailingBackslash(r.folder) + r.name;
+    case Qt::FontRole:
+        if (index.column() == ColFileName) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
+    case Qt::TextAlignmentRole:
+        if (index.column() == ColSize)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant ConversionListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColFileName: return tr("File to Convert");
+    case ColPath: return tr("Containing Folder");
+    case ColSize: return tr("Size (KB)");
+    case ColModified: return tr("Date Modified");
+    case ColCreated: return tr("Date Created");
+    default: return QString();
+    }
+}
+
+Qt::ItemFlags ConversionListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+void ConversionListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount || count() < 2)
+        return;
+    flushPending();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> perm(m_rows.size());
+    for (size_t i = 0; i < perm.size(); ++i)
+        perm[i] = int(i);
+
+    auto less = [&](int a, int b) {
+        const Row &x = m_rows[a], &y = m_rows[b];
+        switch (column) {
+        case ColStatus: return x.status < y.status;
+        case ColFileName: return x.name.compare(y.name, Qt::CaseInsensitive) < 0;
+        case ColPath: return x.folder.compare(y.folder, Qt::CaseInsensitive) < 0;
+        case ColSize: return x.size < y.size;
+        case ColModified: return x.modified < y.modified;
+        default: return x.created < y.created;
+        }
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(perm.begin(), perm.end(), less);
+    else
+        std::stable_sort(perm.begin(), perm.end(), [&](int a, int b) { return less(b, a); });
+
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newPos(m_rows.size());
+    for (size_t i = 0; i < perm.size(); ++i) {
+        sorted.push_back(std::move(m_rows[perm[i]]));
+        newPos[perm[i]] = int(i);
+    }
+    m_rows = std::move(sorted);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(newPos[i.row()], i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+Qt::DropActions ConversionListModel::supportedDropActions() const { return Qt::MoveAction; }
+Qt::DropActions ConversionListModel::supportedDragActions() const { return Qt::MoveAction; }
+QStringList ConversionListModel::mimeTypes() const { return {kRowsMime}; }
+
+QMimeData *ConversionListModel::mimeData(const QModelIndexList &indexes) const
+{
+    // The row under the pointer travels; dragging reorders one row at a time.
+    auto *mime = new QMimeData;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    int row = indexes.isEmpty() ? -1 : indexes.first().row();
+    out << row;
+    mime->setData(kRowsMime, bytes);
+    return mime;
+}

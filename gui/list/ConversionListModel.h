@@ -1,0 +1,85 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The conversion list: the one store of its rows. Rows are addressed by index; a file is in
+// the list at most once (folder and name compared exactly, case-sensitive), which a hash of
+// the listed files answers without scanning the rows.
+class ConversionListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { ColStatus, ColFileName, ColPath, ColSize, ColModified, ColCreated, ColumnCount };
+    enum Status { StatusWaiting = 0, StatusConverted = 1, StatusFailed = 2 };
+    // Data role that gives the value a column sorts by (bytes for the size, dates as dates).
+    static constexpr int SortRole = Qt::UserRole + 1;
+
+    explicit ConversionListModel(QObject *parent = nullptr);
+
+    // Puts one file at the end of the list: only an existing file with the extension ".pdf"
+    // (any letter case) that is not listed yet. Silent in every case; returns whether a row
+    // was added.
+    bool AddFile(const QString &path);
+    // AddFile for each path, in order; returns the number of rows added.
+    int AddFileList(const QStringList &paths);
+
+    int count() const { return int(m_rows.size()); }
+    QString fileName(int row) const;
+    QString folder(int row) const;         // ends with the separator
+    QString filePath(int row) const;       // folder + name
+    qint64 size(int row) const;
+    QDateTime modified(int row) const;
+    QDateTime created(int row) const;
+    int status(int row) const;
+    QString statusToolTip(int row) const;
+    void setStatus(int row, int status, const QString &toolTip = {});
+    bool contains(const QString &path) const;
+
+    void removeRowAt(int row);
+    void clear();
+    // Moves one row; false when either index is out of range.
+    bool moveRowTo(int from, int to);
+
+    // While deferred, added rows are kept back from views and announced together by
+    // flushPending() (a folder search adds many rows between two repaints).
+    void setDeferred(bool deferred);
+    void flushPending();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
+                  const QModelIndex &destinationParent, int destinationChild) override;
+
+    Qt::DropActions supportedDropActions() const override;
+    Qt::DropActions supportedDragActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+
+    static QString dateText(const QDateTime &value);
+
+private:
+    struct Row {
+        QString name;
+        QString folder;
+        QString toolTip;
+        QDateTime modified;
+        QDateTime created;
+        qint64 size = 0;
+        int status = StatusWaiting;
+    };
+    static QString key(const QString &folder, const QString &name);
+    bool valid(int row) const { return row >= 0 && row < count(); }
+
+    std::vector<Row> m_rows;
+    QSet<QString> m_index;         // folder + U+0000 + name of every row
+    QString m_lastFolder;          // rows of one folder share the folder text
+    int m_shown = 0;               // rows announced to views
+    bool m_deferred = false;
+};
