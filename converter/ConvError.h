@@ -1,0 +1,21 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace conv {
+
+// Exit codes of Convert.dll.
+enum ExitCode : int {
+    ExitDone = 0,
+    ExitBadArguments = 1, // bad word or number, empty page range
+    ExitBadInput = 2,     // input missing, not a PDF, needs a password
+    ExitFailed = 3,       // output cannot be written or conversion failed
+};
+
+// Ends the run: main prints "error: <what()>" and exits with exitCode.
+struct ConvError : std::runtime_error {
+    int exitCode;
+    ConvError(int code, const std::string &message) : std::runtime_error(message), exitCode(code) {}
+};
+
+} // namespace conv

@@ -1,0 +1,85 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the document modes know about a page: plain data taken from MuPDF's structured text, so
+// that layout decisions (paragraphs, tables) can be tested without a PDF.
+namespace conv::doc {
+
+struct Rect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    void unite(const Rect &r);
+};
+
+struct TextStyle {
+    std::string family; // font family: subset prefix and style suffix removed
+    bool bold = false;
+    bool italic = false;
+    bool serif = false;
+    bool mono = false;
+    float size = 0;     // points
+    uint32_t color = 0; // 0xRRGGBB
+    bool operator==(const TextStyle &) const = default;
+};
+
+struct Glyph {
+    char32_t c = 0;
+    float x0 = 0, x1 = 0; // horizontal extent on the line
+};
+
+struct Span {
+    TextStyle style;
+    std::vector<Glyph> glyphs;
+};
+
+struct Line {
+    Rect bbox;
+    float baseline = 0;
+    std::vector<Span> spans;
+};
+
+struct TextBlock {
+    Rect bbox;
+    std::vector<Line> lines;
+};
+
+enum class ImageKind { Png, Jpeg };
+
+struct Image {
+    ImageKind kind = ImageKind::Png;
+    std::string data; // the encoded file
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+};
+
+struct Block {
+    enum Kind { Text, Picture } kind = Text;
+    Rect bbox;
+    TextBlock text; // Text
+    Image image;    // Picture
+};
+
+struct Page {
+    int number = 0; // 1-based
+    float width = 0, height = 0;
+    std::vector<Block> blocks;
+};
+
+// Text helpers shared by the writers.
+void appendUtf8(std::string &out, char32_t c);
+std::u32string decodeUtf8(std::string_view text); // invalid bytes become U+FFFD
+std::u16string toUtf16(std::string_view text);
+std::string lineText(const Line &line);
+std::string spanText(const Span &span);
+// The font size carrying most characters of the line (or page); 0 when there is no text.
+float dominantSize(const Line &line);
+float dominantSize(const Page &page);
+// The part of the page holding content, or an empty rectangle.
+Rect contentBox(const Page &page);
+
+} // namespace conv::doc

@@ -1,0 +1,173 @@
+#include "TableBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace conv::doc {
+
+namespace {
+
+bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+
+struct Piece {
+    TableCell cell;
+    size_t boldGlyphs = 0;
+    size_t glyphs = 0;
+    bool pendingSpace = false;
+};
+
+void finish(std::vector<TableCell> &out, Piece &p, float baseline)
+{
+    if (p.glyphs > 0) {
+        p.cell.bold = p.boldGlyphs * 2 > p.glyphs;
+        p.cell.baseline = baseline;
+        out.push_back(std::move(p.cell));
+    }
+    p = Piece{};
+}
+
+} // namespace
+
+std::vector<TableCell> splitLine(const Line &line)
+{
+    std::vector<TableCell> out;
+    Piece piece;
+    float lastRight = 0;
+    for (const Span &span : line.spans) {
+        const float size = std::max(span.style.size, 1.0f);
+        for (const Glyph &g : span.glyphs) {
+            if (isBlank(g.c)) {
+                if (piece.glyphs > 0)
+                    piece.pendingSpace = true;
+                continue;
+            }
+            // A blank is about a quarter to a third of an em; table columns stand further apart.
+            if (piece.glyphs > 0 && g.x0 - lastRight > 0.9f * size)
+                finish(out, piece, line.baseline);
+            if (piece.glyphs == 0) {
+                piece.cell.bbox = {g.x0, line.bbox.y0, g.x1, line.bbox.y1};
+            } else if (piece.pendingSpace || g.x0 - lastRight > 0.2f * size) {
+                piece.cell.text += ' ';
+            }
+            piece.pendingSpace = false;
+            appendUtf8(piece.cell.text, g.c);
+            piece.cell.bbox.x0 = std::min(piece.cell.bbox.x0, g.x0);
+            piece.cell.bbox.x1 = std::max(piece.cell.bbox.x1, g.x1);
+            ++piece.glyphs;
+            if (span.style.bold)
+                ++piece.boldGlyphs;
+            lastRight = g.x1;
+        }
+    }
+    finish(out, piece, line.baseline);
+    return out;
+}
+
+Table buildTable(std::vector<TableCell> cells)
+{
+    Table table;
+    if (cells.empty())
+        return table;
+
+    // Rows: pieces whose baselines agree within a fraction of their height.
+    std::stable_sort(cells.begin(), cells.end(),
+                     [](const TableCell &a, const TableCell &b) { return a.baseline < b.baseline; });
+    for (TableCell &c : cells) {
+        float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
+        if (!table.rows.empty() && std::fabs(c.baseline - table.rows.back().front().baseline) <= tolerance)
+            table.rows.back().push_back(std::move(c));
+        else
+            table.rows.push_back({std::move(c)});
+    }
+    for (auto &row : table.rows) {
+        std::stable_sort(row.begin(), row.end(),
+                         [](const TableCell &a, const TableCell &b) { return a.bbox.x0 < b.bbox.x0; });
+        // Pieces drawn on top of each other are one cell.
+        std::vector<TableCell> merged;
+        for (TableCell &c : row) {
+            if (!merged.empty() && c.bbox.x0 < merged.back().bbox.x1 - 0.5f) {
+                merged.back().text += ' ' + c.text;
+                merged.back().bbox.unite(c.bbox);
+            } else {
+                merged.push_back(std::move(c));
+            }
+        }
+        row = std::move(merged);
+    }
+
+    // Columns: the union of the extents of cells in rows of two or more cells, so that left,
+    // right and centre aligned columns all join up. Text alone on its row does not widen them.
+    std::vector<Rect> spans;
+    for (const auto &row : table.rows)
+        if (row.size() >= 2)
+            for (const TableCell &c : row)
+                spans.push_back(c.bbox);
+    if (spans.empty())
+        for (const auto &row : table.rows)
+            for (const TableCell &c : row)
+                spans.push_back(c.bbox);
+    std::sort(spans.begin(), spans.end(), [](const Rect &a, const Rect &b) { return a.x0 < b.x0; });
+    for (const Rect &r : spans) {
+        if (!table.columns.empty() && r.x0 <= table.columns.back().x1)
+            table.columns.back().x1 = std::max(table.columns.back().x1, r.x1);
+        else
+            table.columns.push_back({r.x0, 0, r.x1, 0});
+    }
+
+    auto columnOf = [&](const Rect &b) {
+        int best = -1;
+        float bestOverlap = 0;
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const Rect &col = table.columns[i];
+            if (b.x0 >= col.x0 && b.x0 <= col.x1)
+                return int(i);
+            float overlap = std::min(b.x1, col.x1) - std::max(b.x0, col.x0);
+            if (overlap > bestOverlap) {
+                bestOverlap = overlap;
+                best = int(i);
+            }
+        }
+        if (best >= 0)
+            return best;
+        // Outside every column: the nearest one.
+        float bestDistance = 0;
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            const Rect &col = table.columns[i];
+            float d = b.x1 < col.x0 ? col.x0 - b.x1 : b.x0 - col.x1;
+            if (best < 0 || d < bestDistance) {
+                best = int(i);
+                bestDistance = d;
+            }
+        }
+        return best;
+    };
+    for (auto &row : table.rows) {
+        std::vector<TableCell> placed;
+        for (TableCell &c : row) {
+            c.column = columnOf(c.bbox);
+            if (!placed.empty() && c.column <= placed.back().column) {
+                // Two pieces in one column of this row: keep them together in one cell.
+                placed.back().text += ' ' + c.text;
+                placed.back().bbox.unite(c.bbox);
+                placed.back().bold = placed.back().bold && c.bold;
+            } else {
+                placed.push_back(std::move(c));
+            }
+        }
+        row = std::move(placed);
+    }
+    return table;
+}
+
+Table tableFromPage(const Page &page)
+{
+    std::vector<TableCell> cells;
+    for (const Block &block : page.blocks)
+        if (block.kind == Block::Text)
+            for (const Line &line : block.text.lines)
+                for (TableCell &c : splitLine(line))
+                    cells.push_back(std::move(c));
+    return buildTable(std::move(cells));
+}
+
+} // namespace conv::doc

@@ -1,0 +1,262 @@
+#include "TextFlow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale>
+
+namespace conv::doc {
+
+namespace {
+
+// The last code point of a UTF-8 text and its byte length.
+std::pair<char32_t, size_t> lastChar(const std::string &s)
+{
+    if (s.empty())
+        return {0, 0};
+    size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        --i;
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data()) + i;
+    size_t len = s.size() - i;
+    char32_t c = 0;
+    if (len == 1)
+        c = p[0];
+    else if (len == 2)
+        c = ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    else if (len == 3)
+        c = ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    else
+        c = ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    return {c, len};
+}
+
+char32_t firstChar(const std::string &s)
+{
+    if (s.empty())
+        return 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    if (p[0] < 0x80)
+        return p[0];
+    if ((p[0] & 0xE0) == 0xC0 && s.size() >= 2)
+        return ((p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+    if ((p[0] & 0xF0) == 0xE0 && s.size() >= 3)
+        return ((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+    if (s.size() >= 4)
+        return ((p[0] & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+    return 0;
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200B); }
+// Letter classes for every script, whatever the process locale is.
+const std::ctype<wchar_t> &unicodeClasses()
+{
+    static const std::locale loc = [] {
+        try {
+            return std::locale("C.UTF-8");
+        } catch (const std::exception &) {
+            return std::locale::classic();
+        }
+    }();
+    return std::use_facet<std::ctype<wchar_t>>(loc);
+}
+bool isLetter(char32_t c) { return c < 0x110000 && unicodeClasses().is(std::ctype_base::alpha, wchar_t(c)); }
+bool isLower(char32_t c) { return c < 0x110000 && unicodeClasses().is(std::ctype_base::lower, wchar_t(c)); }
+
+} // namespace
+
+Join joinLines(const std::string &text, const std::string &next)
+{
+    Join j;
+    auto [last, len] = lastChar(text);
+    char32_t first = firstChar(next);
+    if (last == 0 || first == 0)
+        return j;
+    if (last == 0xAD) {
+        j.dropTail = len;
+        return j;
+    }
+    if (last == '-' || last == 0x2010) {
+        auto [before, beforeLen] = lastChar(text.substr(0, text.size() - len));
+        (void)beforeLen;
+        if (isLetter(before)) {
+            if (isLower(first))
+                j.dropTail = len;
+            return j; // a word broken at a hyphen stays one word
+        }
+    }
+    j.addSpace = !isSpace(last) && !isSpace(first);
+    return j;
+}
+
+int headingLevel(float size, float bodySize, size_t textLength)
+{
+    if (bodySize <= 0 || textLength == 0 || textLength > 300)
+        return 0;
+    float ratio = size / bodySize;
+    if (ratio >= 1.6f)
+        return 1;
+    if (ratio >= 1.3f)
+        return 2;
+    if (ratio >= 1.12f)
+        return 3;
+    return 0;
+}
+
+namespace {
+
+void appendRuns(Paragraph &p, const Line &line)
+{
+    for (const Span &span : line.spans) {
+        std::string text = spanText(span);
+        if (text.empty())
+            continue;
+        if (!p.runs.empty() && p.runs.back().style == span.style)
+            p.runs.back().text += text;
+        else
+            p.runs.push_back({span.style, std::move(text)});
+    }
+}
+
+void joinInto(Paragraph &p, const Line &line)
+{
+    std::string next = lineText(line);
+    if (!p.runs.empty()) {
+        std::string &tail = p.runs.back().text;
+        Join j = joinLines(tail, next);
+        tail.resize(tail.size() - j.dropTail);
+        if (j.addSpace)
+            tail += ' ';
+    }
+    appendRuns(p, line);
+}
+
+size_t textLength(const Paragraph &p)
+{
+    size_t n = 0;
+    for (const Run &r : p.runs)
+        n += r.text.size();
+    return n;
+}
+
+float paragraphSize(const Paragraph &p)
+{
+    size_t best = 0;
+    float size = 0;
+    for (const Run &r : p.runs)
+        if (r.text.size() > best) {
+            best = r.text.size();
+            size = r.style.size;
+        }
+    return size;
+}
+
+bool endsSentence(const std::string &s)
+{
+    size_t i = s.find_last_not_of(" \t");
+    if (i == std::string::npos)
+        return false;
+    char c = s[i];
+    return c == '.' || c == '!' || c == '?' || c == ':';
+}
+
+// Where a block's lines start a new paragraph: a clearly larger gap than the block's usual line
+// pitch, a change of font size, or a short line ending a sentence.
+std::vector<bool> paragraphStarts(const TextBlock &block)
+{
+    const auto &lines = block.lines;
+    std::vector<bool> starts(lines.size(), false);
+    if (lines.empty())
+        return starts;
+    starts[0] = true;
+    std::vector<float> pitches;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        float pitch = lines[i].baseline - lines[i - 1].baseline;
+        if (pitch > 0.3f * dominantSize(lines[i]))
+            pitches.push_back(pitch);
+    }
+    float median = 0;
+    if (!pitches.empty()) {
+        std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+        median = pitches[pitches.size() / 2];
+    }
+    float right = block.bbox.x1;
+    float width = block.bbox.width();
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const Line &prev = lines[i - 1];
+        const Line &cur = lines[i];
+        float size = std::max(dominantSize(cur), 1.0f);
+        float prevSize = std::max(dominantSize(prev), 1.0f);
+        float pitch = cur.baseline - prev.baseline;
+        if (std::fabs(pitch) <= 0.3f * size)
+            continue; // the same baseline: pieces of one visual line
+        if (std::fabs(size - prevSize) > 0.12f * std::max(size, prevSize))
+            starts[i] = true;
+        else if (pitch > 2.0f * size || (median > 0 && pitch > 1.45f * median))
+            starts[i] = true;
+        else if (pitch < 0)
+            starts[i] = true; // back up the page: another column
+        else if (width > 0 && prev.bbox.x1 < right - 0.2f * width && endsSentence(lineText(prev)))
+            starts[i] = true;
+    }
+    return starts;
+}
+
+} // namespace
+
+std::vector<FlowItem> flowPage(const Page &page, float bodySize)
+{
+    std::vector<FlowItem> items;
+    for (const Block &block : page.blocks) {
+        if (block.kind == Block::Picture) {
+            FlowItem item;
+            item.kind = FlowItem::Picture;
+            item.picture = &block;
+            item.bbox = block.bbox;
+            items.push_back(std::move(item));
+            continue;
+        }
+        std::vector<bool> starts = paragraphStarts(block.text);
+        for (size_t i = 0; i < block.text.lines.size(); ++i) {
+            const Line &line = block.text.lines[i];
+            if (starts[i] || items.empty() || items.back().kind != FlowItem::Text) {
+                FlowItem item;
+                item.kind = FlowItem::Text;
+                items.push_back(std::move(item));
+                appendRuns(items.back().paragraph, line);
+            } else {
+                joinInto(items.back().paragraph, line);
+            }
+            items.back().paragraph.bbox.unite(line.bbox);
+            items.back().bbox = items.back().paragraph.bbox;
+        }
+    }
+    // Drop paragraphs with nothing visible; settle sizes and headings.
+    std::erase_if(items, [](const FlowItem &item) {
+        if (item.kind != FlowItem::Text)
+            return false;
+        for (const Run &r : item.paragraph.runs)
+            if (r.text.find_first_not_of(" \t") != std::string::npos)
+                return false;
+        return true;
+    });
+    for (FlowItem &item : items) {
+        if (item.kind != FlowItem::Text)
+            continue;
+        Paragraph &p = item.paragraph;
+        while (!p.runs.empty()) {
+            std::string &t = p.runs.back().text;
+            size_t end = t.find_last_not_of(' ');
+            if (end == std::string::npos) {
+                p.runs.pop_back();
+                continue;
+            }
+            t.resize(end + 1);
+            break;
+        }
+        p.size = paragraphSize(p);
+        p.headingLevel = headingLevel(p.size, bodySize, textLength(p));
+    }
+    return items;
+}
+
+} // namespace conv::doc
