@@ -1,0 +1,201 @@
+#include "PdfFixtures.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+extern "C" {
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+}
+
+namespace fixtures {
+namespace {
+
+std::string num(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+// UTF-8 to a WinAnsi PDF string literal.
+std::string pdfString(const std::string &utf8)
+{
+    std::string out = "(";
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = utf8[i];
+        unsigned cp = c;
+        int len = 1;
+        if (c >= 0xF0) { cp = c & 0x07; len = 4; }
+        else if (c >= 0xE0) { cp = c & 0x0F; len = 3; }
+        else if (c >= 0xC0) { cp = c & 0x1F; len = 2; }
+        for (int k = 1; k < len && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += len;
+        int code = '?';
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+            code = int(cp);
+        else if (cp == 0x20AC)
+            code = 0x80;
+        else if (cp == 0x2013)
+            code = 0x96;
+        else if (cp == 0x2014)
+            code = 0x97;
+        if (code == '(' || code == ')' || code == '\\') {
+            out += '\\';
+            out += char(code);
+        } else if (code < 0x20 || code > 0x7E) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", code);
+            out += buf;
+        } else {
+            out += char(code);
+        }
+    }
+    return out + ")";
+}
+
+} // namespace
+
+std::string text(const std::string &font, double size, double x, double y, const std::string &utf8)
+{
+    return "BT /" + font + " " + num(size) + " Tf " + num(x) + " " + num(y) + " Td " +
+           pdfString(utf8) + " Tj ET\n";
+}
+
+std::string filledRect(double x, double y, double w, double h, double r, double g, double b)
+{
+    return num(r) + " " + num(g) + " " + num(b) + " rg " + num(x) + " " + num(y) + " " + num(w) +
+           " " + num(h) + " re f 0 0 0 rg\n";
+}
+
+std::string strokedCircle(double cx, double cy, double radius, double lineWidth)
+{
+    // Four Bezier quarters.
+    const double k = 0.5523 * radius;
+    std::string s = num(lineWidth) + " w " + num(cx + radius) + " " + num(cy) + " m\n";
+    s += num(cx + radius) + " " + num(cy + k) + " " + num(cx + k) + " " + num(cy + radius) + " " +
+         num(cx) + " " + num(cy + radius) + " c\n";
+    s += num(cx - k) + " " + num(cy + radius) + " " + num(cx - radius) + " " + num(cy + k) + " " +
+         num(cx - radius) + " " + num(cy) + " c\n";
+    s += num(cx - radius) + " " + num(cy - k) + " " + num(cx - k) + " " + num(cy - radius) + " " +
+         num(cx) + " " + num(cy - radius) + " c\n";
+    s += num(cx + k) + " " + num(cy - radius) + " " + num(cx + radius) + " " + num(cy - k) + " " +
+         num(cx + radius) + " " + num(cy) + " c S\n";
+    return s;
+}
+
+std::string image(double x, double y, double w, double h)
+{
+    return "q " + num(w) + " 0 0 " + num(h) + " " + num(x) + " " + num(y) + " cm /Im1 Do Q\n";
+}
+
+Page samplePage(int number, double width, double height, bool withImage)
+{
+    Page p;
+    p.width = width;
+    p.height = height;
+    p.withImage = withImage;
+    const double top = height - 72;
+    p.content = text("F2", 20, 72, top, "Page " + std::to_string(number));
+    for (int i = 0; i < 6; ++i)
+        p.content += text(i % 2 ? "F1" : "F4", 11, 72, top - 40 - 16 * i,
+                          "Line " + std::to_string(i + 1) + " of page " + std::to_string(number) +
+                              ": the quick brown fox jumps over the lazy dog.");
+    p.content += filledRect(72, 72, width / 4, height / 8, 0.8, 0.1, 0.1);
+    p.content += strokedCircle(width * 0.7, height * 0.3, width / 8, 3);
+    if (withImage)
+        p.content += image(width / 2, top - 180, 128, 96);
+    return p;
+}
+
+void writePdf(const std::string &path, const std::vector<Page> &pages, const WriteOptions &options)
+{
+    fz_context *ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx)
+        throw std::runtime_error("cannot create a MuPDF context");
+    pdf_document *doc = nullptr;
+    fz_font *fonts[4] = {};
+    fz_pixmap *pix = nullptr;
+    fz_image *img = nullptr;
+    fz_buffer *buf = nullptr;
+    pdf_obj *resources = nullptr;
+    char failure[256] = "";
+    fz_var(doc);
+    fz_var(pix);
+    fz_var(img);
+    fz_var(buf);
+    fz_var(resources);
+    fz_try(ctx)
+    {
+        doc = pdf_create_document(ctx);
+        const char *names[4] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Times-Roman"};
+        pdf_obj *fontRefs[4];
+        for (int i = 0; i < 4; ++i) {
+            fonts[i] = fz_new_base14_font(ctx, names[i]);
+            fontRefs[i] = pdf_add_simple_font(ctx, doc, fonts[i], PDF_SIMPLE_ENCODING_LATIN);
+        }
+        pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), 64, 48, nullptr, 0);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                unsigned char *px = pix->samples + y * pix->stride + x * 3;
+                px[0] = (unsigned char)(x * 4);
+                px[1] = (unsigned char)(y * 5);
+                px[2] = (unsigned char)(255 - x * 2);
+            }
+        img = fz_new_image_from_pixmap(ctx, pix, nullptr);
+        pdf_obj *imageRef = pdf_add_image(ctx, doc, img);
+
+        for (const Page &page : pages) {
+            resources = pdf_new_dict(ctx, doc, 2);
+            pdf_obj *fontDict = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 4);
+            for (int i = 0; i < 4; ++i) {
+                char key[4] = {'F', char('1' + i), 0, 0};
+                pdf_dict_puts(ctx, fontDict, key, fontRefs[i]);
+            }
+            if (page.withImage) {
+                pdf_obj *xobj = pdf_dict_put_dict(ctx, resources, PDF_NAME(XObject), 1);
+                pdf_dict_puts(ctx, xobj, "Im1", imageRef);
+            }
+            buf = fz_new_buffer_from_copied_data(ctx, (const unsigned char *)page.content.data(),
+                                                 page.content.size());
+            pdf_obj *pageObj = pdf_add_page(ctx, doc, fz_make_rect(0, 0, page.width, page.height),
+                                            0, resources, buf);
+            pdf_insert_page(ctx, doc, -1, pageObj);
+            pdf_drop_obj(ctx, pageObj);
+            pdf_drop_obj(ctx, resources);
+            resources = nullptr;
+            fz_drop_buffer(ctx, buf);
+            buf = nullptr;
+        }
+        pdf_write_options opts = pdf_default_write_options;
+        opts.do_compress = 1;
+        if (!options.userPassword.empty()) {
+            opts.do_encrypt = PDF_ENCRYPT_AES_256;
+            fz_strlcpy(opts.upwd_utf8, options.userPassword.c_str(), sizeof opts.upwd_utf8);
+            fz_strlcpy(opts.opwd_utf8, (options.userPassword + "-owner").c_str(), sizeof opts.opwd_utf8);
+            opts.permissions = ~0;
+        }
+        pdf_save_document(ctx, doc, path.c_str(), &opts);
+    }
+    fz_always(ctx)
+    {
+        pdf_drop_obj(ctx, resources);
+        fz_drop_buffer(ctx, buf);
+        fz_drop_image(ctx, img);
+        fz_drop_pixmap(ctx, pix);
+        for (fz_font *f : fonts)
+            fz_drop_font(ctx, f);
+        pdf_drop_document(ctx, doc);
+    }
+    fz_catch(ctx)
+    {
+        fz_strlcpy(failure, fz_caught_message(ctx), sizeof failure);
+    }
+    fz_drop_context(ctx);
+    if (*failure)
+        throw std::runtime_error(std::string("cannot write the test PDF: ") + failure);
+}
+
+} // namespace fixtures

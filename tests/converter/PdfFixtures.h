@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Builds test PDFs with MuPDF's PDF writer, so converter tests own their inputs.
+namespace fixtures {
+
+// One page. Every page has the fonts /F1 Helvetica, /F2 Helvetica-Bold, /F3 Helvetica-Oblique,
+// /F4 Times-Roman (WinAnsi encoding) and, when withImage is set, the image /Im1 (a 64x48
+// RGB gradient) in its resources.
+struct Page {
+    double width = 612;   // points
+    double height = 792;
+    std::string content;  // content stream operators
+    bool withImage = false;
+};
+
+// Content-stream pieces. Text is UTF-8; characters outside WinAnsi become '?'.
+std::string text(const std::string &font, double size, double x, double y, const std::string &utf8);
+std::string filledRect(double x, double y, double w, double h, double r, double g, double b);
+std::string strokedCircle(double cx, double cy, double radius, double lineWidth);
+std::string image(double x, double y, double w, double h); // draws /Im1
+
+// A page with a heading, a few lines of text, vector shapes and (optionally) the image.
+Page samplePage(int number, double width = 612, double height = 792, bool withImage = true);
+
+struct WriteOptions {
+    std::string userPassword;  // non-empty: encrypted (AES-256) and needs this password
+};
+
+// Writes the pages as a PDF file. Throws std::runtime_error on failure.
+void writePdf(const std::string &path, const std::vector<Page> &pages,
+              const WriteOptions &options = {});
+
+} // namespace fixtures
