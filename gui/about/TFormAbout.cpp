@@ -1,0 +1,83 @@
+#include "about/TFormAbout.h"
+#include "ui_TFormAbout.h"
+
+#include "app/ShellServices.h"
+#include "core/Globals.h"
+#include "core/WindowPlacement.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TFormAbout::TFormAbout(QWidget *mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TFormAbout>())
+{
+    ui->setupUi(this);
+    connect(ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    ui->LabelWeb->installEventFilter(this);
+    FormCreate();
+}
+
+TFormAbout::~TFormAbout() = default;
+
+void TFormAbout::execute(QWidget *mainWindow)
+{
+    TFormAbout dialog(mainWindow);
+    if (mainWindow)
+        dialog.move(core::CentredOver(mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+    dialog.exec();
+}
+
+void TFormAbout::FormCreate()
+{
+    const QFont menu = QApplication::font("QMenu");
+    setFont(menu);
+    for (QLabel *label : {ui->LabelAppName, ui->LabelWeb}) {
+        QFont f = label->font();
+        f.setFamily(menu.family());
+        label->setFont(f);
+    }
+    const core::Branding &b = core::AppBranding();
+    const QString title = core::ApplicationTitle();
+    setWindowTitle(windowTitle().replace(QLatin1String("%s"), title));
+    ui->ImageIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    const int year = QDate::currentDate().year();
+    ui->LabelAppName->setText(title);
+    ui->LabelWeb->setText(b.HelpHomePageLink);
+    ui->LabelVersion->setText(ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
+    ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(year).arg(b.Copyright));
+}
+
+void TFormAbout::LabelWebClick()
+{
+    ShellOpen(core::AppBranding().HelpHomePageLink);
+}
+
+void TFormAbout::showEvent(QShowEvent *event)
+{
+    ui->ButtonOK->setFocus();
+    QDialog::showEvent(event);
+}
+
+bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->LabelWeb && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+        && ui->LabelWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        LabelWebClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormAbout::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();   // the About box has no cancel: Escape does nothing
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

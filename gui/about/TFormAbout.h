@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+namespace Ui { class TFormAbout; }
+
+// The About box: title, version, rights notice, legal warning and the home-page link.
+class TFormAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAbout(QWidget *mainWindow);
+    ~TFormAbout() override;
+
+    // Shows a fresh About box modally over the main window.
+    static void execute(QWidget *mainWindow);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;   // Escape does nothing
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void LabelWebClick();
+
+    std::unique_ptr<Ui::TFormAbout> ui;
+};

@@ -1,0 +1,347 @@
+#include "convert/BatchRun.h"
+
+#include "app/BusyCursor.h"
+#include "app/ShellServices.h"
+#include "convert/TFormOpenOutputConfirmation.h"
+#include "convert/TProgressForm.h"
+#include "core/ConverterArgs.h"
+#include "core/Error.h"
+#include "core/Globals.h"
+#include "core/OutputNaming.h"
+#include "core/PathUtils.h"
+#include "core/WindowPlacement.h"
+#include "list/ConversionListModel.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+// Lines of converter output kept for the failure tooltip; the rest is dropped as it arrives.
+constexpr int KeptLines = 8;
+// A line longer than this is cut, so a converter that never ends a line cannot grow memory.
+constexpr int MaxLineLength = 1024;
+
+} // namespace
+
+BatchRun::BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *parent)
+    : QObject(parent),
+      m_mainWindow(mainWindow),
+      m_list(list),
+      m_progressForm(new TProgressForm(mainWindow)),
+      m_openFolder([](const QString &folder) { OpenFolder(folder); })
+{
+    m_progressForm->hide();
+    connect(m_progressForm, &TProgressForm::cancelRequested, this, &BatchRun::ButtonStopClick);
+}
+
+BatchRun::~BatchRun()
+{
+    if (m_process)
+        releaseProcess(m_process, true);
+    if (!m_progressForm->parent())
+        delete m_progressForm;
+}
+
+void BatchRun::setFolderOpener(std::function<void(const QString &)> opener)
+{
+    m_openFolder = std::move(opener);
+}
+
+void BatchRun::StartConversion()
+{
+    if (m_running || !m_list || m_list->count() == 0)
+        return;
+    m_running = true;
+    m_failed = 0;
+    m_progressForm->sGauge()->setMinimum(0);
+    m_progressForm->sGauge()->setMaximum(m_list->count());
+    m_progressForm->sGauge()->setValue(0);
+    m_progressForm->showOver(m_mainWindow);
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(false);
+    FCurrentIndex = 0;
+    ConvertCurrentFile();
+}
+
+void BatchRun::ConvertCurrentFile()
+{
+    const core::Settings &settings = core::AppSettings();
+    const QString mode = core::ConvertMode();
+    // Rows whose output cannot be named fail here one after another without a converter;
+    // a loop rather than recursion, so a long list of such rows cannot exhaust the stack.
+    for (;;) {
+        const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
+                              + m_list->fileName(FCurrentIndex);
+        m_progressForm->sGauge()->setValue(FCurrentIndex + 1);
+        try {
+            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings);
+        } catch (const core::Error &e) {
+            markRow(false, e.message());
+            if (FCurrentIndex < m_list->count() - 1) {
+                ++FCurrentIndex;
+                continue;
+            }
+            finishRun();
+            return;
+        }
+        m_progressForm->LabelConvertInfo()->setText(
+            QStringLiteral("Convert file \"%1\" to \"%2\", please wait...").arg(input, m_outputPath));
+
+        m_lastLines.clear();
+        m_partialLine.clear();
+        auto *process = new QProcess(this);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->setProgram(core::AddTrailingBackslash(core::ProgramFolder())
+                            + QStringLiteral("Convert.dll"));
+        process->setArguments(core::ConverterArguments(mode, input, m_outputPath, settings));
+        connect(process, &QProcess::readyReadStandardOutput, this,
+                [this, process] { collectOutput(process); });
+        connect(process, &QProcess::finished, this,
+                [this, process](int exitCode, QProcess::ExitStatus status) {
+                    processEnded(process, status == QProcess::CrashExit, exitCode);
+                });
+        // Queued: the start failure may be reported from inside start(), and the error box
+        // must not run a modal loop there.
+        connect(process, &QProcess::errorOccurred, this,
+                [this, process](QProcess::ProcessError error) {
+                    if (error == QProcess::FailedToStart)
+                        processFailedToStart(process);
+                },
+                Qt::QueuedConnection);
+        m_process = process;
+        process->start(QIODevice::ReadWrite);
+        return;
+    }
+}
+
+void BatchRun::collectOutput(QProcess *process)
+{
+    const QByteArray data = process->readAllStandardOutput();
+    if (process != m_process)
+        return;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype nl = data.indexOf('\n', start);
+        const QByteArray piece = data.mid(start, nl < 0 ? -1 : nl - start);
+        if (m_partialLine.size() < MaxLineLength)
+            m_partialLine += piece.left(MaxLineLength - m_partialLine.size());
+        if (nl < 0)
+            break;
+        keepLine(m_partialLine);
+        m_partialLine.clear();
+        start = nl + 1;
+    }
+}
+
+void BatchRun::keepLine(const QByteArray &line)
+{
+    const QString text = QString::fromUtf8(line).trimmed();
+    if (text.isEmpty())
+        return;
+    m_lastLines.append(text);
+    while (m_lastLines.size() > KeptLines)
+        m_lastLines.removeFirst();
+}
+
+QString BatchRun::lastErrorLine() const
+{
+    for (auto it = m_lastLines.crbegin(); it != m_lastLines.crend(); ++it) {
+        if (it->startsWith(QLatin1String("error:"), Qt::CaseInsensitive))
+            return *it;
+    }
+    return m_lastLines.isEmpty() ? QString() : m_lastLines.last();
+}
+
+void BatchRun::processEnded(QProcess *process, bool crashed, int exitCode)
+{
+    if (process != m_process) {
+        process->deleteLater();
+        return;   // a cancelled converter ending late changes nothing
+    }
+    collectOutput(process);
+    if (!m_partialLine.isEmpty()) {
+        keepLine(m_partialLine);
+        m_partialLine.clear();
+    }
+    m_process = nullptr;
+    process->deleteLater();
+
+    QString reason;
+    const QString said = lastErrorLine();
+    if (crashed)
+        reason = said.isEmpty() ? QStringLiteral("The converter stopped unexpectedly.") : said;
+    else if (exitCode != 0)
+        reason = said.isEmpty() ? QStringLiteral("The converter ended with exit code %1.").arg(exitCode)
+                                : said;
+    else if (!outputWritten())
+        reason = QStringLiteral("The converter wrote no output file.");
+    markRow(reason.isEmpty(), reason);
+    nextRowOrFinish();
+}
+
+void BatchRun::processFailedToStart(QProcess *process)
+{
+    if (process != m_process) {
+        process->deleteLater();
+        return;
+    }
+    const QString message = QStringLiteral("The converter could not be started:\n%1\n\n%2")
+                                .arg(QDir::toNativeSeparators(process->program()),
+                                     process->errorString());
+    m_process = nullptr;
+    process->deleteLater();
+    endRun();
+    QMessageBox::critical(m_mainWindow, core::ApplicationTitle(), message);
+    emit runFinished();
+}
+
+bool BatchRun::outputWritten() const
+{
+    if (QFileInfo(m_outputPath).isFile())
+        return true;
+    if (core::ConvertMode() != QLatin1String("IMAGE"))
+        return false;
+    // Image mode writes <base>.<ext> for one page and <base>-<page>.<ext> for several.
+    const QString base = core::StripExtension(m_outputPath);
+    const QString ext = core::ImageFileExtension(core::AppSettings().ImageFormat);
+    if (QFileInfo(base + QLatin1Char('.') + ext).isFile())
+        return true;
+    const QFileInfo baseInfo(base);
+    const QRegularExpression numbered(
+        QStringLiteral("^%1-[0-9]+\\.%2$")
+            .arg(QRegularExpression::escape(baseInfo.fileName()), QRegularExpression::escape(ext)));
+    const QStringList names = baseInfo.dir().entryList(
+        {baseInfo.fileName() + QStringLiteral("-*.") + ext}, QDir::Files | QDir::Hidden);
+    for (const QString &name : names) {
+        if (numbered.match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void BatchRun::markRow(bool ok, const QString &reason)
+{
+    if (ok) {
+        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusConverted, {});
+    } else {
+        ++m_failed;
+        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusFailed, reason);
+    }
+}
+
+void BatchRun::nextRowOrFinish()
+{
+    if (FCurrentIndex < m_list->count() - 1) {
+        ++FCurrentIndex;
+        ConvertCurrentFile();
+        return;
+    }
+    finishRun();
+}
+
+void BatchRun::finishRun()
+{
+    endRun();
+    giveCompletionNotices();
+    emit runFinished();
+}
+
+void BatchRun::endRun()
+{
+    m_running = false;
+    if (m_mainWindow)
+        m_mainWindow->setEnabled(true);
+    m_progressForm->hide();
+}
+
+void BatchRun::ButtonStopClick()
+{
+    if (!m_running)
+        return;
+    if (m_process) {
+        QProcess *process = m_process;
+        m_process = nullptr;
+        releaseProcess(process, true);
+    }
+    endRun();
+    emit runFinished();
+}
+
+void BatchRun::releaseProcess(QProcess *process, bool stop)
+{
+    // Cut the run off from this process; it only has to end and go away.
+    disconnect(process, nullptr, this, nullptr);
+    connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    if (!stop || process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    // SIGTERM first so the converter can remove its unfinished output; kill if it lingers.
+    process->terminate();
+    QTimer::singleShot(m_graceMs, process, [process] { process->kill(); });
+}
+
+QString BatchRun::outputFolderToOpen() const
+{
+    const core::Settings &s = core::AppSettings();
+    if (s.OutputSameAsInput)
+        return core::AddTrailingBackslash(m_list->folder(m_list->count() - 1));
+    return s.OutputFolder;
+}
+
+QString BatchRun::failureSummary() const
+{
+    return QStringLiteral("%1 of %2 files could not be converted.").arg(m_failed).arg(m_list->count());
+}
+
+void BatchRun::playDoneSound()
+{
+    const QString path = core::AddTrailingBackslash(core::ProgramFolder()) + QStringLiteral("done.wav");
+    if (!QFileInfo(path).isFile())
+        return;   // no sound file: silence
+    if (!m_sound)
+        m_sound = new QSoundEffect(this);
+    m_sound->setSource(QUrl::fromLocalFile(path));
+    m_sound->play();   // without a sound device nothing is heard and nothing is reported
+    emit completionSoundStarted(path);
+}
+
+void BatchRun::giveCompletionNotices()
+{
+    const core::Settings &s = core::AppSettings();
+    if (s.PromptOpenOuput) {
+        if (s.PlayASoundWhenFinished)
+            playDoneSound();
+        TFormOpenOutputConfirmation dialog(m_mainWindow);
+        if (m_mainWindow)
+            dialog.move(core::CentredOver(m_mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+        if (m_failed > 0)
+            dialog.setMessage(QStringLiteral("Conversion is complete, but %1 Do you want to open output folder?")
+                                  .arg(failureSummary()));
+        dialog.LoadFromSettings();
+        if (dialog.exec() == QDialog::Accepted) {
+            dialog.SaveToSettings();
+            BusyCursorScope busy;
+            if (m_openFolder)
+                m_openFolder(outputFolderToOpen());
+        }
+    } else if (s.PlayASoundWhenFinished) {
+        playDoneSound();
+        if (m_failed > 0)
+            QMessageBox::warning(m_mainWindow, core::ApplicationTitle(),
+                                 QStringLiteral("Conversion is complete. ") + failureSummary());
+        else
+            QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
+                                     QStringLiteral("Conversion is complete."));
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <QDialog>
+#include <memory>
+
+namespace Ui { class TProgressForm; }
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The progress window of a run: which file is being converted, how far the run has got, Cancel.
+// Created once and shown by each run.
+class TProgressForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TProgressForm(QWidget *mainWindow);
+    ~TProgressForm() override;
+
+    QLabel *LabelConvertInfo() const;
+    QProgressBar *sGauge() const;
+    QPushButton *ButtonStop() const;
+
+    // Shows the window centred over the main window.
+    void showOver(QWidget *mainWindow);
+
+signals:
+    void cancelRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;           // Esc and window-manager close do not end the run
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TProgressForm> ui;
+};
