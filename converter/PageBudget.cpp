@@ -1,5 +1,7 @@
 #include "PageBudget.h"
 
+#include <cstdint>
+
 #include "MupdfContext.h"
 #include "OutputTransaction.h"
 
@@ -20,6 +22,11 @@ PageBudget::~PageBudget()
     }
     m_wake.notify_all();
     m_thread.join();
+}
+
+size_t PageBudget::memoryLimit() const
+{
+    return m_cap ? m_cap->limit() : SIZE_MAX;
 }
 
 void PageBudget::run()

@@ -28,6 +28,8 @@ public:
     PageBudget &operator=(const PageBudget &) = delete;
 
     std::chrono::milliseconds perPage() const { return m_perPage; }
+    // The memory cap of the context (SIZE_MAX without one).
+    size_t memoryLimit() const;
 
 private:
     struct Watch {

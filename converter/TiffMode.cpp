@@ -1,5 +1,69 @@
+#include <memory>
+
 #include "ConvError.h"
 #include "RasterModes.h"
+#include "RenderPipeline.h"
+#include "TiffWriter.h"
+
 namespace conv {
-void ConvertMultipageTiff(const Job &, Session &) { throw ConvError(ExitFailed, "TIFF: not built yet"); }
+
+namespace {
+
+uint16_t compressionFromWord(const std::string &w)
+{
+    if (w == "CCITT3")
+        return COMPRESSION_CCITTFAX3;
+    if (w == "CCITT4")
+        return COMPRESSION_CCITTFAX4;
+    if (w == "LZW")
+        return COMPRESSION_LZW;
+    if (w == "RLE")
+        return COMPRESSION_PACKBITS;
+    return COMPRESSION_NONE;
 }
+
+struct TiffCloser {
+    void operator()(TIFF *t) const { TIFFClose(t); }
+};
+
+} // namespace
+
+void ConvertMultipageTiff(const Job &job, Session &session)
+{
+    const uint16_t compression = compressionFromWord(job.tiffCompressType);
+    const bool fax = compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+    const Depth depth = fax ? Depth::Mono : depthFromWord(job.tiffColorDepth);
+
+    silenceLibtiff();
+    const std::string staged = session.out.stageFile(job.output);
+    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(staged.c_str(), "w"));
+    if (!tif)
+        throw ConvError(ExitFailed, "cannot write \"" + job.output + "\"");
+
+    RenderSettings s;
+    s.gray = rendersGray(depth);
+    s.maxSide = 65535;
+    s.resolutionText = "at " + std::to_string(job.tiffDpi) + " dpi";
+    s.plan = [&](fz_rect b) { return planPage(b, job.tiffDpi, "(None)", 0); };
+    s.work = [&](const PageJob &, Raster &r) {
+        if (depth == Depth::Mono)
+            thresholdToBilevel(r);
+    };
+    int written = 0;
+    s.deliver = [&](const PageJob &, Raster &r) {
+        try {
+            writeTiffPage(tif.get(), depth, compression, r, written);
+        } catch (const std::exception &e) {
+            // A half-written directory leaves the file unusable: end the run.
+            throw ConvError(ExitFailed, "cannot write \"" + job.output + "\": " + e.what());
+        }
+        ++written;
+    };
+    if (renderPages(session, s) == 0)
+        throw ConvError(ExitFailed, "no page could be converted");
+    if (!TIFFFlush(tif.get()))
+        throw ConvError(ExitFailed, "cannot write \"" + job.output + "\"");
+    tif.reset();
+}
+
+} // namespace conv

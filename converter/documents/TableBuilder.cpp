@@ -5,61 +5,25 @@
 
 namespace conv::doc {
 
-namespace {
-
-bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
-
-struct Piece {
-    TableCell cell;
-    size_t boldGlyphs = 0;
-    size_t glyphs = 0;
-    bool pendingSpace = false;
-};
-
-void finish(std::vector<TableCell> &out, Piece &p, float baseline)
-{
-    if (p.glyphs > 0) {
-        p.cell.bold = p.boldGlyphs * 2 > p.glyphs;
-        p.cell.baseline = baseline;
-        out.push_back(std::move(p.cell));
-    }
-    p = Piece{};
-}
-
-} // namespace
-
 std::vector<TableCell> splitLine(const Line &line)
 {
     std::vector<TableCell> out;
-    Piece piece;
-    float lastRight = 0;
-    for (const Span &span : line.spans) {
-        const float size = std::max(span.style.size, 1.0f);
-        for (const Glyph &g : span.glyphs) {
-            if (isBlank(g.c)) {
-                if (piece.glyphs > 0)
-                    piece.pendingSpace = true;
+    for (const Line &piece : splitAtGaps(line)) {
+        TableCell cell;
+        cell.bbox = piece.bbox;
+        cell.baseline = piece.baseline;
+        size_t glyphs = 0, bold = 0;
+        for (const Span &span : piece.spans) {
+            cell.text += spanText(span);
+            if (span.glyphs.size() == 1 && span.glyphs[0].c == ' ')
                 continue;
-            }
-            // A blank is about a quarter to a third of an em; table columns stand further apart.
-            if (piece.glyphs > 0 && g.x0 - lastRight > 0.9f * size)
-                finish(out, piece, line.baseline);
-            if (piece.glyphs == 0) {
-                piece.cell.bbox = {g.x0, line.bbox.y0, g.x1, line.bbox.y1};
-            } else if (piece.pendingSpace || g.x0 - lastRight > 0.2f * size) {
-                piece.cell.text += ' ';
-            }
-            piece.pendingSpace = false;
-            appendUtf8(piece.cell.text, g.c);
-            piece.cell.bbox.x0 = std::min(piece.cell.bbox.x0, g.x0);
-            piece.cell.bbox.x1 = std::max(piece.cell.bbox.x1, g.x1);
-            ++piece.glyphs;
+            glyphs += span.glyphs.size();
             if (span.style.bold)
-                ++piece.boldGlyphs;
-            lastRight = g.x1;
+                bold += span.glyphs.size();
         }
+        cell.bold = bold * 2 > glyphs;
+        out.push_back(std::move(cell));
     }
-    finish(out, piece, line.baseline);
     return out;
 }
 

@@ -1,0 +1,184 @@
+#include "DocumentModes.h"
+
+#include "Biff8Workbook.h"
+#include "CompoundFile.h"
+#include "ConvError.h"
+#include "ExcelSheets.h"
+#include "HtmlWriter.h"
+#include "PageReader.h"
+#include "RtfWriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace conv {
+
+using namespace conv::doc;
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE *f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File openStaged(const std::string &path)
+{
+    File f(std::fopen(path.c_str(), "wb"));
+    if (!f)
+        throw ConvError(ExitFailed, "cannot write " + path + ": " + std::strerror(errno));
+    return f;
+}
+
+void closeStaged(File &f, const std::string &finalPath)
+{
+    std::FILE *raw = f.release();
+    if (std::fflush(raw) != 0 || std::ferror(raw)) {
+        std::fclose(raw);
+        throw ConvError(ExitFailed, "cannot write " + finalPath + ": " + std::strerror(errno));
+    }
+    if (std::fclose(raw) != 0)
+        throw ConvError(ExitFailed, "cannot write " + finalPath + ": " + std::strerror(errno));
+}
+
+// The body text size of the document so far: the size carrying most characters, so that a page
+// of large headings alone is not taken for body text.
+class BodySize {
+public:
+    float update(const Page &page)
+    {
+        for (const Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (const Line &line : b.text.lines)
+                    for (const Span &span : line.spans)
+                        m_counts[int(span.style.size * 10 + 0.5f)] += span.glyphs.size();
+        size_t best = 0;
+        float size = 0;
+        for (auto [s, n] : m_counts)
+            if (n > best) {
+                best = n;
+                size = s / 10.0f;
+            }
+        return size;
+    }
+
+private:
+    std::map<int, size_t> m_counts;
+};
+
+// Reads every page of the range, hands each readable one to `use`, and counts them.
+template <class Use>
+void forEachPage(Session &session, const ReadOptions &options, Use use)
+{
+    int converted = 0;
+    for (int index : session.pages) {
+        std::optional<Page> page = readPage(session, index, options);
+        if (!page)
+            continue;
+        use(*page);
+        ++converted;
+    }
+    if (converted == 0)
+        throw ConvError(ExitFailed, "no page converted");
+}
+
+WordLayout wordLayout(const std::string &mode)
+{
+    if (mode == "Flowing")
+        return WordLayout::Flowing;
+    if (mode == "Exact")
+        return WordLayout::Exact;
+    return WordLayout::Continuous;
+}
+
+} // namespace
+
+void ConvertWord(const Job &job, Session &session)
+{
+    ReadOptions options;
+    options.images = true;
+    options.imagePolicy.jpegQuality = 90;
+    options.imagePolicy.keepJpeg = true;
+    RtfWriter writer(wordLayout(job.wordRenderMode));
+    BodySize body;
+    try {
+        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        const std::string staged = session.out.stageFile(job.output);
+        File f = openStaged(staged);
+        writer.finish(f.get());
+        closeStaged(f, job.output);
+    } catch (const ConvError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ConvError(ExitFailed, std::string("cannot write ") + job.output + ": " + e.what());
+    }
+}
+
+void ConvertExcel(const Job &job, Session &session)
+{
+    ExcelLayout layout;
+    layout.keepColumns = job.excelRenderMode != "WithoutFormatting";
+    layout.leftIndent = job.excelLeftIndent;
+    layout.topIndent = job.excelTopIndent;
+    layout.singleSheet = job.excelSingleSheet;
+    layout.spacing = job.excelSpacing;
+    ExcelSheets sheets(layout);
+    forEachPage(session, ReadOptions{}, [&](const Page &page) { sheets.addPage(page); });
+    const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
+    const std::string staged = session.out.stageFile(job.output);
+    File f = openStaged(staged);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+        throw ConvError(ExitFailed, "cannot write " + job.output + ": " + std::strerror(errno));
+    closeStaged(f, job.output);
+}
+
+void ConvertHtml(const Job &job, Session &session)
+{
+    namespace fs = std::filesystem;
+    const HtmlImages images = !job.htmlPreserveImages ? HtmlImages::Leave
+                              : job.htmlIncludeImages ? HtmlImages::Embed
+                                                      : HtmlImages::Link;
+    ReadOptions options;
+    options.images = images != HtmlImages::Leave;
+    options.imagePolicy.jpegQuality = std::clamp(job.htmlQuality, 1, 100);
+    options.imagePolicy.keepJpeg = options.imagePolicy.jpegQuality >= 100;
+
+    const fs::path output(job.output);
+    const std::string folderName = output.stem().string() + "_files";
+    const std::string finalFolder = (output.parent_path() / folderName).string();
+    std::string stagedFolder; // created with the first image
+    auto saveImage = [&](const std::string &name, const std::string &bytes) {
+        if (stagedFolder.empty())
+            stagedFolder = session.out.stageDir(finalFolder);
+        const std::string path = session.out.stageFileIn(stagedFolder, name);
+        File f = openStaged(path);
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+            throw ConvError(ExitFailed, "cannot write " + finalFolder + "/" + name + ": " + std::strerror(errno));
+        closeStaged(f, finalFolder + "/" + name);
+    };
+
+    const std::string staged = session.out.stageFile(job.output);
+    File f = openStaged(staged);
+    try {
+        HtmlWriter writer(f.get(), job.htmlTitle, images, folderName, saveImage);
+        BodySize body;
+        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        writer.finish();
+    } catch (const ConvError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw ConvError(ExitFailed, std::string("cannot write ") + job.output + ": " + e.what());
+    }
+    closeStaged(f, job.output);
+}
+
+} // namespace conv

@@ -1,0 +1,36 @@
+#pragma once
+#include "Biff8Workbook.h"
+#include "PageModel.h"
+
+#include <string>
+#include <vector>
+
+// Pages laid out as worksheets: each page's text as a table, numbers as numbers.
+namespace conv::doc {
+
+struct ExcelLayout {
+    bool keepColumns = true;  // columns where the PDF has them; else each row's cells from the left
+    int leftIndent = 0;       // empty columns before the content
+    int topIndent = 0;        // empty rows before the content
+    bool singleSheet = false; // all pages on one worksheet
+    int spacing = 1;          // empty rows between pages on a single worksheet
+};
+
+class ExcelSheets {
+public:
+    explicit ExcelSheets(const ExcelLayout &layout);
+    void addPage(const Page &page);
+    const std::vector<Worksheet> &sheets() const { return m_sheets; }
+
+private:
+    Worksheet &startSheet(const std::string &name);
+    void widen(Worksheet &sheet, int column, double width);
+
+    ExcelLayout m_layout;
+    std::vector<Worksheet> m_sheets;
+    int m_nextRow = 0;   // next free row of the current sheet
+    bool m_sheetHasContent = false;
+    int m_overflow = 1;
+};
+
+} // namespace conv::doc

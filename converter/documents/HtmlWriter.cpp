@@ -1,0 +1,189 @@
+#include "HtmlWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace conv::doc {
+
+std::string htmlEscape(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : decodeUtf8(utf8)) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+            if (c < 0x20 && c != '\t' && c != '\n')
+                break; // not allowed in HTML text
+            appendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+std::string urlSegment(std::string_view utf8)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : utf8) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string base64(std::string_view bytes)
+{
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        out += table[v >> 18];
+        out += table[v >> 12 & 63];
+        out += table[v >> 6 & 63];
+        out += table[v & 63];
+    }
+    if (i < bytes.size()) {
+        uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size())
+            v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        out += table[v >> 18];
+        out += table[v >> 12 & 63];
+        out += i + 1 < bytes.size() ? table[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+namespace {
+
+std::string number(float v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", double(v));
+    return buf;
+}
+
+std::string cssColor(uint32_t c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", unsigned(c & 0xFFFFFF));
+    return buf;
+}
+
+// A CSS font family name as a quoted string; quotes and backslashes escaped.
+std::string cssFamily(const std::string &family)
+{
+    std::string s = "'";
+    for (char c : family) {
+        if (c == '\'' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    return s + "'";
+}
+
+} // namespace
+
+HtmlWriter::HtmlWriter(std::FILE *out, const std::string &title, HtmlImages images,
+                       std::string imageFolder, SaveImage saveImage)
+    : m_out(out), m_images(images), m_imageFolder(std::move(imageFolder)), m_saveImage(std::move(saveImage))
+{
+    put("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+        + htmlEscape(title)
+        + "</title>\n<style>\n"
+          "body { background: #e8e8e8; margin: 0; padding: 1em 0; }\n"
+          ".page { background: #fff; margin: 0 auto 1em auto; padding: 3em; box-sizing: border-box; "
+          "box-shadow: 0 1px 4px rgba(0,0,0,.3); }\n"
+          ".page p, .page h1, .page h2, .page h3 { margin: 0 0 .6em 0; }\n"
+          ".page img { display: block; max-width: 100%; height: auto; margin: 0 0 .6em 0; }\n"
+          "</style>\n</head>\n<body>\n");
+}
+
+void HtmlWriter::put(const std::string &s)
+{
+    if (!m_failed && !s.empty() && std::fwrite(s.data(), 1, s.size(), m_out) != s.size())
+        m_failed = true;
+}
+
+std::string HtmlWriter::runHtml(const Run &run) const
+{
+    const TextStyle &st = run.style;
+    std::string style = "font-family:" + cssFamily(st.family) + ','
+                        + (st.mono ? "monospace" : st.serif ? "serif" : "sans-serif")
+                        + ";font-size:" + number(st.size) + "pt";
+    if (st.color != 0)
+        style += ";color:" + cssColor(st.color);
+    std::string html = "<span style=\"" + htmlEscape(style) + "\">";
+    std::string text = htmlEscape(run.text);
+    if (st.italic)
+        text = "<i>" + text + "</i>";
+    if (st.bold)
+        text = "<b>" + text + "</b>";
+    return html + text + "</span>";
+}
+
+std::string HtmlWriter::imageHtml(const Block &block, int pageNumber, int index)
+{
+    const Image &img = block.image;
+    const char *ext = img.kind == ImageKind::Png ? "png" : "jpg";
+    const char *mime = img.kind == ImageKind::Png ? "image/png" : "image/jpeg";
+    std::string src;
+    if (m_images == HtmlImages::Embed) {
+        src = std::string("data:") + mime + ";base64," + base64(img.data);
+    } else {
+        std::string name = "page" + std::to_string(pageNumber) + "-image" + std::to_string(index) + '.' + ext;
+        m_saveImage(name, img.data);
+        src = urlSegment(m_imageFolder) + '/' + name;
+    }
+    const int w = int(std::lround(block.bbox.width() * 96 / 72));
+    const int h = int(std::lround(block.bbox.height() * 96 / 72));
+    return "<img src=\"" + htmlEscape(src) + "\" width=\"" + std::to_string(std::max(w, 1))
+           + "\" height=\"" + std::to_string(std::max(h, 1)) + "\" alt=\"\">\n";
+}
+
+void HtmlWriter::addPage(const Page &page, float bodySize)
+{
+    put("<div class=\"page\" id=\"page" + std::to_string(page.number) + "\" style=\"max-width:"
+        + number(page.width * 96 / 72) + "px\">\n");
+    int images = 0;
+    for (const FlowItem &item : flowPage(page, bodySize)) {
+        if (item.kind == FlowItem::Picture) {
+            if (m_images != HtmlImages::Leave)
+                put(imageHtml(*item.picture, page.number, ++images));
+            continue;
+        }
+        const Paragraph &p = item.paragraph;
+        std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
+        std::string html = '<' + tag + '>';
+        for (const Run &r : p.runs)
+            html += runHtml(r);
+        html += "</" + tag + ">\n";
+        put(html);
+    }
+    put("</div>\n");
+}
+
+void HtmlWriter::finish()
+{
+    put("</body>\n</html>\n");
+    if (m_failed || std::fflush(m_out) != 0)
+        throw std::runtime_error("cannot write the HTML file");
+}
+
+} // namespace conv::doc

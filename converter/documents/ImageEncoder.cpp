@@ -1,0 +1,182 @@
+#include "ImageEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <unordered_set>
+
+#include <jpeglib.h>
+
+namespace conv::doc {
+
+namespace {
+
+struct JpegFailure {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onJpegError(j_common_ptr cinfo)
+{
+    auto *f = reinterpret_cast<JpegFailure *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, f->message);
+    std::longjmp(f->jump, 1);
+}
+
+// libjpeg reports errors by longjmp; nothing with a destructor lives in this frame.
+bool compressJpeg(const unsigned char *samples, int width, int height, int components,
+                  ptrdiff_t stride, int quality, unsigned char **out, unsigned long *outSize,
+                  JpegFailure *failure)
+{
+    jpeg_compress_struct cinfo;
+    cinfo.err = jpeg_std_error(&failure->base);
+    failure->base.error_exit = onJpegError;
+    if (setjmp(failure->jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, out, outSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + ptrdiff_t(cinfo.next_scanline) * stride);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+// Many distinct colours: a photograph or a gradient, which JPEG keeps well and PNG does not.
+bool looksPhotographic(fz_context *ctx, fz_pixmap *pix)
+{
+    const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix);
+    const int n = fz_pixmap_components(ctx, pix);
+    const int stride = fz_pixmap_stride(ctx, pix);
+    const unsigned char *s = fz_pixmap_samples(ctx, pix);
+    if (w <= 0 || h <= 0)
+        return false;
+    std::unordered_set<uint32_t> colours;
+    const int step = std::max(1, int(std::sqrt(double(w) * h / 20000.0)));
+    for (int y = 0; y < h; y += step)
+        for (int x = 0; x < w; x += step) {
+            const unsigned char *p = s + ptrdiff_t(y) * stride + ptrdiff_t(x) * n;
+            uint32_t c = 0;
+            for (int k = 0; k < std::min(n, 4); ++k)
+                c = c << 8 | p[k];
+            colours.insert(c);
+            if (colours.size() > 256)
+                return true;
+        }
+    return false;
+}
+
+std::string bufferBytes(fz_context *ctx, fz_buffer *buf)
+{
+    unsigned char *data = nullptr;
+    size_t len = fz_buffer_storage(ctx, buf, &data);
+    return std::string(reinterpret_cast<const char *>(data), len);
+}
+
+} // namespace
+
+std::string encodeJpeg(const unsigned char *samples, int width, int height, int components,
+                       ptrdiff_t stride, int quality)
+{
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    JpegFailure failure{};
+    bool ok = compressJpeg(samples, width, height, components, stride, std::clamp(quality, 1, 100),
+                           &out, &size, &failure);
+    std::string bytes;
+    if (ok && out)
+        bytes.assign(reinterpret_cast<const char *>(out), size);
+    std::free(out);
+    if (!ok)
+        throw std::runtime_error(std::string("JPEG encoding failed: ") + failure.message);
+    return bytes;
+}
+
+Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
+{
+    Image result;
+    result.pixelWidth = image->w;
+    result.pixelHeight = image->h;
+    fz_compressed_buffer *cbuf = fz_compressed_image_buffer(ctx, image);
+    const bool jpegSource = cbuf && cbuf->params.type == FZ_IMAGE_JPEG;
+    const bool plainColours = image->colorspace
+                              && (fz_colorspace_is_rgb(ctx, image->colorspace)
+                                  || fz_colorspace_is_gray(ctx, image->colorspace));
+    if (jpegSource && plainColours && policy.keepJpeg && !image->mask && !image->use_decode
+        && !image->use_colorkey && fz_image_orientation(ctx, image) <= 1) {
+        result.kind = ImageKind::Jpeg;
+        result.data = bufferBytes(ctx, cbuf->buffer);
+        return result;
+    }
+
+    fz_pixmap *pix = nullptr;
+    fz_pixmap *rgb = nullptr;
+    fz_buffer *png = nullptr;
+    fz_pixmap *use = nullptr;
+    bool failed = false;
+    char message[256] = {0};
+    fz_var(pix);
+    fz_var(rgb);
+    fz_var(png);
+    fz_var(use);
+    fz_try(ctx)
+    {
+        pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+        fz_colorspace *cs = fz_pixmap_colorspace(ctx, pix);
+        if (!cs || !(fz_colorspace_is_rgb(ctx, cs) || fz_colorspace_is_gray(ctx, cs)))
+            rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
+                                    fz_default_color_params, 1);
+        use = rgb ? rgb : pix;
+        const bool photo = jpegSource || (cbuf && cbuf->params.type == FZ_IMAGE_JPX)
+                           || looksPhotographic(ctx, use);
+        if (!photo || fz_pixmap_alpha(ctx, use))
+            png = fz_new_buffer_from_pixmap_as_png(ctx, use, fz_default_color_params);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    }
+    std::string error = message;
+    if (!failed) {
+        result.pixelWidth = fz_pixmap_width(ctx, use);
+        result.pixelHeight = fz_pixmap_height(ctx, use);
+        if (png) {
+            result.kind = ImageKind::Png;
+            result.data = bufferBytes(ctx, png);
+        } else {
+            result.kind = ImageKind::Jpeg;
+            try {
+                result.data = encodeJpeg(fz_pixmap_samples(ctx, use), fz_pixmap_width(ctx, use),
+                                         fz_pixmap_height(ctx, use), fz_pixmap_components(ctx, use),
+                                         fz_pixmap_stride(ctx, use), policy.jpegQuality);
+            } catch (const std::exception &e) {
+                failed = true;
+                error = e.what();
+            }
+        }
+    }
+    fz_drop_buffer(ctx, png);
+    fz_drop_pixmap(ctx, rgb);
+    fz_drop_pixmap(ctx, pix);
+    if (failed)
+        throw std::runtime_error(error.empty() ? "image cannot be decoded" : error);
+    return result;
+}
+
+} // namespace conv::doc

@@ -1,0 +1,186 @@
+#include "PageReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace conv::doc {
+
+namespace {
+
+bool containsWord(const std::string &name, const char *word)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower.find(word) != std::string::npos;
+}
+
+TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts)
+{
+    auto it = fonts.find(ch->font);
+    if (it == fonts.end()) {
+        TextStyle s;
+        std::string name = ch->font ? fz_font_name(ctx, ch->font) : "";
+        s.family = fontFamily(name);
+        s.bold = ch->font && (fz_font_is_bold(ctx, ch->font) || containsWord(name, "bold")
+                              || containsWord(name, "black") || containsWord(name, "heavy"));
+        s.italic = ch->font && (fz_font_is_italic(ctx, ch->font) || containsWord(name, "italic")
+                                || containsWord(name, "oblique"));
+        s.serif = ch->font && fz_font_is_serif(ctx, ch->font);
+        s.mono = ch->font && fz_font_is_monospaced(ctx, ch->font);
+        it = fonts.emplace(ch->font, s).first;
+    }
+    TextStyle s = it->second;
+    s.size = std::round(ch->size * 10) / 10;
+    s.color = uint32_t(ch->color) & 0xFFFFFF;
+    return s;
+}
+
+Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
+
+} // namespace
+
+std::string fontFamily(const std::string &pdfName)
+{
+    std::string name = pdfName;
+    // Subset prefix: six capitals and a plus.
+    if (name.size() > 7 && name[6] == '+'
+        && std::all_of(name.begin(), name.begin() + 6, [](unsigned char c) { return std::isupper(c); }))
+        name = name.substr(7);
+    size_t cut = name.find_first_of("-,");
+    if (cut != std::string::npos && cut > 0)
+        name = name.substr(0, cut);
+    for (const char *suffix : {"PSMT", "MT", "PS"}) {
+        size_t n = std::char_traits<char>::length(suffix);
+        if (name.size() > n + 2 && name.compare(name.size() - n, n, suffix) == 0) {
+            name.resize(name.size() - n);
+            break;
+        }
+    }
+    static const std::map<std::string, std::string> known{
+        {"Times", "Times New Roman"},       {"TimesNewRoman", "Times New Roman"},
+        {"CourierNew", "Courier New"},      {"ArialNarrow", "Arial Narrow"},
+        {"ArialBlack", "Arial Black"},      {"ComicSansMS", "Comic Sans MS"},
+        {"TrebuchetMS", "Trebuchet MS"},    {"PalatinoLinotype", "Palatino Linotype"},
+        {"BookAntiqua", "Book Antiqua"},    {"CenturyGothic", "Century Gothic"},
+        {"LucidaConsole", "Lucida Console"}, {"SegoeUI", "Segoe UI"},
+        {"NimbusSans", "Nimbus Sans"},      {"NimbusRoman", "Nimbus Roman"},
+        {"NimbusMonoPS", "Nimbus Mono PS"}, {"LiberationSans", "Liberation Sans"},
+        {"LiberationSerif", "Liberation Serif"}, {"LiberationMono", "Liberation Mono"},
+        {"DejaVuSans", "DejaVu Sans"},      {"DejaVuSerif", "DejaVu Serif"},
+        {"DejaVuSansMono", "DejaVu Sans Mono"},
+    };
+    auto it = known.find(name);
+    if (it != known.end())
+        return it->second;
+    // Style words written without a separator ("ArialBold").
+    for (const char *style : {"BoldItalic", "BoldOblique", "Bold", "Italic", "Oblique", "Regular"}) {
+        size_t n = std::char_traits<char>::length(style);
+        if (name.size() > n + 2 && name.compare(name.size() - n, n, style) == 0) {
+            name.resize(name.size() - n);
+            break;
+        }
+    }
+    return name.empty() ? "Helvetica" : name;
+}
+
+std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions &options)
+{
+    fz_context *ctx = session.ctx;
+    const int number = pageIndex + 1;
+    fz_page *page = nullptr;
+    fz_stext_page *text = nullptr;
+    fz_device *dev = nullptr;
+    fz_rect bounds = fz_empty_rect;
+    bool failed = false;
+    char message[512] = {0};
+    PageBudget::Guard guard(session.budget);
+    fz_var(page);
+    fz_var(text);
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        page = fz_load_page(ctx, session.doc, pageIndex);
+        bounds = fz_bound_page(ctx, page);
+        text = fz_new_stext_page(ctx, bounds);
+        fz_stext_options opts{};
+        opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
+        dev = fz_new_stext_device(ctx, text, &opts);
+        fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+    {
+        fz_drop_device(ctx, dev);
+        fz_drop_page(ctx, page);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    }
+    if (!failed && guard.timedOut()) {
+        failed = true;
+        message[0] = 0;
+    }
+    if (failed) {
+        fz_drop_stext_page(ctx, text);
+        session.warn(number, guard.reason(message));
+        return std::nullopt;
+    }
+
+    Page result;
+    result.number = number;
+    result.width = bounds.x1 - bounds.x0;
+    result.height = bounds.y1 - bounds.y0;
+    const float dx = bounds.x0, dy = bounds.y0;
+    std::map<fz_font *, TextStyle> fonts;
+    int imageNumber = 0;
+    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+        Block block;
+        block.bbox = toRect(b->bbox, dx, dy);
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            ++imageNumber;
+            if (!options.images || block.bbox.empty())
+                continue;
+            block.kind = Block::Picture;
+            try {
+                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy);
+            } catch (const std::exception &e) {
+                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
+                continue;
+            }
+            result.blocks.push_back(std::move(block));
+            continue;
+        }
+        if (b->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        block.kind = Block::Text;
+        block.text.bbox = block.bbox;
+        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
+            Line line;
+            line.bbox = toRect(l->bbox, dx, dy);
+            line.baseline = l->first_char ? l->first_char->origin.y - dy : line.bbox.y1;
+            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
+                if (ch->c < 0x20 && ch->c != '\t')
+                    continue;
+                TextStyle style = styleOf(ctx, ch, fonts);
+                fz_rect r = fz_rect_from_quad(ch->quad);
+                Glyph g{char32_t(ch->c), r.x0 - dx, r.x1 - dx};
+                if (line.spans.empty() || !(line.spans.back().style == style))
+                    line.spans.push_back({style, {}});
+                line.spans.back().glyphs.push_back(g);
+            }
+            if (!line.spans.empty())
+                block.text.lines.push_back(std::move(line));
+        }
+        if (!block.text.lines.empty())
+            result.blocks.push_back(std::move(block));
+    }
+    fz_drop_stext_page(ctx, text);
+    return result;
+}
+
+} // namespace conv::doc

@@ -1,0 +1,355 @@
+#include "RtfWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace conv::doc {
+
+namespace {
+
+int twips(float points) { return int(std::lround(points * 20)); }
+
+std::string control(const char *word, int value) { return std::string("\\") + word + std::to_string(value); }
+
+// Page size and margins in the words of a section or of the document.
+std::string pageLayout(const Page &page, bool section)
+{
+    Rect content = contentBox(page);
+    float left = 72, right = 72, top = 72, bottom = 72;
+    if (!content.empty()) {
+        left = std::clamp(content.x0, 0.0f, page.width / 3);
+        right = std::clamp(page.width - content.x1, 0.0f, page.width / 3);
+        top = std::clamp(content.y0, 0.0f, page.height / 3);
+        bottom = std::clamp(page.height - content.y1, 0.0f, page.height / 3);
+    }
+    std::string s;
+    s += control(section ? "pgwsxn" : "paperw", twips(page.width));
+    s += control(section ? "pghsxn" : "paperh", twips(page.height));
+    s += control(section ? "marglsxn" : "margl", twips(left));
+    s += control(section ? "margrsxn" : "margr", twips(right));
+    s += control(section ? "margtsxn" : "margt", twips(top));
+    s += control(section ? "margbsxn" : "margb", twips(bottom));
+    if (page.width > page.height)
+        s += section ? "\\lndscpsxn" : "\\landscape";
+    return s;
+}
+
+bool endsSentence(const Paragraph &p)
+{
+    if (p.runs.empty())
+        return true;
+    const std::string &t = p.runs.back().text;
+    size_t i = t.find_last_not_of(' ');
+    if (i == std::string::npos)
+        return true;
+    char c = t[i];
+    return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == ')' || c == '"';
+}
+
+bool startsLower(const Paragraph &p)
+{
+    if (p.runs.empty() || p.runs.front().text.empty())
+        return false;
+    unsigned char c = static_cast<unsigned char>(p.runs.front().text[0]);
+    return c >= 'a' && c <= 'z';
+}
+
+} // namespace
+
+std::string rtfEscape(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (char32_t c : decodeUtf8(utf8)) {
+        if (c == '\\' || c == '{' || c == '}') {
+            out += '\\';
+            out += char(c);
+        } else if (c == '\t') {
+            out += "\\tab ";
+        } else if (c < 0x20 || c == 0x7F) {
+            continue;
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            auto unit = [&out](unsigned u) {
+                int v = u > 32767 ? int(u) - 65536 : int(u);
+                out += "\\u" + std::to_string(v) + '?';
+            };
+            if (c >= 0x10000) {
+                c -= 0x10000;
+                unit(0xD800 + (c >> 10));
+                unit(0xDC00 + (c & 0x3FF));
+            } else {
+                unit(c);
+            }
+        }
+    }
+    return out;
+}
+
+RtfWriter::RtfWriter(WordLayout layout) : m_layout(layout) {}
+
+RtfWriter::~RtfWriter()
+{
+    if (m_spill)
+        std::fclose(m_spill);
+}
+
+int RtfWriter::fontIndex(const TextStyle &style)
+{
+    auto key = std::make_tuple(style.family, style.serif, style.mono);
+    auto [it, added] = m_fonts.emplace(key, int(m_fonts.size()));
+    return it->second;
+}
+
+int RtfWriter::colorIndex(uint32_t color)
+{
+    auto [it, added] = m_colors.emplace(color, int(m_colors.size()) + 1);
+    return it->second;
+}
+
+void RtfWriter::spill()
+{
+    if (m_body.size() < (4u << 20))
+        return;
+    if (!m_spill) {
+        m_spill = std::tmpfile();
+        if (!m_spill)
+            throw std::runtime_error("no room for a temporary file");
+    }
+    if (std::fwrite(m_body.data(), 1, m_body.size(), m_spill) != m_body.size())
+        throw std::runtime_error("cannot write a temporary file");
+    m_body.clear();
+}
+
+void RtfWriter::runs(const std::vector<Run> &runs)
+{
+    for (const Run &r : runs) {
+        m_body += '{';
+        m_body += control("f", fontIndex(r.style));
+        m_body += control("fs", std::max(2, int(std::lround(r.style.size * 2))));
+        if (r.style.bold)
+            m_body += "\\b";
+        if (r.style.italic)
+            m_body += "\\i";
+        m_body += control("cf", colorIndex(r.style.color));
+        m_body += ' ';
+        m_body += rtfEscape(r.text);
+        m_body += '}';
+    }
+}
+
+void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
+{
+    m_body += "\\pard\\plain";
+    if (p.headingLevel > 0) {
+        m_body += control("s", p.headingLevel);
+        m_body += control("outlinelevel", p.headingLevel - 1);
+        m_body += "\\keepn";
+    }
+    m_body += layout;
+    m_body += ' ';
+    runs(p.runs);
+    m_body += "\\par\n";
+}
+
+void RtfWriter::picture(const Block &block)
+{
+    const Image &img = block.image;
+    m_body += "{\\pict";
+    m_body += img.kind == ImageKind::Png ? "\\pngblip" : "\\jpegblip";
+    m_body += control("picw", img.pixelWidth);
+    m_body += control("pich", img.pixelHeight);
+    m_body += control("picwgoal", std::max(1, twips(block.bbox.width())));
+    m_body += control("pichgoal", std::max(1, twips(block.bbox.height())));
+    m_body += '\n';
+    static const char hex[] = "0123456789abcdef";
+    for (size_t i = 0; i < img.data.size(); ++i) {
+        auto b = static_cast<unsigned char>(img.data[i]);
+        m_body += hex[b >> 4];
+        m_body += hex[b & 15];
+        if (i % 64 == 63)
+            m_body += '\n';
+        if (m_body.size() >= (4u << 20))
+            spill();
+    }
+    m_body += "}";
+}
+
+void RtfWriter::sectionStart(const Page &page)
+{
+    if (!m_firstPage)
+        m_body += "\\sect";
+    m_body += "\\sectd\\sbkpage";
+    m_body += pageLayout(page, true);
+    m_body += '\n';
+}
+
+void RtfWriter::addPage(const Page &page, float bodySize)
+{
+    if (m_firstPage)
+        m_documentLayout = pageLayout(page, false);
+    switch (m_layout) {
+    case WordLayout::Flowing:
+        flowingPage(page, bodySize);
+        break;
+    case WordLayout::Continuous:
+        continuousPage(page, bodySize);
+        break;
+    case WordLayout::Exact:
+        exactPage(page);
+        break;
+    }
+    m_firstPage = false;
+    spill();
+}
+
+void RtfWriter::flowingPage(const Page &page, float bodySize)
+{
+    bool firstOnPage = true;
+    for (const FlowItem &item : flowPage(page, bodySize)) {
+        const bool first = std::exchange(firstOnPage, false);
+        if (item.kind == FlowItem::Picture) {
+            if (m_pending) {
+                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
+                m_pending.reset();
+            }
+            m_body += "\\pard\\plain\\qc ";
+            picture(*item.picture);
+            m_body += "\\par\n";
+            continue;
+        }
+        const Paragraph &p = item.paragraph;
+        // A paragraph broken by the end of a page goes on where the next page begins.
+        if (m_pending && !m_pending->headingLevel && !p.headingLevel && !endsSentence(*m_pending)
+            && startsLower(p) && std::fabs(m_pending->size - p.size) < 0.5f
+            && first) {
+            std::string &tail = m_pending->runs.back().text;
+            Join j = joinLines(tail, p.runs.front().text);
+            tail.resize(tail.size() - j.dropTail);
+            if (j.addSpace)
+                tail += ' ';
+            for (const Run &r : p.runs) {
+                if (m_pending->runs.back().style == r.style)
+                    m_pending->runs.back().text += r.text;
+                else
+                    m_pending->runs.push_back(r);
+            }
+            continue;
+        }
+        if (m_pending)
+            paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
+        m_pending = p;
+    }
+}
+
+void RtfWriter::continuousPage(const Page &page, float bodySize)
+{
+    sectionStart(page);
+    Rect content = contentBox(page);
+    float top = content.empty() ? 0 : std::clamp(content.y0, 0.0f, page.height / 3);
+    float left = content.empty() ? 0 : std::clamp(content.x0, 0.0f, page.width / 3);
+    float cursor = top;
+    for (const FlowItem &item : flowPage(page, bodySize)) {
+        float before = std::max(0.0f, item.bbox.y0 - cursor);
+        float indent = std::max(0.0f, item.bbox.x0 - left);
+        std::string layout = control("sb", twips(before)) + control("li", twips(indent));
+        if (item.kind == FlowItem::Picture) {
+            m_body += "\\pard\\plain" + layout + ' ';
+            picture(*item.picture);
+            m_body += "\\par\n";
+        } else {
+            paragraph(item.paragraph, layout);
+        }
+        cursor = std::max(cursor, item.bbox.y1);
+    }
+    m_body += "\\pard\\plain\\fs2\\par\n"; // a section never ends without a paragraph
+}
+
+void RtfWriter::exactPage(const Page &page)
+{
+    sectionStart(page);
+    auto frame = [](const Rect &r, float widthSlack) {
+        return "\\pvpg\\phpg" + control("posx", twips(r.x0)) + control("posy", twips(r.y0))
+               + control("absw", std::max(20, twips(r.width() * widthSlack + 4)))
+               + "\\nowrap\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
+    };
+    for (const Block &block : page.blocks) {
+        if (block.kind == Block::Picture) {
+            m_body += "\\pard\\plain" + frame(block.bbox, 1.0f) + ' ';
+            picture(block);
+            m_body += "\\par\n";
+            continue;
+        }
+        for (const Line &line : block.text.lines)
+            for (const Line &piece : splitAtGaps(line)) {
+                Paragraph p;
+                for (const Span &span : piece.spans) {
+                    std::string text = spanText(span);
+                    if (!p.runs.empty() && p.runs.back().style == span.style)
+                        p.runs.back().text += text;
+                    else
+                        p.runs.push_back({span.style, std::move(text)});
+                }
+                // The line box is the font's; its glyphs may start a little below its top.
+                // Substituted fonts run wider, hence the slack on the width.
+                paragraph(p, frame(piece.bbox, 1.15f) + "\\sl0\\sa0\\sb0");
+            }
+    }
+    m_body += "\\pard\\plain\\fs2\\par\n";
+}
+
+void RtfWriter::finish(std::FILE *out)
+{
+    if (m_layout == WordLayout::Flowing && m_pending) {
+        paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
+        m_pending.reset();
+    }
+    std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
+    if (m_fonts.empty())
+        fontIndex(TextStyle{"Helvetica"});
+    std::vector<std::pair<int, std::tuple<std::string, bool, bool>>> fonts;
+    for (const auto &[key, index] : m_fonts)
+        fonts.push_back({index, key});
+    std::sort(fonts.begin(), fonts.end());
+    for (const auto &[index, key] : fonts) {
+        const auto &[family, serif, mono] = key;
+        head += "{" + control("f", index) + (mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
+                + "\\fcharset0 " + rtfEscape(family) + ";}";
+    }
+    head += "}\n{\\colortbl;";
+    std::vector<std::pair<int, uint32_t>> colors;
+    for (const auto &[color, index] : m_colors)
+        colors.push_back({index, color});
+    std::sort(colors.begin(), colors.end());
+    for (const auto &[index, color] : colors)
+        head += control("red", int(color >> 16 & 0xFF)) + control("green", int(color >> 8 & 0xFF))
+                + control("blue", int(color & 0xFF)) + ';';
+    head += "}\n{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
+            "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
+    head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
+    head += "\\viewkind1\n";
+
+    auto put = [out](const std::string &s) {
+        if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size())
+            throw std::runtime_error("cannot write the document");
+    };
+    put(head);
+    if (m_spill) {
+        std::rewind(m_spill);
+        std::vector<char> buf(1 << 16);
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), m_spill)) > 0)
+            if (std::fwrite(buf.data(), 1, n, out) != n)
+                throw std::runtime_error("cannot write the document");
+        if (std::ferror(m_spill))
+            throw std::runtime_error("cannot read back a temporary file");
+    }
+    put(m_body);
+    put("}\n");
+}
+
+} // namespace conv::doc

@@ -1,0 +1,55 @@
+#pragma once
+#include "PageModel.h"
+#include "TextFlow.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+// The Word document as RTF. The body is written page by page (spilled to a temporary file once
+// it grows, so that images never pile up in memory); the font and colour tables, which must
+// come first, are written when the document is finished.
+namespace conv::doc {
+
+enum class WordLayout { Flowing, Continuous, Exact };
+
+// Text for an RTF body: control characters escaped, everything beyond ASCII as \uN? (UTF-16
+// units, signed), tabs as \tab.
+std::string rtfEscape(std::string_view utf8);
+
+class RtfWriter {
+public:
+    explicit RtfWriter(WordLayout layout);
+    ~RtfWriter();
+    RtfWriter(const RtfWriter &) = delete;
+    RtfWriter &operator=(const RtfWriter &) = delete;
+
+    void addPage(const Page &page, float bodySize);
+    // Writes the whole document to `out`. Throws std::runtime_error when writing fails.
+    void finish(std::FILE *out);
+
+private:
+    void flowingPage(const Page &page, float bodySize);
+    void continuousPage(const Page &page, float bodySize);
+    void exactPage(const Page &page);
+    void sectionStart(const Page &page);
+    void paragraph(const Paragraph &p, const std::string &layout);
+    void runs(const std::vector<Run> &runs);
+    void picture(const Block &block);
+    int fontIndex(const TextStyle &style);
+    int colorIndex(uint32_t color);
+    void spill();
+
+    WordLayout m_layout;
+    std::string m_body;
+    std::FILE *m_spill = nullptr;
+    std::map<std::tuple<std::string, bool, bool>, int> m_fonts;
+    std::map<uint32_t, int> m_colors;
+    std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
+    bool m_firstPage = true;
+    std::string m_documentLayout;       // paper and margins, from the first page
+};
+
+} // namespace conv::doc
