@@ -112,4 +112,5 @@ private:
     bool FClipboardLacksFiles = true;
     FolderFinder *FActiveFinder = nullptr;
     FolderFinder *m_finder = nullptr;
+    bool m_settingsLoaded = false;
 };

@@ -6,7 +6,6 @@
 
 #include <QDataStream>
 #include <QFileInfo>
-#include <QFont>
 #include <QIODevice>
 #include <QLocale>
 #include <QMimeData>
@@ -236,13 +235,6 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         if (index.column() == ColStatus)
             return StatusText(r.status);
         return core::AddTrailingBackslash(r.folder) + r.name;
-    case Qt::FontRole:
-        if (index.column() == ColFileName) {
-            QFont bold;
-            bold.setBold(true);
-            return bold;
-        }
-        return {};
     case Qt::TextAlignmentRole:
         if (index.column() == ColSize)
             return int(Qt::AlignRight | Qt::AlignVCenter);
