@@ -1,0 +1,173 @@
+#include <QProcess>
+#include <QtTest>
+
+#include "core/ConverterArgs.h"
+#include "core/Settings.h"
+
+using namespace core;
+
+Q_DECLARE_METATYPE(core::Settings)
+
+namespace {
+
+const QString kIn = QStringLiteral("/home/u/Docs/report.pdf");
+const QString kOut = QStringLiteral("/home/u/Docs/report.doc");
+
+QStringList DefaultArguments()
+{
+    return {"WORD", kIn, kOut, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
+            "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report",
+            "JPG", "120", "Colored 24-bit, Truecolor", "(None)", "800", "120",
+            "Colored 24-bit, Truecolor", "(None)"};
+}
+
+} // namespace
+
+class TestConverterArgs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void documentedExample();
+    void fragments();
+    void arguments_data();
+    void arguments();
+    void programFolder_data();
+    void programFolder();
+    void quoteReachesTheConverter();
+};
+
+void TestConverterArgs::documentedExample()
+{
+    const Settings s = DefaultSettings(QStringLiteral("/home/u/Docs"));
+    QCOMPARE(ConverterCommandLine(QStringLiteral("/opt/app/"), QStringLiteral("WORD"), kIn, kOut, s),
+             QStringLiteral(
+                 R"x(/opt/app/Convert.dll "WORD" "/home/u/Docs/report.pdf" "/home/u/Docs/report.doc" )x"
+                 R"x("-1" "-1" "Continuous"  "0" "0" "WithFormatting" "NotSingleSheet" "1" )x"
+                 R"x("PreserveImages" "NotIncludeImagesInHTML" "100" "report"  "JPG" "120" )x"
+                 R"x("Colored 24-bit, Truecolor" "(None)" "800" "120" "Colored 24-bit, Truecolor" "(None)")x"));
+    QCOMPARE(ConverterArguments(QStringLiteral("WORD"), kIn, kOut, s), DefaultArguments());
+}
+
+void TestConverterArgs::fragments()
+{
+    Settings s;
+    s.WordAllPages = false;
+    s.WordFromPage = 3;
+    s.WordToPage = -7;
+    s.WordRenderMode = QStringLiteral("Exact");
+    s.ExcelPutAllToSign = true;
+    s.ExcelSpacing = 2;
+    s.HTMLPreserveImages = false;
+    s.HTMLIncludeImage = true;
+    s.TIFFCompressType = QStringLiteral("LZW");
+    QCOMPARE(WordPageRangeArgs(s), QStringLiteral(R"x("3" "-7")x"));
+    QCOMPARE(WordArgs(s), QStringLiteral("Exact"));
+    QCOMPARE(ExcelArgs(s), QStringLiteral(R"x( "0" "0" "WithFormatting" "SingleSheet" "2")x"));
+    QCOMPARE(HtmlArgs(s), QStringLiteral(R"x( "NotPreserveImages" "IncludeImagesInHTML" "100")x"));
+    QCOMPARE(ImageArgs(s),
+             QStringLiteral(R"x( "JPG" "120" "Colored 24-bit, Truecolor" "(None)" "800")x"));
+    QCOMPARE(TiffArgs(s), QStringLiteral(R"x( "120" "Colored 24-bit, Truecolor" "LZW")x"));
+}
+
+void TestConverterArgs::arguments_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<Settings>("settings");
+    QTest::addColumn<QStringList>("changes");   // "position=value" against the defaults
+
+    const Settings d = DefaultSettings(QStringLiteral("/home/u/Docs"));
+    Settings s;
+
+    s = d; s.WordFromPage = 3; s.WordToPage = 7;
+    QTest::newRow("all pages ignores the range") << "WORD" << kIn << s << QStringList{};
+    s.WordAllPages = false;
+    s.ExcelAllPages = false; s.ExcelFromPage = 9; s.ExcelToPage = 10;
+    QTest::newRow("page range on") << "WORD" << kIn << s << QStringList{"4=3", "5=7"};
+    QTest::newRow("Word range in Excel mode") << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "4=3", "5=7"};
+    s = d;
+    QTest::newRow("title from a dotted name")
+        << "HTML" << "/in/annual.report.pdf" << s
+        << QStringList{"1=HTML", "2=/in/annual.report.pdf", "15=annual.report"};
+    s = d; s.HTMLTitleUseFileName = false; s.HTMLTitleCustom.clear();
+    QTest::newRow("empty custom title") << "HTML" << kIn << s << QStringList{"1=HTML", "15="};
+    s.HTMLTitleCustom = QStringLiteral("Sales, North  and South ");
+    QTest::newRow("custom title with blanks and commas")
+        << "HTML" << kIn << s << QStringList{"1=HTML", "15=Sales, North  and South "};
+    s = d; s.ExcelLeftIndent = -5; s.ExcelTopIndent = -2147483647 - 1; s.HTMLQuality = -1;
+    s.ImageResizeTo = -800;
+    QTest::newRow("negative numbers")
+        << "IMAGE" << kIn << s
+        << QStringList{"1=IMAGE", "7=-5", "8=-2147483648", "14=-1", "20=-800"};
+    s = d; s.ExcelPutAllToSign = true; s.HTMLPreserveImages = false; s.HTMLIncludeImage = true;
+    s.ImageFormat = QStringLiteral("anything"); s.TIFFCompressType = QStringLiteral("CCITT4");
+    QTest::newRow("flag words and texts as stored")
+        << "MultipageTIFF" << kIn << s
+        << QStringList{"1=MultipageTIFF", "10=SingleSheet", "12=NotPreserveImages",
+                       "13=IncludeImagesInHTML", "16=anything", "23=CCITT4"};
+    s = d;
+    QTest::newRow("blanks and commas in the path")
+        << "WORD" << "/in/my files, 2024/q 1.pdf" << s
+        << QStringList{"2=/in/my files, 2024/q 1.pdf", "15=q 1"};
+}
+
+void TestConverterArgs::arguments()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, input);
+    QFETCH(Settings, settings);
+    QFETCH(QStringList, changes);
+
+    QStringList expected = DefaultArguments();
+    for (const QString &c : changes) {
+        const qsizetype eq = c.indexOf(u'=');
+        expected[c.left(eq).toInt() - 1] = c.mid(eq + 1);
+    }
+    const QStringList args = ConverterArguments(mode, input, kOut, settings);
+    QCOMPARE(args, expected);
+
+    // The display line carries the same values, each quoted, with its two double blanks.
+    QString line = QStringLiteral("/opt/app/Convert.dll");
+    for (int i = 0; i < args.size(); ++i)
+        line += QLatin1String((i == 6 || i == 15) ? "  " : " ") + u'"' + args[i] + u'"';
+    QCOMPARE(ConverterCommandLine(QStringLiteral("/opt/app"), mode, input, kOut, settings), line);
+}
+
+void TestConverterArgs::programFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("without separator") << "/opt/app" << "/opt/app/Convert.dll \"WORD\"";
+    QTest::newRow("with separator") << "/opt/app/" << "/opt/app/Convert.dll \"WORD\"";
+    QTest::newRow("blanks stay unquoted") << "/opt/my app" << "/opt/my app/Convert.dll \"WORD\"";
+}
+
+void TestConverterArgs::programFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, start);
+    const QString line = ConverterCommandLine(folder, QStringLiteral("WORD"), kIn, kOut, Settings{});
+    QVERIFY2(line.startsWith(start), qPrintable(line));
+}
+
+void TestConverterArgs::quoteReachesTheConverter()
+{
+    Settings s;
+    s.HTMLTitleUseFileName = false;
+    s.HTMLTitleCustom = QStringLiteral(R"x(The "best" title \" ' $HOME `x`)x");
+    const QString input = QStringLiteral(R"x(/in/it's "odd".pdf)x");
+    const QStringList args = ConverterArguments(QStringLiteral("HTML"), input, kOut, s);
+    QCOMPARE(args.size(), 23);
+    QCOMPARE(args[14], s.HTMLTitleCustom);
+
+    // A real process start: every value arrives as one argument, unchanged.
+    QProcess echo;
+    echo.start(QStringLiteral("/usr/bin/printf"), QStringList{QStringLiteral("%s\\n")} + args);
+    QVERIFY(echo.waitForFinished(10000));
+    QCOMPARE(echo.exitCode(), 0);
+    const QString out = QString::fromUtf8(echo.readAllStandardOutput());
+    QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), args);
+}
+
+QTEST_GUILESS_MAIN(TestConverterArgs)
+#include "tst_converterargs.moc"

@@ -1,0 +1,192 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/Error.h"
+#include "core/OutputNaming.h"
+#include "core/Settings.h"
+
+using namespace core;
+
+class TestNaming : public QObject {
+    Q_OBJECT
+
+    // Creates files (and folders for names ending in "/") below a fresh temporary folder.
+    static void populate(const QTemporaryDir &dir, const QStringList &entries)
+    {
+        for (const QString &e : entries) {
+            const QString path = dir.filePath(e);
+            if (e.endsWith(u'/')) {
+                QVERIFY(QDir().mkpath(path));
+                continue;
+            }
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+        }
+    }
+
+private slots:
+    void stripExtension_data();
+    void stripExtension();
+    void extensions();
+    void outputName_data();
+    void outputName();
+    void noOutputFolder();
+    void numbersRunOut();
+};
+
+void TestNaming::stripExtension_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("last extension only") << "a.b.pdf" << "a.b";
+    QTest::newRow("whole path") << "/in/report.pdf" << "/in/report";
+    QTest::newRow("no extension") << "/in/readme" << "/in/readme";
+    QTest::newRow("dot in folder never counts") << "/in.d/readme" << "/in.d/readme";
+    QTest::newRow("colon is part of the name") << "/in/c:x.pdf" << "/in/c:x";
+    QTest::newRow("trailing dot") << "name." << "name";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestNaming::stripExtension()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, stripped);
+    QCOMPARE(StripExtension(text), stripped);
+}
+
+void TestNaming::extensions()
+{
+    QCOMPARE(OutputExtension(QStringLiteral("WORD")), QStringLiteral(".doc"));
+    QCOMPARE(OutputExtension(QStringLiteral("EXCEL")), QStringLiteral(".xls"));
+    QCOMPARE(OutputExtension(QStringLiteral("HTML")), QStringLiteral(".html"));
+    QCOMPARE(OutputExtension(QStringLiteral("IMAGE")), QStringLiteral(".IMAGE"));
+    QCOMPARE(OutputExtension(QStringLiteral("MultipageTIFF")), QStringLiteral(".tiff"));
+    QCOMPARE(OutputExtension(QStringLiteral("word")), QString());
+    QCOMPARE(ImageFileExtension(QStringLiteral("PNG")), QStringLiteral("png"));
+    QCOMPARE(ImageFileExtension(QStringLiteral("JPG")), QStringLiteral("jpg"));
+    QCOMPARE(ImageFileExtension(QStringLiteral("GIF")), QStringLiteral("gif"));
+    QCOMPARE(ImageFileExtension(QStringLiteral("BMP")), QStringLiteral("bmp"));
+    QCOMPARE(ImageFileExtension(QStringLiteral("TIFF")), QStringLiteral("tif"));
+}
+
+void TestNaming::outputName_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("outputFolder");   // empty: beside the input
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("imageFormat");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    QTest::newRow("same folder, last extension")
+        << none << "in/a.b.pdf" << ".doc" << "" << false << "JPG" << "in/a.b.doc";
+    QTest::newRow("output folder without separator")
+        << none << "in/a.pdf" << ".doc" << "out" << false << "JPG" << "out/a.doc";
+    QTest::newRow("output folder with separator")
+        << none << "in/a.pdf" << ".doc" << "out/" << false << "JPG" << "out/a.doc";
+    QTest::newRow("missing output folder is not checked")
+        << none << "in/a.pdf" << ".xls" << "nowhere" << false << "JPG" << "nowhere/a.xls";
+    QTest::newRow("next number")
+        << QStringList{"out/a.doc", "out/a(1).doc"} << "in/a.pdf" << ".doc" << "out" << false
+        << "JPG" << "out/a(2).doc";
+    QTest::newRow("gap is filled")
+        << QStringList{"out/a.doc", "out/a(2).doc"} << "in/a.pdf" << ".doc" << "out" << false
+        << "JPG" << "out/a(1).doc";
+    QTest::newRow("overwrite keeps the plain name")
+        << QStringList{"out/a.doc"} << "in/a.pdf" << ".doc" << "out" << true << "JPG" << "out/a.doc";
+    QTest::newRow("a folder of that name does not count")
+        << QStringList{"in/a.doc/"} << "in/a.pdf" << ".doc" << "" << false << "JPG" << "in/a.doc";
+    QTest::newRow("percent is copied as it is")
+        << QStringList{"in/50%.html"} << "in/50%.pdf" << ".html" << "" << false << "JPG"
+        << "in/50%(1).html";
+    QTest::newRow("letter case follows the file system")
+        << QStringList{"in/A.DOC"} << "in/a.pdf" << ".doc" << "" << false << "JPG" << "in/a.doc";
+    QTest::newRow("other extension does not count")
+        << QStringList{"in/a.xls"} << "in/a.pdf" << ".doc" << "" << false << "JPG" << "in/a.doc";
+    QTest::newRow("input without extension")
+        << none << "in/readme" << ".tiff" << "" << false << "JPG" << "in/readme.tiff";
+
+    QTest::newRow("image: nothing there")
+        << none << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a.IMAGE";
+    QTest::newRow("image: .IMAGE name taken")
+        << QStringList{"in/a.IMAGE"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a(1).IMAGE";
+    QTest::newRow("image: one-page output taken")
+        << QStringList{"in/a.jpg"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a(1).IMAGE";
+    QTest::newRow("image: page files taken")
+        << QStringList{"in/a-1.png", "in/a-2.png", "in/a(1).png"} << "in/a.pdf" << ".IMAGE" << ""
+        << false << "PNG" << "in/a(2).IMAGE";
+    QTest::newRow("image: TIFF pages are .tif")
+        << QStringList{"in/a.tif"} << "in/a.pdf" << ".IMAGE" << "" << false << "TIFF" << "in/a(1).IMAGE";
+    QTest::newRow("image: another format's files do not count")
+        << QStringList{"in/a.png", "in/a-1.png"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG"
+        << "in/a.IMAGE";
+    QTest::newRow("image: a later page alone does not count")
+        << QStringList{"in/a-2.jpg"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a.IMAGE";
+    QTest::newRow("image: overwrite")
+        << QStringList{"in/a.jpg"} << "in/a.pdf" << ".IMAGE" << "" << true << "JPG" << "in/a.IMAGE";
+}
+
+void TestNaming::outputName()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, input);
+    QFETCH(QString, extension);
+    QFETCH(QString, outputFolder);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, imageFormat);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    populate(dir, existing + QStringList{input});
+    Settings s;
+    s.OutputSameAsInput = outputFolder.isEmpty();
+    s.OutputFolder = outputFolder.isEmpty() ? QString() : dir.path() + u'/' + outputFolder;
+    s.OverwriteFile = overwrite;
+    s.ImageFormat = imageFormat;
+    QCOMPARE(MakeOutputFileName(dir.filePath(input), extension, s), dir.filePath(expected));
+}
+
+void TestNaming::noOutputFolder()
+{
+    Settings s;
+    s.OutputSameAsInput = false;
+    s.OutputFolder.clear();
+    try {
+        MakeOutputFileName(QStringLiteral("/in/a.pdf"), QStringLiteral(".doc"), s);
+        QFAIL("a name was formed without an output folder");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("No output folder is set."));
+    }
+}
+
+void TestNaming::numbersRunOut()
+{
+    QTemporaryDir dir;
+    QStringList names{QStringLiteral("a.doc")};
+    for (int n = 1; n <= 32767; ++n)
+        names << QStringLiteral("a(%1).doc").arg(n);
+    populate(dir, names);
+    Settings s;
+    s.OutputSameAsInput = true;
+    const QString input = dir.filePath("a.pdf");
+
+    try {
+        const QString name = MakeOutputFileName(input, QStringLiteral(".doc"), s);
+        QFAIL(qPrintable(QStringLiteral("an existing file was chosen: ") + name));
+    } catch (const Error &e) {
+        QVERIFY2(e.message().contains(dir.filePath("a.doc")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("32767")), qPrintable(e.message()));
+    }
+
+    // The last number is still used when it is free.
+    QVERIFY(QFile::remove(dir.filePath("a(32767).doc")));
+    QCOMPARE(MakeOutputFileName(input, QStringLiteral(".doc"), s), dir.filePath("a(32767).doc"));
+}
+
+QTEST_GUILESS_MAIN(TestNaming)
+#include "tst_naming.moc"
