@@ -78,6 +78,35 @@ Table buildTable(std::vector<TableCell> cells)
             table.columns.push_back({r.x0, 0, r.x1, 0});
     }
 
+    // A centred header can sit clear of the narrow values below it: neighbouring columns that
+    // never hold cells on the same row, and stand close together, are one column.
+    if (table.columns.size() > 1) {
+        float gapLimit = 0;
+        for (const auto &row : table.rows)
+            gapLimit = std::max(gapLimit, 3.0f * row.front().bbox.height());
+        std::vector<std::vector<bool>> used(table.columns.size(), std::vector<bool>(table.rows.size(), false));
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            if (table.rows[r].size() >= 2)
+                for (const TableCell &c : table.rows[r])
+                    for (size_t i = 0; i < table.columns.size(); ++i)
+                        if (c.bbox.x0 < table.columns[i].x1 && c.bbox.x1 > table.columns[i].x0)
+                            used[i][r] = true;
+        for (size_t i = 0; i + 1 < table.columns.size();) {
+            bool together = false;
+            for (size_t r = 0; r < table.rows.size(); ++r)
+                together = together || (used[i][r] && used[i + 1][r]);
+            if (!together && table.columns[i + 1].x0 - table.columns[i].x1 < gapLimit) {
+                table.columns[i].x1 = table.columns[i + 1].x1;
+                for (size_t r = 0; r < table.rows.size(); ++r)
+                    used[i][r] = used[i][r] || used[i + 1][r];
+                table.columns.erase(table.columns.begin() + long(i) + 1);
+                used.erase(used.begin() + long(i) + 1);
+            } else {
+                ++i;
+            }
+        }
+    }
+
     auto columnOf = [&](const Rect &b) {
         int best = -1;
         float bestOverlap = 0;

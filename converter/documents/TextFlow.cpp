@@ -104,7 +104,7 @@ int headingLevel(float size, float bodySize, size_t textLength)
 
 namespace {
 
-void appendRuns(Paragraph &p, const Line &line)
+void appendSpans(Paragraph &p, const Line &line)
 {
     for (const Span &span : line.spans) {
         std::string text = spanText(span);
@@ -116,6 +116,23 @@ void appendRuns(Paragraph &p, const Line &line)
             p.runs.push_back({span.style, std::move(text)});
     }
 }
+
+// A line with wide gaps (a table row, tab stops) keeps them as tabs.
+void appendRuns(Paragraph &p, const Line &line)
+{
+    std::vector<Line> pieces = splitAtGaps(line);
+    if (pieces.size() < 2) {
+        appendSpans(p, line);
+        return;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0 && !p.runs.empty())
+            p.runs.back().text += '\t';
+        appendSpans(p, pieces[i]);
+    }
+}
+
+bool hasGaps(const Line &line) { return splitAtGaps(line).size() > 1; }
 
 void joinInto(Paragraph &p, const Line &line)
 {
@@ -159,46 +176,58 @@ bool endsSentence(const std::string &s)
     return c == '.' || c == '!' || c == '?' || c == ':';
 }
 
-// Where a block's lines start a new paragraph: a clearly larger gap than the block's usual line
-// pitch, a change of font size, or a short line ending a sentence.
-std::vector<bool> paragraphStarts(const TextBlock &block)
+float median(std::vector<float> v)
 {
-    const auto &lines = block.lines;
-    std::vector<bool> starts(lines.size(), false);
-    if (lines.empty())
-        return starts;
-    starts[0] = true;
-    std::vector<float> pitches;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        float pitch = lines[i].baseline - lines[i - 1].baseline;
-        if (pitch > 0.3f * dominantSize(lines[i]))
-            pitches.push_back(pitch);
-    }
-    float median = 0;
-    if (!pitches.empty()) {
-        std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
-        median = pitches[pitches.size() / 2];
-    }
-    float right = block.bbox.x1;
-    float width = block.bbox.width();
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const Line &prev = lines[i - 1];
-        const Line &cur = lines[i];
-        float size = std::max(dominantSize(cur), 1.0f);
-        float prevSize = std::max(dominantSize(prev), 1.0f);
-        float pitch = cur.baseline - prev.baseline;
-        if (std::fabs(pitch) <= 0.3f * size)
-            continue; // the same baseline: pieces of one visual line
-        if (std::fabs(size - prevSize) > 0.12f * std::max(size, prevSize))
-            starts[i] = true;
-        else if (pitch > 2.0f * size || (median > 0 && pitch > 1.45f * median))
-            starts[i] = true;
-        else if (pitch < 0)
-            starts[i] = true; // back up the page: another column
-        else if (width > 0 && prev.bbox.x1 < right - 0.2f * width && endsSentence(lineText(prev)))
-            starts[i] = true;
-    }
-    return starts;
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// One line of the page in reading order, with what it needs to know about its block.
+struct PageLine {
+    const Line *line = nullptr;
+    const TextBlock *block = nullptr;
+    bool blockStart = false;
+    float blockPitch = 0; // the block's usual distance between baselines
+};
+
+// Whether b continues a's visual line to the right, and across a wide gap.
+bool sameRow(const Line &a, const Line &b)
+{
+    float size = std::max(dominantSize(b), 1.0f);
+    return std::fabs(b.baseline - a.baseline) <= 0.3f * size && b.bbox.x0 >= a.bbox.x1 - 1;
+}
+
+bool wideGap(const Line &a, const Line &b) { return b.bbox.x0 - a.bbox.x1 > 0.9f * std::max(dominantSize(b), 1.0f); }
+
+enum class Link { NewParagraph, Reflow, RowTab, RowSpace };
+
+// How a line continues from the one before it: pieces of one visual line are joined (across
+// a wide gap with a tab, as in a table row); otherwise a new paragraph starts at a block start,
+// a table row, a clearly larger gap than the block's usual line pitch, a change of font size,
+// or after a short line ending a sentence.
+Link linkOf(const PageLine *prev, const PageLine &cur, bool prevIsRow, bool curStartsRow)
+{
+    if (!prev)
+        return Link::NewParagraph;
+    const Line &p = *prev->line;
+    const Line &c = *cur.line;
+    if (sameRow(p, c))
+        return wideGap(p, c) ? Link::RowTab : Link::RowSpace;
+    if (cur.blockStart || prevIsRow || curStartsRow)
+        return Link::NewParagraph;
+    float size = std::max(dominantSize(c), 1.0f);
+    float prevSize = std::max(dominantSize(p), 1.0f);
+    float pitch = c.baseline - p.baseline;
+    if (std::fabs(size - prevSize) > 0.12f * std::max(size, prevSize))
+        return Link::NewParagraph;
+    if (pitch < 0 || pitch > 2.0f * size || (cur.blockPitch > 0 && pitch > 1.45f * cur.blockPitch))
+        return Link::NewParagraph;
+    const Rect &box = cur.block->bbox;
+    if (box.width() > 0 && p.bbox.x1 < box.x1 - 0.2f * box.width() && endsSentence(lineText(p)))
+        return Link::NewParagraph;
+    return Link::Reflow;
 }
 
 } // namespace
@@ -206,29 +235,69 @@ std::vector<bool> paragraphStarts(const TextBlock &block)
 std::vector<FlowItem> flowPage(const Page &page, float bodySize)
 {
     std::vector<FlowItem> items;
+    // Lines in reading order; a picture breaks the sequence (nullptr line).
+    std::vector<std::pair<const Block *, PageLine>> sequence;
     for (const Block &block : page.blocks) {
         if (block.kind == Block::Picture) {
-            FlowItem item;
-            item.kind = FlowItem::Picture;
-            item.picture = &block;
-            item.bbox = block.bbox;
-            items.push_back(std::move(item));
+            sequence.push_back({&block, {}});
             continue;
         }
-        std::vector<bool> starts = paragraphStarts(block.text);
-        for (size_t i = 0; i < block.text.lines.size(); ++i) {
-            const Line &line = block.text.lines[i];
-            if (starts[i] || items.empty() || items.back().kind != FlowItem::Text) {
-                FlowItem item;
-                item.kind = FlowItem::Text;
-                items.push_back(std::move(item));
-                appendRuns(items.back().paragraph, line);
-            } else {
-                joinInto(items.back().paragraph, line);
-            }
-            items.back().paragraph.bbox.unite(line.bbox);
-            items.back().bbox = items.back().paragraph.bbox;
+        std::vector<float> pitches;
+        const auto &lines = block.text.lines;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            float pitch = lines[i].baseline - lines[i - 1].baseline;
+            if (pitch > 0.3f * dominantSize(lines[i]))
+                pitches.push_back(pitch);
         }
+        const float pitch = median(std::move(pitches));
+        for (size_t i = 0; i < lines.size(); ++i)
+            sequence.push_back({nullptr, {&lines[i], &block.text, i == 0, pitch}});
+    }
+
+    const PageLine *prev = nullptr;
+    bool rowParagraph = false;
+    for (size_t k = 0; k < sequence.size(); ++k) {
+        const auto &[picture, cur] = sequence[k];
+        if (picture) {
+            FlowItem item;
+            item.kind = FlowItem::Picture;
+            item.picture = picture;
+            item.bbox = picture->bbox;
+            items.push_back(std::move(item));
+            prev = nullptr;
+            continue;
+        }
+        const bool hasNext = k + 1 < sequence.size() && !sequence[k + 1].first;
+        const bool startsRow = hasGaps(*cur.line)
+                               || (hasNext && sameRow(*cur.line, *sequence[k + 1].second.line)
+                                   && wideGap(*cur.line, *sequence[k + 1].second.line));
+        const Link link = linkOf(prev, cur, rowParagraph, startsRow);
+        if (link == Link::NewParagraph || items.empty() || items.back().kind != FlowItem::Text) {
+            FlowItem item;
+            item.kind = FlowItem::Text;
+            items.push_back(std::move(item));
+            appendRuns(items.back().paragraph, *cur.line);
+            rowParagraph = startsRow;
+        } else if (link == Link::Reflow) {
+            joinInto(items.back().paragraph, *cur.line);
+        } else {
+            Paragraph &p = items.back().paragraph;
+            if (!p.runs.empty()) {
+                std::string &tail = p.runs.back().text;
+                if (link == Link::RowTab) {
+                    while (!tail.empty() && tail.back() == ' ')
+                        tail.pop_back();
+                    tail += '\t';
+                    rowParagraph = true;
+                } else if (!tail.empty() && tail.back() != ' ') {
+                    tail += ' ';
+                }
+            }
+            appendRuns(p, *cur.line);
+        }
+        items.back().paragraph.bbox.unite(cur.line->bbox);
+        items.back().bbox = items.back().paragraph.bbox;
+        prev = &cur;
     }
     // Drop paragraphs with nothing visible; settle sizes and headings.
     std::erase_if(items, [](const FlowItem &item) {
