@@ -3,7 +3,9 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "OutputTransaction.h"
 #include "TiffWriter.h"
 
 namespace conv {
@@ -24,7 +27,10 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 File openForWriting(const std::string &path)
 {
-    File f(std::fopen(path.c_str(), "wb"));
+    const int fd = openStagedForWriting(path);
+    File f(fd >= 0 ? fdopen(fd, "wb") : nullptr);
+    if (fd >= 0 && !f)
+        close(fd);
     if (!f)
         throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(errno));
     return f;
@@ -170,7 +176,10 @@ void writeGif(const std::string &path, Depth depth, const Raster &r)
         indices = ditherToUniformPalette(r);
     }
     int error = 0;
-    GifFileType *gif = EGifOpenFileName(path.c_str(), false, &error);
+    const int fd = openStagedForWriting(path);
+    if (fd < 0)
+        throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(errno));
+    GifFileType *gif = EGifOpenFileHandle(fd, &error); // closes fd on failure too
     if (!gif)
         throw std::runtime_error("cannot write \"" + path + "\": " + GifErrorString(error));
     ColorMapObject *map = GifMakeMapObject(int(colors.size()), colors.data());
@@ -311,7 +320,10 @@ void writeImage(const std::string &path, ImageFormat format, Depth depth, const 
         return writeBmp(path, depth, raster);
     case ImageFormat::Tiff: {
         silenceLibtiff();
-        TIFF *tif = TIFFOpen(path.c_str(), "w");
+        const int fd = openStagedForWriting(path);
+        TIFF *tif = fd >= 0 ? TIFFFdOpen(fd, path.c_str(), "w") : nullptr;
+        if (fd >= 0 && !tif)
+            close(fd);
         if (!tif)
             throw std::runtime_error("cannot write \"" + path + "\"");
         try {

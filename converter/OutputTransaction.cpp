@@ -63,6 +63,11 @@ void makeParent(const fs::path &finalPath)
 
 } // namespace
 
+int openStagedForWriting(const std::string &stagedPath)
+{
+    return open(stagedPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+}
+
 TerminationSignalBlock::TerminationSignalBlock()
 {
     sigset_t set;

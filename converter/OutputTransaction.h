@@ -49,6 +49,11 @@ private:
     std::string m_protected;
 };
 
+// Opens a staged file for writing (truncating it) without ever creating it: once the signal
+// handler has removed a staged file, a thread still writing cannot bring it back.
+// Returns -1 with errno set on failure.
+int openStagedForWriting(const std::string &stagedPath);
+
 // Blocks SIGTERM/SIGINT on the calling thread for its lifetime; threads started inside it
 // inherit the mask.
 class TerminationSignalBlock {

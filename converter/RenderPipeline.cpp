@@ -149,11 +149,11 @@ private:
             fz_drop_page(ctx, page);
             std::string why = "too large to render " + m_settings.resolutionText + " (" +
                               describeSize(p, bytes) + "; ";
-            if (bytes > m_byteBudget)
-                why += "the limit is " + std::to_string(m_byteBudget >> 20) + " MB)";
-            else
+            if (p.width > m_settings.maxSide || p.height > m_settings.maxSide)
                 why += "the format allows at most " + std::to_string(m_settings.maxSide) +
                        " pixels a side)";
+            else
+                why += "the limit is " + std::to_string(m_byteBudget >> 20) + " MB)";
             return why;
         }
         fz_try(ctx)

@@ -1,4 +1,5 @@
 #include <memory>
+#include <unistd.h>
 
 #include "ConvError.h"
 #include "RasterModes.h"
@@ -36,7 +37,10 @@ void ConvertMultipageTiff(const Job &job, Session &session)
 
     silenceLibtiff();
     const std::string staged = session.out.stageFile(job.output);
-    std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpen(staged.c_str(), "w"));
+    const int fd = openStagedForWriting(staged);
+    std::unique_ptr<TIFF, TiffCloser> tif(fd >= 0 ? TIFFFdOpen(fd, staged.c_str(), "w") : nullptr);
+    if (fd >= 0 && !tif)
+        close(fd);
     if (!tif)
         throw ConvError(ExitFailed, "cannot write \"" + job.output + "\"");
 

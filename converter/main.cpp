@@ -81,6 +81,8 @@ int run(const std::vector<std::string> &args)
         pageCount = -1;
     if (pageCount < 0)
         throw ConvError(ExitBadInput, "cannot open \"" + job.input + "\": its pages cannot be read");
+    if (pageCount == 0)
+        throw ConvError(ExitBadInput, "cannot open \"" + job.input + "\": the document has no pages");
 
     OutputTransaction out;
     out.protect(job.input);

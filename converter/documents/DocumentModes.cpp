@@ -108,6 +108,7 @@ void ConvertWord(const Job &job, Session &session)
     options.images = true;
     options.imagePolicy.jpegQuality = 90;
     options.imagePolicy.keepJpeg = true;
+    options.imagePolicy.photosAsJpeg = false;
     RtfWriter writer(wordLayout(job.wordRenderMode));
     BodySize body;
     try {

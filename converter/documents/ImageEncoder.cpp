@@ -144,7 +144,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
         use = rgb ? rgb : pix;
         const bool photo = jpegSource || (cbuf && cbuf->params.type == FZ_IMAGE_JPX)
                            || looksPhotographic(ctx, use);
-        if (!photo || fz_pixmap_alpha(ctx, use))
+        if (!photo || !policy.photosAsJpeg || fz_pixmap_alpha(ctx, use))
             png = fz_new_buffer_from_pixmap_as_png(ctx, use, fz_default_color_params);
     }
     fz_catch(ctx)

@@ -14,6 +14,8 @@ struct ImagePolicy {
     int jpegQuality = 90;
     // Keep a JPEG from the PDF as it is when its quality is not to be lowered.
     bool keepJpeg = true;
+    // Decoded images with many colours as JPEG; else every decoded image as PNG (lossless).
+    bool photosAsJpeg = true;
 };
 
 // The image as a PNG or JPEG file. Throws std::runtime_error when it cannot be decoded.

@@ -76,12 +76,13 @@ Join joinLines(const std::string &text, const std::string &next)
         return j;
     }
     if (last == '-' || last == 0x2010) {
-        auto [before, beforeLen] = lastChar(text.substr(0, text.size() - len));
-        (void)beforeLen;
-        if (isLetter(before)) {
-            if (isLower(first))
+        char32_t before = lastChar(text.substr(0, text.size() - len)).first;
+        if (!isSpace(before) && before != 0) {
+            // A word or a range broken at its hyphen stays one piece; the hyphen goes only
+            // where it split a word ("exam-" "ple").
+            if (isLetter(before) && isLower(first))
                 j.dropTail = len;
-            return j; // a word broken at a hyphen stays one word
+            return j;
         }
     }
     j.addSpace = !isSpace(last) && !isSpace(first);

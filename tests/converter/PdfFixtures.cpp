@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
 
 extern "C" {
@@ -196,6 +197,41 @@ void writePdf(const std::string &path, const std::vector<Page> &pages, const Wri
     fz_drop_context(ctx);
     if (*failure)
         throw std::runtime_error(std::string("cannot write the test PDF: ") + failure);
+}
+
+std::string rawPdf(const std::vector<std::string> &objectBodies)
+{
+    std::string pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objectBodies.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objectBodies[i] + "\nendobj\n";
+    }
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objectBodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+        pdf += line;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objectBodies.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+void writeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string streamObject(const std::string &data, const std::string &extraDict)
+{
+    return "<< /Length " + std::to_string(data.size()) + " " + extraDict + " >>\nstream\n" + data +
+           "\nendstream";
 }
 
 } // namespace fixtures

@@ -32,4 +32,16 @@ struct WriteOptions {
 void writePdf(const std::string &path, const std::vector<Page> &pages,
               const WriteOptions &options = {});
 
+// A PDF file from raw object bodies (object i+1 is objectBodies[i]; object 1 must be the
+// catalog), with a correct cross-reference table. For inputs the writer above cannot make:
+// broken page trees, nested forms, damaged streams. A body may hold a whole stream
+// ("<< /Length 5 >> stream\n...\nendstream").
+std::string rawPdf(const std::vector<std::string> &objectBodies);
+
+// Writes bytes to a file. Throws std::runtime_error.
+void writeFile(const std::string &path, const std::string &bytes);
+
+// A stream object body with the right /Length; extraDict goes into its dictionary.
+std::string streamObject(const std::string &data, const std::string &extraDict = {});
+
 } // namespace fixtures

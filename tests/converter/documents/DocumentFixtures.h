@@ -1,0 +1,82 @@
+#pragma once
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The known document the document-mode tests convert, and readers for what comes out.
+namespace docfix {
+
+// Three pages (612 x 792):
+//  1: heading "Quarterly Report" (24 pt bold); a paragraph of four lines whose third line ends
+//     in "con-" (hyphenated); a line with "bold" and "italic" words; a line with non-ASCII
+//     letters and the characters & < >; a table (bold header Item / Quantity / Price, rows
+//     Apples 1,250 3.50 / Pears 80 12.25 / Bananas - 0.99 / Cherries 7 1,024.75); a paragraph
+//     that starts at the bottom and goes on overleaf.
+//  2: the rest of that paragraph, heading "Second Section" (18 pt), Times text, the image.
+//  3: "Third page text." and a table in decimal-comma notation (Total 1.234,50 / Rate 12,5).
+void writeReport(const QString &path);
+
+// A one-page PDF whose only image has a broken JPEG stream, beside readable text.
+void writeBrokenImage(const QString &path);
+
+// A PDF whose only page cannot be loaded.
+void writeUnreadablePage(const QString &path);
+
+// --- RTF read back ---
+struct RtfRun {
+    QString text;
+    bool bold = false;
+    bool italic = false;
+    int halfPoints = 24;
+};
+struct RtfParagraph {
+    QString text;
+    QList<RtfRun> runs;
+    QStringList controls; // paragraph properties seen after \pard ("outlinelevel0", "posx1440")
+    bool hasControl(const QString &word) const;
+};
+struct RtfPicture {
+    QString blip;        // "pngblip" or "jpegblip"
+    int widthGoal = 0;   // twips
+    int heightGoal = 0;
+    QByteArray data;     // decoded from hex
+};
+struct RtfDocument {
+    bool valid = false;  // braces balanced, starts with {\rtf1
+    QList<RtfParagraph> paragraphs;
+    QList<RtfPicture> pictures;
+    QStringList headerControls; // control words outside any paragraph text (paperw12240, sect...)
+    int sections = 1;
+    QStringList fonts;
+    QString allText() const;  // paragraphs joined with "\n"
+};
+RtfDocument parseRtf(const QByteArray &rtf);
+
+// --- .xls read back by xlrd ---
+struct XlsCell {
+    int row = 0, column = 0;
+    bool isNumber = false;
+    double number = 0;
+    QString text;
+    bool bold = false;
+};
+struct XlsSheet {
+    QString name;
+    QList<XlsCell> cells;
+    const XlsCell *find(const QString &text) const;
+    const XlsCell *at(int row, int column) const;
+};
+// Empty with `error` set when xlrd cannot read the file.
+QList<XlsSheet> readXls(const QString &path, QString *error);
+bool haveXlrd();
+
+// --- HTML ---
+QString htmlUnescape(QString s);
+QString htmlText(const QString &html); // tags removed, entities resolved, blanks collapsed
+
+// True when `words` occur in `text` in this order.
+bool inOrder(const QString &text, const QStringList &words);
+
+} // namespace docfix

@@ -1,0 +1,168 @@
+// WORD mode end to end: the real Convert.dll turns the known document into RTF, which is read
+// back for its text, formatting groups, pictures and page layout.
+#include "ConverterRun.h"
+#include "DocumentFixtures.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+class TestConvertWord : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+
+    docfix::RtfDocument convert(const QString &renderMode, const QString &first = "-1",
+                                const QString &last = "-1")
+    {
+        const QString out = m_dir.filePath(renderMode + first + last + ".doc");
+        ConverterArgs args("WORD", m_pdf, out);
+        args.set(4, first).set(5, last).set(6, renderMode);
+        const ConverterResult r = runConverter(args);
+        if (r.exitCode != 0)
+            qWarning() << r.err;
+        QFile f(out);
+        if (r.exitCode != 0 || !f.open(QIODevice::ReadOnly))
+            return {};
+        return docfix::parseRtf(f.readAll());
+    }
+
+    static const docfix::RtfParagraph *paragraphWith(const docfix::RtfDocument &doc, const QString &text)
+    {
+        for (const docfix::RtfParagraph &p : doc.paragraphs)
+            if (p.text.contains(text))
+                return &p;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pdf = m_dir.filePath("report.pdf");
+        docfix::writeReport(m_pdf);
+    }
+
+    // What every render mode keeps: all text in reading order with its non-ASCII letters, bold
+    // and italic runs, font sizes, the picture, and the PDF's page size.
+    void everyModeKeepsTextAndFormatting_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Flowing") << "Flowing";
+        QTest::newRow("Continuous") << "Continuous";
+        QTest::newRow("Exact") << "Exact";
+    }
+    void everyModeKeepsTextAndFormatting()
+    {
+        QFETCH(QString, mode);
+        const docfix::RtfDocument doc = convert(mode);
+        QVERIFY(doc.valid);
+        const QString text = doc.allText();
+        QVERIFY2(docfix::inOrder(text, {"Quarterly Report", "The first paragraph", "Some words are",
+                                        "Z\u00FCrich & Gen\u00E8ve are <rising>", "Item", "Quantity",
+                                        "Price", "Apples", "Cherries", "This closing paragraph",
+                                        "Second Section", "Times text", "Third page text."}),
+                 qPrintable(text));
+
+        bool bold = false, italic = false, heading = false, plainBody = false;
+        for (const docfix::RtfParagraph &p : doc.paragraphs)
+            for (const docfix::RtfRun &r : p.runs) {
+                bold = bold || (r.text.contains("bold") && r.bold && !r.italic);
+                italic = italic || (r.text.contains("italic") && r.italic && !r.bold);
+                heading = heading || (r.text.contains("Quarterly Report") && r.bold && r.halfPoints == 48);
+                plainBody = plainBody || (r.text.contains("Some words are") && !r.bold && r.halfPoints == 22);
+            }
+        QVERIFY(bold);
+        QVERIFY(italic);
+        QVERIFY(heading);
+        QVERIFY(plainBody);
+
+        QCOMPARE(doc.pictures.size(), 1);
+        const docfix::RtfPicture &pic = doc.pictures.first();
+        QVERIFY(pic.blip == "pngblip" || pic.blip == "jpegblip");
+        QCOMPARE(pic.widthGoal, 128 * 20);
+        QCOMPARE(pic.heightGoal, 96 * 20);
+        const QImage image = QImage::fromData(pic.data);
+        QCOMPARE(image.size(), QSize(64, 48));
+        QVERIFY(doc.headerControls.contains("paperw12240") || doc.headerControls.contains("pgwsxn12240"));
+        QVERIFY(doc.headerControls.contains("paperh15840") || doc.headerControls.contains("pghsxn15840"));
+    }
+
+    // Flowing reflows: lines of a paragraph joined, the hyphen that split a word removed, a
+    // paragraph broken by the page end joined again, headings marked, no page breaks.
+    void flowingReflowsParagraphs()
+    {
+        const docfix::RtfDocument doc = convert("Flowing");
+        QVERIFY(doc.valid);
+        QVERIFY(paragraphWith(doc, "the quarter in some detail and runs over several lines, so that it has to be "
+                                   "joined back into one paragraph by the converter; the word continues on the next line."));
+        QVERIFY(paragraphWith(doc, "near the end of the first page and then it continues on the second page"));
+        const docfix::RtfParagraph *h = paragraphWith(doc, "Quarterly Report");
+        QVERIFY(h && h->hasControl("outlinelevel0"));
+        const docfix::RtfParagraph *h2 = paragraphWith(doc, "Second Section");
+        QVERIFY(h2 && (h2->hasControl("outlinelevel1") || h2->hasControl("outlinelevel0")));
+        QVERIFY(paragraphWith(doc, "Item\tQuantity\tPrice"));
+        QCOMPARE(doc.sections, 1);
+        QVERIFY(!doc.headerControls.contains("page"));
+    }
+
+    // Continuous keeps paragraphs as text but each PDF page on its own page, with the vertical
+    // gaps as spacing.
+    void continuousKeepsPagesAndSpacing()
+    {
+        const docfix::RtfDocument doc = convert("Continuous");
+        QVERIFY(doc.valid);
+        QCOMPARE(doc.sections, 3);
+        QVERIFY(paragraphWith(doc, "the word continues on the next line."));
+        const docfix::RtfParagraph *closing = paragraphWith(doc, "This closing paragraph");
+        QVERIFY(closing && !closing->text.contains("continues on the second page"));
+        const docfix::RtfParagraph *second = paragraphWith(doc, "Second Section");
+        QVERIFY(second);
+        bool spaced = false;
+        for (const QString &c : second->controls)
+            spaced = spaced || (c.startsWith("sb") && c.mid(2).toInt() > 0);
+        QVERIFY(spaced);
+    }
+
+    // Exact puts every line in a frame at its place on the page.
+    void exactPositionsEveryLine()
+    {
+        const docfix::RtfDocument doc = convert("Exact");
+        QVERIFY(doc.valid);
+        QCOMPARE(doc.sections, 3);
+        const docfix::RtfParagraph *title = paragraphWith(doc, "Quarterly Report");
+        QVERIFY(title && title->hasControl("pvpg") && title->hasControl("phpg"));
+        QVERIFY(title->hasControl("posx1440"));
+        // Table cells are separate frames at their columns (x = 250 pt = 5000 twips).
+        const docfix::RtfParagraph *qty = paragraphWith(doc, "Quantity");
+        QVERIFY(qty && qty->text == "Quantity" && qty->hasControl("posx5000"));
+        // Line order down the page: y of "Apples" below y of "Item".
+        auto posy = [](const docfix::RtfParagraph *p) {
+            for (const QString &c : p->controls)
+                if (c.startsWith("posy"))
+                    return c.mid(4).toInt();
+            return -1;
+        };
+        const docfix::RtfParagraph *item = paragraphWith(doc, "Item");
+        const docfix::RtfParagraph *apples = paragraphWith(doc, "Apples");
+        QVERIFY(item && apples);
+        QVERIFY(qAbs(posy(apples) - posy(item) - 18 * 20) <= 1);
+    }
+
+    void pageRangeLimitsTheText()
+    {
+        const docfix::RtfDocument doc = convert("Flowing", "2", "2");
+        QVERIFY(doc.valid);
+        const QString text = doc.allText();
+        QVERIFY(text.contains("Second Section"));
+        QVERIFY(!text.contains("Quarterly Report"));
+        QVERIFY(!text.contains("Third page text."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertWord)
+#include "tst_convert_word.moc"

@@ -1,0 +1,346 @@
+// The layout rules of the document modes on hand-made page models: numbers, joining lines,
+// paragraphs, table grids, RTF escaping, and workbooks read back by xlrd.
+#include "Biff8Workbook.h"
+#include "CompoundFile.h"
+#include "DocumentFixtures.h"
+#include "NumberParser.h"
+#include "RtfWriter.h"
+#include "TableBuilder.h"
+#include "TextFlow.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace conv::doc;
+
+namespace {
+
+// A line of evenly spaced glyphs: each character `advance` wide, starting at x.
+Line makeLine(const std::string &utf8, float x, float baseline, float size = 10, bool bold = false)
+{
+    Line line;
+    Span span;
+    span.style.family = "Helvetica";
+    span.style.size = size;
+    span.style.bold = bold;
+    const float advance = size * 0.5f;
+    for (char32_t c : decodeUtf8(utf8)) {
+        span.glyphs.push_back({c, x, x + advance});
+        x += advance;
+    }
+    line.spans.push_back(span);
+    line.baseline = baseline;
+    line.bbox = {span.glyphs.front().x0, baseline - size, span.glyphs.back().x1, baseline + size * 0.2f};
+    return line;
+}
+
+Block textBlock(std::vector<Line> lines)
+{
+    Block b;
+    b.kind = Block::Text;
+    for (const Line &l : lines)
+        b.bbox.unite(l.bbox);
+    b.text.bbox = b.bbox;
+    b.text.lines = std::move(lines);
+    return b;
+}
+
+std::string paragraphText(const Paragraph &p)
+{
+    std::string s;
+    for (const Run &r : p.runs)
+        s += r.text;
+    return s;
+}
+
+} // namespace
+
+class TestDocumentLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parseNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("commaDecimal");
+        QTest::addColumn<bool>("isNumber");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<bool>("grouped");
+
+        QTest::newRow("integer") << "42" << false << true << 42.0 << 0 << false;
+        QTest::newRow("dot decimal, comma thousands") << "1,234.50" << false << true << 1234.5 << 2 << true;
+        QTest::newRow("comma decimal, dot thousands") << "1.234,50" << true << true << 1234.5 << 2 << true;
+        QTest::newRow("blank thousands") << "12 345 678" << false << true << 12345678.0 << 0 << true;
+        QTest::newRow("no-break space thousands") << "12\u00A0345,5" << true << true << 12345.5 << 1 << true;
+        QTest::newRow("comma is thousands under dot decimal") << "1,250" << false << true << 1250.0 << 0 << true;
+        QTest::newRow("comma is decimal under comma decimal") << "1,250" << true << true << 1.25 << 3 << false;
+        QTest::newRow("negative") << "-3.5" << false << true << -3.5 << 1 << false;
+        QTest::newRow("unicode minus") << "\u22127" << false << true << -7.0 << 0 << false;
+        QTest::newRow("parentheses negative") << "(1,000)" << false << true << -1000.0 << 0 << true;
+        QTest::newRow("percent") << "12.5 %" << false << true << 0.125 << 1 << false;
+        QTest::newRow("zero") << "0" << false << true << 0.0 << 0 << false;
+        QTest::newRow("zero point five") << "0.5" << false << true << 0.5 << 1 << false;
+        QTest::newRow("surrounding blanks") << "  17  " << false << true << 17.0 << 0 << false;
+        QTest::newRow("leading zeros are a code") << "007" << false << false << 0.0 << 0 << false;
+        QTest::newRow("too many digits for a double") << "1234567890123456" << false << false << 0.0 << 0 << false;
+        QTest::newRow("bad grouping") << "1,23,456" << false << false << 0.0 << 0 << false;
+        QTest::newRow("group after decimal") << "1.234.5" << false << false << 0.0 << 0 << false;
+        QTest::newRow("trailing mark") << "12." << false << false << 0.0 << 0 << false;
+        QTest::newRow("word") << "Apples" << false << false << 0.0 << 0 << false;
+        QTest::newRow("date") << "2024-01-31" << false << false << 0.0 << 0 << false;
+        QTest::newRow("currency stays text") << "$5" << false << false << 0.0 << 0 << false;
+        QTest::newRow("empty") << "" << false << false << 0.0 << 0 << false;
+        QTest::newRow("sign alone") << "-" << false << false << 0.0 << 0 << false;
+    }
+    void parseNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, commaDecimal);
+        QFETCH(bool, isNumber);
+        auto n = parseNumber(text.toStdString(), commaDecimal ? DecimalMark::Comma : DecimalMark::Dot);
+        QCOMPARE(n.has_value(), isNumber);
+        if (!n)
+            return;
+        QTEST(n->value, "value");
+        QTEST(n->decimals, "decimals");
+        QTEST(n->grouped, "grouped");
+    }
+
+    void detectDecimalMark_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("comma");
+        QTest::newRow("nothing decides") << QStringList{"1,250", "Apples", "17"} << false;
+        QTest::newRow("dot decimals") << QStringList{"3.50", "1,250"} << false;
+        QTest::newRow("comma decimals") << QStringList{"12,5", "1.234,50", "7"} << true;
+        QTest::newRow("dot groups") << QStringList{"1.234.567"} << true;
+        QTest::newRow("comma groups") << QStringList{"1,234,567"} << false;
+    }
+    void detectDecimalMark()
+    {
+        QFETCH(QStringList, texts);
+        std::vector<std::string> v;
+        for (const QString &t : texts)
+            v.push_back(t.toStdString());
+        QTEST(conv::doc::detectDecimalMark(v) == DecimalMark::Comma, "comma");
+    }
+
+    void joinLines_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("words") << "end of" << "line" << "end of line";
+        QTest::newRow("hyphenated word") << "the word con-" << "tinues" << "the word continues";
+        QTest::newRow("hyphenated non-ASCII word") << "gro\u00DF-" << "\u00E4rtig" << "gro\u00DF\u00E4rtig";
+        QTest::newRow("compound before a capital") << "Jean-" << "Paul" << "Jean-Paul";
+        QTest::newRow("number range") << "1990-" << "2000" << "1990-2000";
+        QTest::newRow("spaced dash") << "this -" << "that" << "this - that";
+        QTest::newRow("soft hyphen") << "exam\u00AD" << "Ple" << "examPle";
+        QTest::newRow("trailing blank") << "end " << "next" << "end next";
+    }
+    void joinLines()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        std::string a = first.toStdString();
+        Join j = conv::doc::joinLines(a, second.toStdString());
+        a.resize(a.size() - j.dropTail);
+        if (j.addSpace)
+            a += ' ';
+        QTEST(QString::fromStdString(a + second.toStdString()), "joined");
+    }
+
+    void flowPageMakesParagraphsAndHeadings()
+    {
+        Page page;
+        page.width = 612;
+        page.height = 792;
+        page.blocks.push_back(textBlock({makeLine("Results", 72, 100, 20)}));
+        page.blocks.push_back(textBlock({
+            makeLine("The first paragraph runs over several lines and the", 72, 140),
+            makeLine("word at its end is hyphen-", 72, 152),
+            makeLine("ated across the break.", 72, 164),
+            makeLine("A second paragraph follows after a larger gap.", 72, 190),
+            makeLine("Short line.", 72, 202),
+            makeLine("New paragraph after a short line ending a sentence.", 72, 214),
+        }));
+        page.blocks.push_back(textBlock({makeLine("Name", 72, 250), makeLine("Amount", 300, 250)}));
+        const auto items = flowPage(page, 10);
+        QStringList texts;
+        for (const FlowItem &i : items)
+            texts << QString::fromStdString(paragraphText(i.paragraph));
+        QCOMPARE(texts, (QStringList{
+            "Results",
+            "The first paragraph runs over several lines and the word at its end is hyphenated across the break.",
+            "A second paragraph follows after a larger gap. Short line.",
+            "New paragraph after a short line ending a sentence.",
+            "Name\tAmount",
+        }));
+        QCOMPARE(items[0].paragraph.headingLevel, 1);
+        QCOMPARE(items[1].paragraph.headingLevel, 0);
+    }
+
+    void headingLevels_data()
+    {
+        QTest::addColumn<float>("size");
+        QTest::addColumn<int>("level");
+        QTest::newRow("body") << 10.0f << 0;
+        QTest::newRow("slightly larger") << 10.5f << 0;
+        QTest::newRow("level 3") << 11.5f << 3;
+        QTest::newRow("level 2") << 14.0f << 2;
+        QTest::newRow("level 1") << 24.0f << 1;
+    }
+    void headingLevels()
+    {
+        QFETCH(float, size);
+        QTEST(headingLevel(size, 10, 20), "level");
+    }
+
+    void tableGridFromLayout()
+    {
+        // Left-aligned names, a centred header above narrow numbers, a missing middle cell,
+        // a title alone on its row, and a cell on a slightly lower baseline.
+        std::vector<Line> lines = {
+            makeLine("Fruit sales of the whole year, by kind", 72, 80),
+            makeLine("Item", 72, 100, 10, true),   makeLine("Quantity", 200, 100, 10, true),
+            makeLine("Price", 320, 100, 10, true),
+            makeLine("Apples", 72, 115),           makeLine("12", 215, 115),
+            makeLine("3.50", 325, 115),
+            makeLine("Bananas", 72, 130),          makeLine("0.99", 325, 131),
+        };
+        Page page;
+        page.blocks.push_back(textBlock(lines));
+        Table t = tableFromPage(page);
+        QCOMPARE(int(t.columns.size()), 3);
+        QCOMPARE(int(t.rows.size()), 4);
+        auto cell = [&](int r, int i) { return QString::fromStdString(t.rows[r][i].text); };
+        QCOMPARE(cell(0, 0), QString("Fruit sales of the whole year, by kind"));
+        QCOMPARE(t.rows[0][0].column, 0);
+        QCOMPARE(cell(1, 1), QString("Quantity"));
+        QCOMPARE(t.rows[1][1].column, 1);
+        QVERIFY(t.rows[1][1].bold);
+        QCOMPARE(cell(2, 1), QString("12"));
+        QCOMPARE(t.rows[2][1].column, 1);
+        QCOMPARE(int(t.rows[3].size()), 2);
+        QCOMPARE(cell(3, 1), QString("0.99"));
+        QCOMPARE(t.rows[3][1].column, 2);
+    }
+
+    void splitLineAtWideGaps()
+    {
+        Line line = makeLine("Total", 72, 100);
+        Line more = makeLine("two words", 150, 100);
+        line.spans.push_back(more.spans.front());
+        std::vector<TableCell> cells = splitLine(line);
+        QCOMPARE(int(cells.size()), 2);
+        QCOMPARE(QString::fromStdString(cells[1].text), QString("two words"));
+        QCOMPARE(cells[1].bbox.x0, 150.0f);
+    }
+
+    void rtfEscape_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rtf");
+        QTest::newRow("plain") << "Hello" << "Hello";
+        QTest::newRow("control characters of RTF") << "a\\b{c}" << "a\\\\b\\{c\\}";
+        QTest::newRow("latin letter") << "caf\u00E9" << "caf\\u233?";
+        QTest::newRow("above 32767 is negative") << "\uFB01" << "\\u-1279?";
+        QTest::newRow("outside the BMP as a surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80")
+                                                             << "\\u-10179?\\u-8704?";
+        QTest::newRow("tab") << "a\tb" << "a\\tab b";
+        QTest::newRow("other controls dropped") << QString("a\x01" "b") << "ab";
+    }
+    void rtfEscape()
+    {
+        QFETCH(QString, text);
+        QTEST(QString::fromStdString(conv::doc::rtfEscape(text.toStdString())), "rtf");
+    }
+
+    // Strings past one record's 8224 bytes continue in CONTINUE records, each continued piece
+    // repeating its flags; numbers go as RK or NUMBER. xlrd must read every value back.
+    void workbookReadsBack()
+    {
+        if (!docfix::haveXlrd())
+            QSKIP("python3-xlrd is not installed");
+        Worksheet sheet;
+        sheet.name = "Data";
+        std::vector<std::string> expected;
+        expected.push_back(std::string(10000, 'a'));        // 8-bit, longer than a record
+        std::string wide;
+        for (int i = 0; i < 6000; ++i)
+            conv::doc::appendUtf8(wide, char32_t(0x410 + i % 32)); // 16-bit, split across records
+        expected.push_back(wide);
+        for (int i = 0; i < 3000; ++i)                   // headers landing on every record offset
+            expected.push_back("s" + std::to_string(i) + std::string(size_t(i % 7), 'x'));
+        expected.push_back(std::string("\xF0\x9F\x98\x80 outside the BMP"));
+        for (size_t i = 0; i < expected.size(); ++i)
+            sheet.cells.push_back({int(i), 0, false, 0, 0, false, false, expected[i], i == 0});
+        const std::vector<double> numbers = {0, 1, -1, 536870911, 536870912, 3.5, 12.25, -0.01,
+                                             0.1, 1e-300, 1234567.891, 1e15};
+        for (size_t i = 0; i < numbers.size(); ++i)
+            sheet.cells.push_back({int(i), 1, true, numbers[i], 2, false, false, "", false});
+        Worksheet second;
+        second.name = "Second: [x]";
+        second.cells.push_back({0, 0, false, 0, 0, false, false, expected[5], false});
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("book.xls");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const std::string bytes = compoundFileWithWorkbook(workbookStream({sheet, second}));
+        f.write(bytes.data(), qint64(bytes.size()));
+        f.close();
+
+        QString error;
+        const auto sheets = docfix::readXls(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets[0].name, QString("Data"));
+        QCOMPARE(sheets[1].name, QString("Second_ _x_"));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const docfix::XlsCell *c = sheets[0].at(int(i), 0);
+            QVERIFY2(c && c->text == QString::fromStdString(expected[i]), qPrintable(QString::number(i)));
+        }
+        QVERIFY(sheets[0].at(0, 0)->bold);
+        QVERIFY(!sheets[0].at(1, 0)->bold);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            const docfix::XlsCell *c = sheets[0].at(int(i), 1);
+            QVERIFY(c && c->isNumber);
+            QCOMPARE(c->number, numbers[i]);
+        }
+        QCOMPARE(sheets[1].at(0, 0)->text, QString::fromStdString(expected[5]));
+    }
+
+    // Past 109 allocation-table sectors (about 7 MB) the compound file needs its extra
+    // allocation table.
+    void largeWorkbookReadsBack()
+    {
+        if (!docfix::haveXlrd())
+            QSKIP("python3-xlrd is not installed");
+        Worksheet sheet;
+        sheet.name = "Big";
+        for (int i = 0; i < 2200; ++i)
+            sheet.cells.push_back({i, 0, false, 0, 0, false, false,
+                                   std::to_string(i) + std::string(4000, char('a' + i % 26)), false});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.xls");
+        const std::string bytes = compoundFileWithWorkbook(workbookStream({sheet}));
+        QVERIFY(bytes.size() > 8'000'000);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes.data(), qint64(bytes.size()));
+        f.close();
+        QString error;
+        const auto sheets = docfix::readXls(path, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets[0].cells.size(), 2200);
+        QCOMPARE(sheets[0].at(2199, 0)->text, QString("2199") + QString(4000, QChar('a' + 2199 % 26)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentLayout)
+#include "tst_document_layout.moc"
