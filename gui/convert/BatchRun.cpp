@@ -48,8 +48,7 @@ BatchRun::~BatchRun()
 {
     if (m_process)
         releaseProcess(m_process, true);
-    if (!m_progressForm->parent())
-        delete m_progressForm;
+    delete m_progressForm;
 }
 
 void BatchRun::setFolderOpener(std::function<void(const QString &)> opener)

@@ -5,14 +5,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindow>
 
 static void initConvertResources() { Q_INIT_RESOURCE(convert); }
 
 TProgressForm::TProgressForm(QWidget *mainWindow)
-    : QDialog(mainWindow,
+    // No parent widget: the run disables the main window, and a child window would be
+    // disabled with it, Cancel included. showOver() ties it to the main window instead.
+    : QDialog(nullptr,
               Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::TProgressForm>())
 {
+    Q_UNUSED(mainWindow);
     initConvertResources();
     ui->setupUi(this);
     setModal(false);
@@ -27,8 +31,13 @@ QPushButton *TProgressForm::ButtonStop() const { return ui->ButtonStop; }
 
 void TProgressForm::showOver(QWidget *mainWindow)
 {
-    if (mainWindow)
+    if (mainWindow) {
         move(core::CentredOver(mainWindow->frameGeometry(), frameGeometry().size()));
+        if (QWindow *owner = mainWindow->window()->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(owner);
+        }
+    }
     show();
     raise();
 }

@@ -9,6 +9,7 @@
 #include "list/BrowseForFolder.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -43,6 +44,23 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
 {
     ui->setupUi(this);
     ui->PageControl->setCurrentIndex(0);
+
+    // Each radio set is its own group: automatic exclusivity would also reach into the
+    // nested image group of the HTML page.
+    const auto group = [this](std::initializer_list<QAbstractButton *> buttons) {
+        auto *g = new QButtonGroup(this);
+        for (QAbstractButton *b : buttons)
+            g->addButton(b);
+    };
+    group({ui->RadioButtonOriginaldirectory, ui->RadioButtonSelectdirectory});
+    group({ui->RadioButtonOverwritethefile, ui->RadioButtonAppendnumber});
+    group({ui->RadioButtonWordAllPages, ui->RadioButtonWordCustomRange});
+    group({ui->RadioButtonFlowing, ui->RadioButtonContinuous, ui->RadioButtonExact});
+    group({ui->RadioButtonExcelWithFormatting, ui->RadioButtonExcelWithoutFormatting});
+    group({ui->RadioButtonExcelAllPages, ui->RadioButtonExcelCustomRange});
+    group({ui->RadioButtonHTMLAllPages, ui->RadioButtonHTMLCustomRange});
+    group({ui->RadioButtonHTMLIncludeImage, ui->RadioButtonSaveimages});
+    group({ui->RadioButtonTitleUseFileName, ui->RadioButtonTitleCustom});
 
     connect(ui->btnOK, &QPushButton::clicked, this, &TFormOptions::accept);
     connect(ui->btnCannel, &QPushButton::clicked, this, &TFormOptions::reject);

@@ -1,0 +1,527 @@
+// The batch run against a stand-in converter: a shell script in a temporary program folder that
+// records its arguments and behaves by the name of its input file.
+#include "app/BusyCursor.h"
+#include "convert/BatchRun.h"
+#include "convert/TProgressForm.h"
+#include "core/Globals.h"
+#include "core/OutputNaming.h"
+#include "core/Settings.h"
+#include "list/ConversionListModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Input names choose what the stand-in does: "exit3" fails with code 3 and an error line,
+// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated.
+const char *const kStandIn = R"(#!/bin/sh
+dir=$(dirname "$0")
+{ echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
+case "$2" in
+  *exit3*) echo "starting"; echo "error: cannot write output" >&2; exit 3 ;;
+  *nooutput*) exit 0 ;;
+  *crash*) kill -SEGV $$ ;;
+  *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
+          : > "$3"; sleep 30 & wait; exit 0 ;;
+esac
+if [ "$1" = IMAGE ]; then
+  case "${16}" in PNG) e=png;; GIF) e=gif;; BMP) e=bmp;; TIFF) e=tif;; *) e=jpg;; esac
+  : > "${3%.IMAGE}.$e"
+else
+  : > "$3"
+fi
+exit 0
+)";
+
+// Records each modal window that appears and answers it with the given action.
+class ModalWatcher : public QObject {
+public:
+    struct Seen { QString kind; QString title; QString text; bool mainEnabled; };
+    std::function<void(QWidget *)> answer;
+    QList<Seen> seen;
+    QWidget *mainWindow = nullptr;
+
+    ModalWatcher()
+    {
+        m_timer.setInterval(10);
+        connect(&m_timer, &QTimer::timeout, this, &ModalWatcher::poll);
+        m_timer.start();
+    }
+
+private:
+    void poll()
+    {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w == m_last)
+            return;
+        m_last = w;
+        Seen s;
+        s.title = w->windowTitle();
+        s.mainEnabled = mainWindow && mainWindow->isEnabled();
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            s.kind = box->icon() == QMessageBox::Critical ? "error" : "message";
+            s.text = box->text();
+        } else {
+            s.kind = w->objectName();
+            if (auto *label = w->findChild<QLabel *>("LabelOpenFolder"))
+                s.text = label->text();
+        }
+        seen.append(s);
+        if (answer)
+            answer(w);
+        else
+            QMetaObject::invokeMethod(w, "reject");
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+void click(QWidget *dialog, const char *name)
+{
+    auto *button = dialog->findChild<QAbstractButton *>(name);
+    QVERIFY2(button, name);
+    button->click();
+}
+
+} // namespace
+
+class TestBatchRun : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void passesTheArgumentsForEveryMode_data();
+    void passesTheArgumentsForEveryMode();
+    void marksRowsInOrderAndAgainOnASecondRun();
+    void cancelDuringTheThirdOfFiveRows();
+    void completionNotices_data();
+    void completionNotices();
+    void openOutputFolder_data();
+    void openOutputFolder();
+    void dontAskAgain_data();
+    void dontAskAgain();
+    void failedConverterMarksTheRowAndGoesOn_data();
+    void failedConverterMarksTheRowAndGoesOn();
+    void outputNameThatCannotBeFormedFailsWithoutConverter();
+    void missingConverterEndsTheRunWithOneError_data();
+    void missingConverterEndsTheRunWithOneError();
+
+private:
+    QString addPdf(const QString &name, const QString &subfolder = {});
+    QList<QStringList> calls() const;
+    void runToEnd();
+
+    std::unique_ptr<QTemporaryDir> m_program;
+    std::unique_ptr<QTemporaryDir> m_docs;
+    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<ConversionListModel> m_list;
+    std::unique_ptr<BatchRun> m_run;
+    std::unique_ptr<ModalWatcher> m_watcher;
+    QStringList m_opened;
+    int m_busyDepthAtOpen = -1;
+};
+
+void TestBatchRun::init()
+{
+    m_program = std::make_unique<QTemporaryDir>();
+    m_docs = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_program->isValid() && m_docs->isValid());
+    const QString converter = m_program->filePath("Convert.dll");
+    QFile script(converter);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(kStandIn);
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    core::ProgramFolder() = m_program->path() + '/';
+    core::ApplicationTitle() = QStringLiteral("Batch Test");
+    core::AppSettings() = core::DefaultSettings(m_docs->path());
+    core::AppSettings().PromptOpenOuput = false;
+    core::AppSettings().PlayASoundWhenFinished = false;
+    core::ConvertMode() = QStringLiteral("WORD");
+
+    m_main = std::make_unique<QWidget>();
+    m_main->resize(600, 400);
+    m_main->show();
+    m_list = std::make_unique<ConversionListModel>();
+    m_run = std::make_unique<BatchRun>(m_main.get(), m_list.get());
+    m_run->setCancelGraceMs(2000);
+    m_opened.clear();
+    m_busyDepthAtOpen = -1;
+    m_run->setFolderOpener([this](const QString &folder) {
+        m_opened.append(folder);
+        m_busyDepthAtOpen = BusyCursorDepth();
+    });
+    m_watcher = std::make_unique<ModalWatcher>();
+    m_watcher->mainWindow = m_main.get();
+}
+
+void TestBatchRun::cleanup()
+{
+    m_watcher.reset();
+    m_run.reset();
+    m_list.reset();
+    m_main.reset();
+}
+
+QString TestBatchRun::addPdf(const QString &name, const QString &subfolder)
+{
+    QDir dir(m_docs->path());
+    if (!subfolder.isEmpty()) {
+        dir.mkpath(subfolder);
+        dir.cd(subfolder);
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("%PDF-1.4\n%%EOF\n");
+    f.close();
+    return m_list->AddFile(path) ? path : QString();
+}
+
+QList<QStringList> TestBatchRun::calls() const
+{
+    QFile log(m_program->filePath("calls.log"));
+    QList<QStringList> result;
+    if (!log.open(QIODevice::ReadOnly))
+        return result;
+    for (const QString &line : QString::fromUtf8(log.readAll()).split('\n')) {
+        if (line == QLatin1String("---"))
+            result.append(QStringList());
+        else if (!result.isEmpty() && !line.isEmpty())
+            result.last().append(line);
+    }
+    return result;
+}
+
+void TestBatchRun::runToEnd()
+{
+    QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
+    m_run->StartConversion();
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!m_run->isRunning());
+    QVERIFY(m_main->isEnabled());
+    QVERIFY(m_run->progressForm()->isHidden());
+}
+
+void TestBatchRun::passesTheArgumentsForEveryMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("outputName");
+    QTest::newRow("word") << "WORD" << "report.doc";
+    QTest::newRow("excel") << "EXCEL" << "report.xls";
+    QTest::newRow("html") << "HTML" << "report.html";
+    QTest::newRow("image") << "IMAGE" << "report.IMAGE";
+    QTest::newRow("tiff") << "MultipageTIFF" << "report.tiff";
+}
+
+void TestBatchRun::passesTheArgumentsForEveryMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, outputName);
+    // Blanks and a comma in the folder stay inside one argument.
+    const QString input = addPdf("report.pdf", "In Folder, 1");
+    QVERIFY(!input.isEmpty());
+    core::ConvertMode() = mode;
+    runToEnd();
+
+    const QString folder = m_docs->path() + "/In Folder, 1/";
+    const QStringList expected = {
+        mode, input, folder + outputName, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
+        "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report", "JPG",
+        "120", "Colored 24-bit, Truecolor", "(None)", "800", "120", "Colored 24-bit, Truecolor",
+        "(None)"};
+    const QList<QStringList> seen = calls();
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen.first(), expected);
+    // Image mode writes report.jpg, not the .IMAGE name, and still counts as converted.
+    QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
+}
+
+void TestBatchRun::marksRowsInOrderAndAgainOnASecondRun()
+{
+    const QStringList inputs = {addPdf("c.pdf"), addPdf("a.pdf"), addPdf("b.pdf", "sub")};
+    QVERIFY(!inputs.contains(QString()));
+    QSignalSpy changed(m_list.get(), &QAbstractItemModel::dataChanged);
+    runToEnd();
+
+    QList<QStringList> seen = calls();
+    QCOMPARE(seen.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(seen[i][1], inputs[i]);
+        QCOMPARE(m_list->status(i), int(ConversionListModel::StatusConverted));
+    }
+
+    for (int i = 0; i < 3; ++i)
+        m_list->setStatus(i, ConversionListModel::StatusWaiting);
+    runToEnd();
+    seen = calls();
+    QCOMPARE(seen.size(), 6);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(seen[3 + i][1], inputs[i]);
+        // The first run's outputs exist now, so the second run numbers its names.
+        QCOMPARE(seen[3 + i][2], core::StripExtension(inputs[i]) + "(1).doc");
+        QCOMPARE(m_list->status(i), int(ConversionListModel::StatusConverted));
+    }
+    QVERIFY(m_watcher->seen.isEmpty());
+}
+
+void TestBatchRun::cancelDuringTheThirdOfFiveRows()
+{
+    const QStringList inputs = {addPdf("1.pdf"), addPdf("2.pdf"), addPdf("3slow.pdf"),
+                                addPdf("4.pdf"), addPdf("5.pdf")};
+    QVERIFY(!inputs.contains(QString()));
+    core::AppSettings().PromptOpenOuput = true;
+    core::AppSettings().PlayASoundWhenFinished = true;
+    QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
+    QSignalSpy sound(m_run.get(), &BatchRun::completionSoundStarted);
+    m_run->StartConversion();
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 3, 10000);
+    QTRY_VERIFY(QFile::exists(m_docs->filePath("3slow.doc")));
+
+    TProgressForm *progress = m_run->progressForm();
+    QVERIFY(progress->isVisible());
+    QVERIFY(!m_main->isEnabled());
+    QCOMPARE(progress->LabelConvertInfo()->text(),
+             QString("Convert file \"%1\" to \"%2\", please wait...")
+                 .arg(inputs[2], m_docs->filePath("3slow.doc")));
+    QCOMPARE(progress->sGauge()->maximum(), 5);
+    QCOMPARE(progress->sGauge()->value(), 3);
+
+    QVERIFY(progress->ButtonStop()->isEnabled());
+    progress->ButtonStop()->click();
+    QVERIFY(m_main->isEnabled());
+    QVERIFY(progress->isHidden());
+    QVERIFY(!m_run->isRunning());
+    QCOMPARE(finished.count(), 1);
+
+    // The terminated converter removes its unfinished output; its end changes nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_program->filePath("terminated")), 10000);
+    QTRY_VERIFY(m_run->findChildren<QProcess *>().isEmpty());
+    QVERIFY(!QFile::exists(m_docs->filePath("3slow.doc")));
+    const QList<int> expected = {1, 1, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(m_list->status(i), expected[i]);
+    QCOMPARE(calls().size(), 3);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(sound.count(), 0);
+    QVERIFY(m_watcher->seen.isEmpty());
+}
+
+void TestBatchRun::completionNotices_data()
+{
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<bool>("sound");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("prompt and sound") << true << true << QStringList{"sound", "TFormOpenOutputConfirmation"};
+    QTest::newRow("prompt only") << true << false << QStringList{"TFormOpenOutputConfirmation"};
+    QTest::newRow("sound only") << false << true << QStringList{"sound", "message"};
+    QTest::newRow("neither") << false << false << QStringList{};
+}
+
+void TestBatchRun::completionNotices()
+{
+    QFETCH(bool, prompt);
+    QFETCH(bool, sound);
+    QFETCH(QStringList, events);
+    QFile wav(m_program->filePath("done.wav"));
+    QVERIFY(wav.open(QIODevice::WriteOnly));
+    wav.write(QByteArray::fromHex("52494646240000005741564566"
+                                  "6d7420100000000100010044ac000088580100020010006461746100000000"));
+    wav.close();
+    QVERIFY(!addPdf("one.pdf").isEmpty());
+    core::AppSettings().PromptOpenOuput = prompt;
+    core::AppSettings().PlayASoundWhenFinished = sound;
+
+    QStringList seen;
+    connect(m_run.get(), &BatchRun::completionSoundStarted, this, [&](const QString &path) {
+        QCOMPARE(path, m_program->filePath("done.wav"));
+        seen.append("sound");
+    });
+    m_watcher->answer = [&](QWidget *w) {
+        seen.append(m_watcher->seen.last().kind);
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    };
+    runToEnd();
+    QCOMPARE(seen, events);
+    for (const ModalWatcher::Seen &s : m_watcher->seen) {
+        QVERIFY(s.mainEnabled);
+        if (s.kind == "message") {
+            QCOMPARE(s.text, QString("Conversion is complete."));
+            QCOMPARE(s.title, QString("Batch Test"));
+        } else {
+            QCOMPARE(s.title, QString("Conversion is complete"));
+            QCOMPARE(s.text, QString("Conversion is complete. Do you want to open output folder?"));
+        }
+    }
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(core::AppSettings().PromptOpenOuput, prompt);
+}
+
+void TestBatchRun::openOutputFolder_data()
+{
+    QTest::addColumn<bool>("sameAsInput");
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("expected");   // relative to the documents folder when it starts with '@'
+    QTest::newRow("folder of the last row") << true << QString() << QString("@second/");
+    QTest::newRow("output folder as stored") << false << QString("@out") << QString("@out");
+    QTest::newRow("output folder with separator") << false << QString("@out/") << QString("@out/");
+}
+
+void TestBatchRun::openOutputFolder()
+{
+    QFETCH(bool, sameAsInput);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, expected);
+    const auto resolve = [this](QString s) {
+        return s.startsWith('@') ? m_docs->path() + '/' + s.mid(1) : s;
+    };
+    QVERIFY(!addPdf("a.pdf", "first").isEmpty());
+    QVERIFY(!addPdf("b.pdf", "second").isEmpty());
+    QDir(m_docs->path()).mkpath("out");
+    core::AppSettings().OutputSameAsInput = sameAsInput;
+    if (!outputFolder.isEmpty())
+        core::AppSettings().OutputFolder = resolve(outputFolder);
+    core::AppSettings().PromptOpenOuput = true;
+    m_watcher->answer = [](QWidget *w) { click(w, "btnOK"); };
+    runToEnd();
+    QCOMPARE(m_watcher->seen.size(), 1);
+    QCOMPARE(m_opened, QStringList{resolve(expected)});
+    QCOMPARE(m_busyDepthAtOpen, 1);
+    QCOMPARE(BusyCursorDepth(), 0);
+    QVERIFY(core::AppSettings().PromptOpenOuput);
+}
+
+void TestBatchRun::dontAskAgain_data()
+{
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("promptAfter");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("ticked then Cancel") << 1 << "btnCannel" << false << false;
+    QTest::newRow("ticked and cleared then Cancel") << 2 << "btnCannel" << true << false;
+    QTest::newRow("ticked then Open") << 1 << "btnOK" << false << true;
+}
+
+void TestBatchRun::dontAskAgain()
+{
+    QFETCH(int, clicks);
+    QFETCH(QString, button);
+    QFETCH(bool, promptAfter);
+    QFETCH(bool, opened);
+    QVERIFY(!addPdf("a.pdf").isEmpty());
+    core::AppSettings().PromptOpenOuput = true;
+    bool startedUnticked = false;
+    m_watcher->answer = [&](QWidget *w) {
+        auto *box = w->findChild<QCheckBox *>("CheckBoxDonotAskAgain");
+        startedUnticked = box && !box->isChecked();
+        for (int i = 0; i < clicks; ++i)
+            box->click();
+        click(w, button.toLatin1().constData());
+    };
+    runToEnd();
+    QVERIFY(startedUnticked);
+    QCOMPARE(core::AppSettings().PromptOpenOuput, promptAfter);
+    QCOMPARE(!m_opened.isEmpty(), opened);
+}
+
+void TestBatchRun::failedConverterMarksTheRowAndGoesOn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("exit code 3") << "exit3.pdf" << "error: cannot write output";
+    QTest::newRow("no output") << "nooutput.pdf" << "The converter wrote no output file.";
+    QTest::newRow("killed by a signal") << "crash.pdf" << "The converter stopped unexpectedly.";
+}
+
+void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, toolTip);
+    QVERIFY(!addPdf("first.pdf").isEmpty());
+    QVERIFY(!addPdf(name).isEmpty());
+    QVERIFY(!addPdf("last.pdf").isEmpty());
+    core::AppSettings().PlayASoundWhenFinished = true;
+    m_watcher->answer = [](QWidget *w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); };
+    runToEnd();
+    QCOMPARE(calls().size(), 3);
+    QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
+    QCOMPARE(m_list->status(1), int(ConversionListModel::StatusFailed));
+    QCOMPARE(m_list->statusToolTip(1), toolTip);
+    QCOMPARE(m_list->status(2), int(ConversionListModel::StatusConverted));
+    QCOMPARE(m_run->failedCount(), 1);
+    QCOMPARE(m_watcher->seen.size(), 1);
+    QCOMPARE(m_watcher->seen.first().text,
+             QString("Conversion is complete. 1 of 3 files could not be converted."));
+}
+
+void TestBatchRun::outputNameThatCannotBeFormedFailsWithoutConverter()
+{
+    QVERIFY(!addPdf("a.pdf").isEmpty());
+    QVERIFY(!addPdf("b.pdf").isEmpty());
+    core::AppSettings().OutputSameAsInput = false;
+    core::AppSettings().OutputFolder.clear();
+    core::AppSettings().PromptOpenOuput = true;
+    m_watcher->answer = [](QWidget *w) { click(w, "btnCannel"); };
+    runToEnd();
+    QVERIFY(calls().isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(m_list->status(i), int(ConversionListModel::StatusFailed));
+        QCOMPARE(m_list->statusToolTip(i), QString("No output folder is set."));
+    }
+    QCOMPARE(m_watcher->seen.size(), 1);
+    QCOMPARE(m_watcher->seen.first().text,
+             QString("Conversion is complete, but 2 of 2 files could not be converted. "
+                     "Do you want to open output folder?"));
+}
+
+void TestBatchRun::missingConverterEndsTheRunWithOneError_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("missing") << true;
+    QTest::newRow("not executable") << false;
+}
+
+void TestBatchRun::missingConverterEndsTheRunWithOneError()
+{
+    QFETCH(bool, remove);
+    QFile converter(m_program->filePath("Convert.dll"));
+    if (remove)
+        QVERIFY(converter.remove());
+    else
+        QVERIFY(converter.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(!addPdf("a.pdf").isEmpty());
+    QVERIFY(!addPdf("b.pdf").isEmpty());
+    core::AppSettings().PromptOpenOuput = true;
+    core::AppSettings().PlayASoundWhenFinished = true;
+    runToEnd();
+    QCOMPARE(m_watcher->seen.size(), 1);
+    const ModalWatcher::Seen error = m_watcher->seen.first();
+    QCOMPARE(error.kind, QString("error"));
+    QCOMPARE(error.title, QString("Batch Test"));
+    QVERIFY2(error.text.contains(m_program->filePath("Convert.dll")), qPrintable(error.text));
+    QVERIFY(error.mainEnabled);
+    QCOMPARE(m_list->status(0), int(ConversionListModel::StatusWaiting));
+    QCOMPARE(m_list->status(1), int(ConversionListModel::StatusWaiting));
+}
+
+QTEST_MAIN(TestBatchRun)
+#include "tst_batchrun.moc"
