@@ -135,6 +135,8 @@ void TFormMain::CreateCommands()
     for (const auto &b : bindings)
         b.button->setDefaultAction(b.action);
     ui->btnConvertTo->setIcon(CommandImage(15));
+    // A narrow window clips the tool bar instead of refusing to shrink.
+    ui->sPanelTop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     // Every command runs under one guard: an error is shown and the program goes on.
     const struct {

@@ -1,6 +1,7 @@
 #include "convert/BatchRun.h"
 
 #include "app/BusyCursor.h"
+#include "app/ErrorBox.h"
 #include "app/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
@@ -200,7 +201,7 @@ void BatchRun::processFailedToStart(QProcess *process)
     m_process = nullptr;
     process->deleteLater();
     endRun();
-    QMessageBox::critical(m_mainWindow, core::ApplicationTitle(), message);
+    ShowErrorBox(m_mainWindow, message);
     emit runFinished();
 }
 

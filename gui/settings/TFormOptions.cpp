@@ -1,6 +1,7 @@
 #include "settings/TFormOptions.h"
 #include "ui_TFormOptions.h"
 
+#include "app/ErrorBox.h"
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
-#include <QMessageBox>
 
 namespace {
 
@@ -223,8 +223,7 @@ void TFormOptions::accept()
     for (QLineEdit *box : numberBoxes()) {
         if (core::ParseIntLiteral(box->text()))
             continue;
-        QMessageBox::critical(this, core::ApplicationTitle(),
-                              QStringLiteral("'%1' is not a valid integer value.").arg(box->text()));
+        ShowErrorBox(this, QStringLiteral("'%1' is not a valid integer value.").arg(box->text()));
         for (QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
             const int tab = ui->PageControl->indexOf(w);
             if (tab >= 0) {

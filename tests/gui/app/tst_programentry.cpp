@@ -1,0 +1,99 @@
+#include "app/BusyCursor.h"
+#include "app/ErrorBox.h"
+#include "app/ProgramEntry.h"
+#include "core/Branding.h"
+#include "core/Error.h"
+#include "TestProgramFolder.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+class TestProgramEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void startupFiles_data();
+    void startupFiles();
+    void busyCursorNests();
+    void errorBoxText_data();
+    void errorBoxText();
+};
+
+void TestProgramEntry::startupFiles_data()
+{
+    QTest::addColumn<QString>("breakWhat");   // which sibling file to spoil, and how
+    QTest::addColumn<QString>("errorMentions");
+    QTest::newRow("both fine") << QString() << QString();
+    QTest::newRow("PDF.dll missing") << "PDF.dll:missing" << "PDF.dll";
+    QTest::newRow("icon.ico missing") << "icon.ico:missing" << "icon.ico";
+    QTest::newRow("icon.ico not an icon") << "icon.ico:text" << "icon.ico";
+    QTest::newRow("icon.ico cursor type") << "icon.ico:cursor" << "icon.ico";
+    QTest::newRow("icon.ico too short") << "icon.ico:short" << "icon.ico";
+}
+
+void TestProgramEntry::startupFiles()
+{
+    QFETCH(QString, breakWhat);
+    QFETCH(QString, errorMentions);
+    TestProgramFolder folder;
+    if (!breakWhat.isEmpty()) {
+        const QString file = breakWhat.section(':', 0, 0);
+        const QString how = breakWhat.section(':', 1);
+        const QString path = folder.path(file);
+        if (how == "missing")
+            QVERIFY(QFile::remove(path));
+        else if (how == "text")
+            WriteFile(path, "this is not an icon at all");
+        else if (how == "cursor")
+            WriteFile(path, QByteArray("\0\0\2\0\1\0", 6) + QByteArray(40, 'x'));
+        else if (how == "short")
+            WriteFile(path, QByteArray("\0\0\1", 3));
+    }
+    try {
+        const StartupFiles files = ReadStartupFiles(folder.dir.path());
+        QVERIFY2(errorMentions.isEmpty(), "expected an error");
+        QCOMPARE(files.title, folder.title);
+        QVERIFY(!files.icon.isNull());
+    } catch (const core::Error &e) {
+        QVERIFY2(!errorMentions.isEmpty(), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(folder.path(errorMentions)), qPrintable(e.message()));
+    }
+}
+
+void TestProgramEntry::busyCursorNests()
+{
+    for (int i = 0; i < 4; ++i)
+        BeginBusyCursor();
+    for (int i = 0; i < 3; ++i)
+        EndBusyCursor();
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EndBusyCursor();
+    QVERIFY(!QGuiApplication::overrideCursor());
+    EndBusyCursor();   // unmatched: changes nothing, and a later begin still works
+    QCOMPARE(BusyCursorDepth(), 0);
+    BeginBusyCursor();
+    QVERIFY(QGuiApplication::overrideCursor());
+    EndBusyCursor();
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestProgramEntry::errorBoxText_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter gets a dot") << "Unable to write to /x" << "Unable to write to /x.";
+    QTest::newRow("dot stays") << "Done." << "Done.";
+    QTest::newRow("exclamation sorts before dot") << "Stop!" << "Stop!";
+    QTest::newRow("closing bracket") << "Bad (x)" << "Bad (x)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestProgramEntry::errorBoxText()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ErrorBoxText(message), shown);
+}
+
+QTEST_MAIN(TestProgramEntry)
+#include "tst_programentry.moc"
