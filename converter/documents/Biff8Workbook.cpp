@@ -139,8 +139,8 @@ std::string xf(uint16_t font, uint16_t format, bool style, uint8_t used)
 std::string font(bool bold)
 {
     Bytes b;
-    b.u16(200); // 10 pt
-    b.u16(0);
+    b.u16(200);          // 10 pt
+    b.u16(bold ? 1 : 0); // readers of older versions take bold from this flag
     b.u16(0x7FFF);
     b.u16(bold ? 700 : 400);
     b.u16(0);

@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, commaDecimal);
         QFETCH(bool, isNumber);
-        auto n = parseNumber(text.toStdString(), commaDecimal ? DecimalMark::Comma : DecimalMark::Dot);
+        auto n = conv::doc::parseNumber(text.toStdString(), commaDecimal ? DecimalMark::Comma : DecimalMark::Dot);
         QCOMPARE(n.has_value(), isNumber);
         if (!n)
             return;
@@ -196,7 +196,7 @@ private slots:
     void headingLevels()
     {
         QFETCH(float, size);
-        QTEST(headingLevel(size, 10, 20), "level");
+        QTEST(conv::doc::headingLevel(size, 10, 20), "level");
     }
 
     void tableGridFromLayout()
