@@ -119,6 +119,22 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
                                   || fz_colorspace_is_gray(ctx, image->colorspace));
     if (jpegSource && plainColours && policy.keepJpeg && !image->mask && !image->use_decode
         && !image->use_colorkey && fz_image_orientation(ctx, image) <= 1) {
+        // Decoded once all the same: a broken stream must not reach the document.
+        fz_pixmap *check = nullptr;
+        bool broken = false;
+        char message[256] = {0};
+        fz_var(check);
+        fz_try(ctx)
+            check = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
+        fz_always(ctx)
+            fz_drop_pixmap(ctx, check);
+        fz_catch(ctx)
+        {
+            broken = true;
+            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+        }
+        if (broken)
+            throw std::runtime_error(message);
         result.kind = ImageKind::Jpeg;
         result.data = bufferBytes(ctx, cbuf->buffer);
         return result;

@@ -77,7 +77,7 @@ void writeBrokenImage(const QString &path)
             fixtures::streamObject(content),
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
             fixtures::streamObject("\xFF\xD8\xFF\xE0 this is not a JPEG at all",
-                                   "/Type /XObject /Subtype /Image /Width 40 /Height 30 "
+                                   "/Type /XObject /Subtype /Image /Width 16000 /Height 16000 "
                                    "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode"),
         }));
 }

@@ -18,7 +18,8 @@ namespace docfix {
 //  3: "Third page text." and a table in decimal-comma notation (Total 1.234,50 / Rate 12,5).
 void writeReport(const QString &path);
 
-// A one-page PDF whose only image has a broken JPEG stream, beside readable text.
+// A one-page PDF with readable text and an image that cannot be decoded under a memory cap of
+// 256 MB (PDFBATCH_MEMORY_MB): 16000 x 16000 RGB pixels from a broken JPEG stream.
 void writeBrokenImage(const QString &path);
 
 // A PDF whose only page cannot be loaded.

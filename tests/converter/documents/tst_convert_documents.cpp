@@ -29,7 +29,7 @@ private slots:
         const QString pdf = dir.filePath("broken.pdf");
         docfix::writeBrokenImage(pdf);
         const QString out = dir.filePath("out." + extension);
-        const ConverterResult r = runConverter(ConverterArgs(mode, pdf, out));
+        const ConverterResult r = runConverter(ConverterArgs(mode, pdf, out), {"PDFBATCH_MEMORY_MB=256"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.warningLines().size(), 1);
         QVERIFY2(r.warningLines().first().startsWith("warning: page 1: image"), r.err.constData());
