@@ -239,7 +239,9 @@ void TestBranding::missingFileNamesPathAndReason()
         QFAIL("no error for a missing branding file");
     } catch (const Error &e) {
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(QStringLiteral("No such file")), qPrintable(e.message()));
+        QFile probe(path);
+        QVERIFY(!probe.open(QIODevice::ReadOnly));
+        QVERIFY2(e.message().contains(probe.errorString()), qPrintable(e.message()));
     }
 }
 
