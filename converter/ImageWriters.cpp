@@ -80,10 +80,10 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
         throw std::runtime_error("cannot write \"" + path + "\": PNG encoding failed");
     }
     png_init_io(png, f.get());
-    // Fast deflate settings: page images are mostly flat areas, where level 4 with the "up"
-    // and "sub" filters compresses nearly as well as the slow levels.
-    png_set_compression_level(png, 4);
-    png_set_filter(png, 0, depth == Depth::Mono ? PNG_FILTER_NONE : PNG_FILTER_SUB | PNG_FILTER_UP);
+    // Measured on text and photo pages: the Paeth filter with zlib's fast level 3 gives files
+    // about as small as the default level in a third of the time.
+    png_set_compression_level(png, 3);
+    png_set_filter(png, 0, depth == Depth::Mono ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
     const int colorType = depth == Depth::Mono ? PNG_COLOR_TYPE_GRAY
                           : ch == 4            ? PNG_COLOR_TYPE_RGB_ALPHA
                                                : PNG_COLOR_TYPE_RGB;
