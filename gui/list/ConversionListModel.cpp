@@ -5,24 +5,33 @@
 #include "list/StatusPictures.h"
 
 #include <QDataStream>
-#include <QFileInfo>
+#include <QFile>
 #include <QIODevice>
 #include <QLocale>
 #include <QMimeData>
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const QString kRowsMime = QStringLiteral("application/x-pdfbatch-rows");
 
-QDateTime FileTime(const QFileInfo &info, core::FileDateKind kind)
+// One status call gives existence, kind, size and both times.
+bool StatFile(const QString &path, qint64 &size, qint64 &modified, qint64 &created)
 {
-    QDateTime t = kind == core::FileDateKind::LastWritten ? info.lastModified() : info.birthTime();
-    if (!t.isValid() && kind == core::FileDateKind::Created)
-        t = info.metadataChangeTime();
-    if (!t.isValid())
-        return QDateTime::currentDateTime();
-    return core::TruncateToTwoSeconds(t.toLocalTime());
+    struct statx st;
+    const QByteArray name = QFile::encodeName(path);
+    if (statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0)
+        return false;
+    if (!S_ISREG(st.stx_mode))
+        return false;
+    size = qint64(st.stx_size);
+    modified = st.stx_mtime.tv_sec;
+    // Where the file system keeps no birth time, the status change time stands in.
+    created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
+    return true;
 }
 
 } // namespace
@@ -43,12 +52,10 @@ bool ConversionListModel::AddFile(const QString &path)
 {
     if (path.isEmpty() || !core::IsPdfExtension(core::ExtractFileExt(path)))
         return false;
-    // One status call gives existence, size and both times.
-    const QFileInfo info(path);
-    if (!info.isFile())
+    Row row;
+    if (!StatFile(path, row.size, row.modified, row.created))
         return false;
 
-    Row row;
     row.name = core::ExtractFileName(path);
     row.folder = core::ExtractFileDir(path);
     if (row.folder == m_lastFolder)
@@ -59,10 +66,6 @@ bool ConversionListModel::AddFile(const QString &path)
     const QString k = key(row.folder, row.name);
     if (m_index.contains(k))
         return false;
-
-    row.size = info.size();
-    row.modified = FileTime(info, core::FileDateKind::LastWritten);
-    row.created = FileTime(info, core::FileDateKind::Created);
 
     m_index.insert(k);
     if (m_deferred) {
@@ -110,8 +113,13 @@ QString ConversionListModel::filePath(int row) const
     return valid(row) ? core::AddTrailingBackslash(m_rows[row].folder) + m_rows[row].name : QString();
 }
 qint64 ConversionListModel::size(int row) const { return valid(row) ? m_rows[row].size : -1; }
-QDateTime ConversionListModel::modified(int row) const { return valid(row) ? m_rows[row].modified : QDateTime(); }
-QDateTime ConversionListModel::created(int row) const { return valid(row) ? m_rows[row].created : QDateTime(); }
+QDateTime ConversionListModel::modified(int row) const { return valid(row) ? localTime(m_rows[row].modified) : QDateTime(); }
+QDateTime ConversionListModel::created(int row) const { return valid(row) ? localTime(m_rows[row].created) : QDateTime(); }
+
+QDateTime ConversionListModel::localTime(qint64 secondsSinceEpoch)
+{
+    return core::TruncateToTwoSeconds(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toLocalTime());
+}
 int ConversionListModel::status(int row) const { return valid(row) ? m_rows[row].status : StatusWaiting; }
 QString ConversionListModel::statusToolTip(int row) const { return valid(row) ? m_rows[row].toolTip : QString(); }
 
@@ -211,8 +219,8 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         case ColFileName: return r.name;
         case ColPath: return r.folder;
         case ColSize: return core::SizeText(r.size);
-        case ColModified: return dateText(r.modified);
-        case ColCreated: return dateText(r.created);
+        case ColModified: return dateText(localTime(r.modified));
+        case ColCreated: return dateText(localTime(r.created));
         default: return {};
         }
     case SortRole:
@@ -221,8 +229,8 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         case ColFileName: return r.name;
         case ColPath: return r.folder;
         case ColSize: return r.size;
-        case ColModified: return r.modified;
-        case ColCreated: return r.created;
+        case ColModified: return localTime(r.modified);
+        case ColCreated: return localTime(r.created);
         default: return {};
         }
     case Qt::DecorationRole:

@@ -63,14 +63,16 @@ public:
     QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
     static QString dateText(const QDateTime &value);
+    // Local time, cut to two seconds, of a time stamp in seconds since the epoch.
+    static QDateTime localTime(qint64 secondsSinceEpoch);
 
 private:
     struct Row {
         QString name;
         QString folder;
         QString toolTip;
-        QDateTime modified;
-        QDateTime created;
+        qint64 modified = 0;   // seconds since the epoch; shown in local time, so the
+        qint64 created = 0;    // search never pays for time zone work
         qint64 size = 0;
         int status = StatusWaiting;
     };
