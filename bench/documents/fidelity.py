@@ -100,9 +100,20 @@ def in_order_share(reference, ours):
                 continue
         ref.append(w)
         k += 1
-    # Words in order: the matching blocks of a sequence alignment.
-    matcher = difflib.SequenceMatcher(None, ref, ours, autojunk=False)
-    found = sum(block.size for block in matcher.get_matching_blocks())
+    # Words in order: the matching blocks of a sequence alignment, taken a chunk at a time
+    # (one alignment of the whole text can lock onto passages that repeat far apart).
+    found, pos, chunk = 0, 0, 1500
+    for start in range(0, len(ref), chunk):
+        piece = ref[start:start + chunk]
+        window = ours[pos:pos + 2 * chunk + 200]
+        matcher = difflib.SequenceMatcher(None, piece, window, autojunk=False)
+        blocks = [b for b in matcher.get_matching_blocks() if b.size]
+        found += sum(b.size for b in blocks)
+        # Go on after the last run of several words: a lone common word matched far ahead
+        # would skip the text in between.
+        anchors = [b for b in blocks if b.size >= 3] or blocks
+        if anchors:
+            pos += anchors[-1].b + anchors[-1].size
     return found / max(1, len(ref)), len(ref)
 
 
