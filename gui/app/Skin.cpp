@@ -22,7 +22,8 @@ QFrame#sPanelTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f
                    border: none; border-bottom: 1px solid #d3dceb; }
 QFrame#sBevel { background: #f4f6fa; border: none; }
 QFrame#sPanelFileList { border: none; background: #ffffff; }
-QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 4px 6px; color: #1f2a3c; }
+QToolButton { border: 1px solid transparent; border-radius: 6px; padding: 2px 3px; color: #1f2a3c; }
+QFrame#sPanelTop QToolButton { font-size: 8pt; }
 QToolButton:hover { background: #e3ecfa; border-color: #b9cdee; }
 QToolButton:pressed { background: #cddcf5; border-color: #8fb0e3; }
 QToolButton:disabled { color: #9aa3b2; }
