@@ -49,6 +49,8 @@ void ExcelSheets::addPage(const Page &page)
             texts.push_back(c.text);
     const DecimalMark mark = detectDecimalMark(texts);
 
+    const bool hasGrid = std::any_of(table.rows.begin(), table.rows.end(),
+                                     [](const auto &row) { return row.size() >= 2; });
     if (m_sheetHasContent && !table.rows.empty())
         m_nextRow += m_layout.spacing;
     for (const auto &row : table.rows) {
@@ -84,10 +86,14 @@ void ExcelSheets::addPage(const Page &page)
             } else {
                 sheet.cells.push_back(cell);
             }
-            double chars = double(decodeUtf8(c.text).size()) + 2;
-            if (m_layout.keepColumns && size_t(c.column) < table.columns.size())
-                chars = std::max(chars, table.columns[size_t(c.column)].width() / DigitWidth + 1);
-            widen(sheet, cell.column, chars);
+            // Text alone on its row (a heading, a line of a paragraph) runs on over the empty
+            // cells beside it; only cells sharing a row set the widths.
+            if (row.size() >= 2 || !hasGrid) {
+                double chars = double(decodeUtf8(c.text).size()) + 2;
+                if (m_layout.keepColumns && size_t(c.column) < table.columns.size())
+                    chars = std::max(chars, table.columns[size_t(c.column)].width() / DigitWidth + 1);
+                widen(sheet, cell.column, std::min(chars, hasGrid ? 255.0 : 60.0));
+            }
         }
         ++m_nextRow;
         m_sheetHasContent = true;

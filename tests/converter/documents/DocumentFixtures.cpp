@@ -297,7 +297,8 @@ for sheet in book.sheets():
                 continue
             bold = book.font_list[book.xf_list[cell.xf_index].font_index].bold
             cells.append([r, c, cell.ctype == xlrd.XL_CELL_NUMBER, cell.value, bool(bold)])
-    out.append({"name": sheet.name, "cells": cells})
+    widths = {str(c): info.width for c, info in sheet.colinfo_map.items()}
+    out.append({"name": sheet.name, "cells": cells, "widths": widths})
 print(json.dumps(out))
 )";
 } // namespace
@@ -322,6 +323,9 @@ QList<XlsSheet> readXls(const QString &path, QString *error)
     for (const QJsonValue &v : array) {
         XlsSheet sheet;
         sheet.name = v["name"].toString();
+        const QJsonObject widths = v["widths"].toObject();
+        for (auto it = widths.begin(); it != widths.end(); ++it)
+            sheet.columnWidths[it.key().toInt()] = it.value().toDouble() / 256.0;
         for (const QJsonValue &c : v["cells"].toArray()) {
             const QJsonArray a = c.toArray();
             XlsCell cell;

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,7 @@ struct XlsCell {
 struct XlsSheet {
     QString name;
     QList<XlsCell> cells;
+    QMap<int, double> columnWidths; // in characters, where the file sets them
     const XlsCell *find(const QString &text) const;
     const XlsCell *at(int row, int column) const;
 };

@@ -101,6 +101,11 @@ private slots:
         QCOMPARE(banana->number, 0.99);
         QVERIFY(s.at(r + 4, c + 2) && s.at(r + 4, c + 2)->number == 1024.75);
 
+        // Widths fit the table's cells; long text alone on its row does not widen its column.
+        QVERIFY(s.columnWidths.value(c + 1) >= QString("Quantity").size());
+        QVERIFY(s.columnWidths.value(c + 2) >= QString("1,024.75").size());
+        QVERIFY2(s.columnWidths.value(c) < 20, qPrintable(QString::number(s.columnWidths.value(c))));
+
         // Text with non-ASCII letters comes through as a string.
         QVERIFY(s.find("Prices in Z\u00FCrich & Gen\u00E8ve are <rising> today."));
     }
