@@ -125,11 +125,16 @@ int main(int argc, char **argv)
     };
 
     timeLoop();   // warm the caches once for both sides
+    // The loop runs before and after the batch and its mean is the reference, so a change in
+    // the machine's load during the measurement weighs on both sides alike.
+    const double before = timeLoop();
     const double batch = timeBatch();
-    const double shell = timeLoop();
+    const double after = timeLoop();
+    const double shell = (before + after) / 2;
     std::printf("rows                      %d\n", rows);
     std::printf("batch run (BatchRun)      %.1f ms  (%.2f ms per file)\n", batch, batch / rows);
-    std::printf("shell loop (sh)           %.1f ms  (%.2f ms per file)\n", shell, shell / rows);
+    std::printf("shell loop (sh)           %.1f ms  (%.2f ms per file; %.1f before, %.1f after)\n",
+                shell, shell / rows, before, after);
     std::printf("ratio batch / shell       %.2f   (goal: at most 1.20)\n", batch / shell);
     return 0;
 }

@@ -21,5 +21,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToFont();
+
     std::unique_ptr<Ui::TFormOpenOutputConfirmation> ui;
 };

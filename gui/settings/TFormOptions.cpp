@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QTabBar>
 #include <QKeyEvent>
 
 namespace {
@@ -248,6 +249,7 @@ void TFormOptions::showEvent(QShowEvent *event)
 void TFormOptions::FormShow()
 {
     setFont(QApplication::font("QMenu"));
+    fitToFont();
     const core::Branding &b = core::AppBranding();
     QTabWidget *pages = ui->PageControl;
     pages->setTabVisible(pages->indexOf(ui->TabSheetWordOptions), b.ToWord);
@@ -264,6 +266,39 @@ void TFormOptions::FormShow()
     CheckBoxHTMLPreserveImagesClick();
     RadioButtonTitleUseFileNameClick();
     ComboBoxResizingModeChange();
+}
+
+void TFormOptions::fitToFont()
+{
+    // The designed width suits a narrow font. With a wider one the dialog grows so that every
+    // tab shows without scroll buttons and no caption is cut; it never shrinks.
+    if (m_widened)
+        return;
+    QTabWidget *pages = ui->PageControl;
+    int extra = pages->tabBar()->sizeHint().width() - (pages->width() - 8);
+    const auto wide = findChildren<QAbstractButton *>();
+    for (QAbstractButton *b : wide) {
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
+            extra = qMax(extra, b->sizeHint().width() - b->width());
+    }
+    if (extra <= 0)
+        return;
+    m_widened = true;
+    move(x() - extra / 2, y());   // stay centred over the main window
+    setFixedSize(width() + extra, height());
+    pages->resize(pages->width() + extra, pages->height());
+    for (QGroupBox *g : findChildren<QGroupBox *>()) {
+        if (g->width() >= 500)
+            g->resize(g->width() + extra, g->height());
+    }
+    for (QAbstractButton *b : wide) {
+        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
+            b->resize(b->width() + extra, b->height());
+    }
+    ui->EditOutputDir->resize(ui->EditOutputDir->width() + extra, ui->EditOutputDir->height());
+    ui->btnChangeOutputDir->move(ui->btnChangeOutputDir->x() + extra, ui->btnChangeOutputDir->y());
+    ui->btnOK->move(ui->btnOK->x() + extra, ui->btnOK->y());
+    ui->btnCannel->move(ui->btnCannel->x() + extra, ui->btnCannel->y());
 }
 
 void TFormOptions::RadioButtonOriginaldirectoryClick()
@@ -333,6 +368,15 @@ void TFormOptions::btnChangeOutputDirClick()
     ui->EditOutputDir->setText(core::AddTrailingBackslash(folder));
     // Stored at once: the choice survives Cancel, and the next picker starts there.
     core::AppSettings().OutputFolder = ui->EditOutputDir->text();
+}
+
+void TFormOptions::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();   // no button answers Escape; the close box still cancels
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TFormOptions::eventFilter(QObject *watched, QEvent *event)

@@ -27,6 +27,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormShow();
@@ -40,6 +41,8 @@ private:
     void ComboBoxResizingModeChange();
     void btnChangeOutputDirClick();
     QList<QLineEdit *> numberBoxes() const;
+    void fitToFont();
 
     std::unique_ptr<Ui::TFormOptions> ui;
+    bool m_widened = false;
 };
