@@ -51,14 +51,18 @@ void ConvertImage(const Job &job, Session &session)
                            ? "at " + std::to_string(job.imageDpi) + " dpi"
                            : "at " + std::to_string(job.imageResizeTo) + " pixels";
     s.plan = [&](fz_rect b) { return planPage(b, job.imageDpi, job.imageResizingMode, job.imageResizeTo); };
-    s.prepare = [&](PageJob &page) {
-        page.stagedPath = session.out.stageFile(
-            imageFileName(job.output, page.pageNumber, onePage, format));
+    auto finalName = [&](const PageJob &page) {
+        return imageFileName(job.output, page.pageNumber, onePage, format);
     };
+    s.prepare = [&](PageJob &page) { page.stagedPath = session.out.stageFile(finalName(page)); };
     s.work = [&](const PageJob &page, Raster &r) {
         if (depth == Depth::Mono)
             thresholdToBilevel(r);
-        writeImage(page.stagedPath, format, depth, r);
+        try {
+            writeImage(page.stagedPath, format, depth, r);
+        } catch (const ConvError &e) {
+            throw ConvError(ExitFailed, "cannot write \"" + finalName(page) + "\": " + e.what());
+        }
     };
     s.failed = [&](const PageJob &page) { session.out.discard(page.stagedPath); };
     if (renderPages(session, s) == 0)

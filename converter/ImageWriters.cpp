@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "ConvError.h"
 #include "OutputTransaction.h"
 #include "TiffWriter.h"
 
@@ -32,7 +33,7 @@ File openForWriting(const std::string &path)
     if (fd >= 0 && !f)
         close(fd);
     if (!f)
-        throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(errno));
+        throw ConvError(ExitFailed, std::strerror(errno));
     return f;
 }
 
@@ -40,7 +41,7 @@ void closeChecked(File &f, const std::string &path)
 {
     const bool bad = std::ferror(f.get()) != 0;
     if (std::fclose(f.release()) != 0 || bad)
-        throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(errno));
+        throw ConvError(ExitFailed, std::strerror(errno));
 }
 
 int outChannelsFor(Depth d, bool hasAlpha)
@@ -70,14 +71,14 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        throw std::runtime_error("out of memory");
+        throw ConvError(ExitFailed, "out of memory");
     }
     const int ch = outChannelsFor(depth, true);
     std::vector<unsigned char> row(size_t(r.width) * 4 + 8);
     // libpng reports errors by longjmp; nothing with a destructor is created below.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("cannot write \"" + path + "\": PNG encoding failed");
+        throw ConvError(ExitFailed, "PNG encoding failed");
     }
     png_init_io(png, f.get());
     // Measured on text and photo pages: the Paeth filter with zlib's fast level 3 gives files
@@ -126,7 +127,7 @@ void writeJpg(const std::string &path, Depth depth, const Raster &r)
     std::vector<unsigned char> row(size_t(r.width) * 3 + 8);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        throw std::runtime_error("cannot write \"" + path + "\": " + err.message);
+        throw ConvError(ExitFailed, err.message);
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, f.get());
@@ -153,6 +154,12 @@ void writeJpg(const std::string &path, Depth depth, const Raster &r)
 
 // ---- GIF ------------------------------------------------------------------------------------
 
+std::string gifError(int code)
+{
+    const char *text = GifErrorString(code);
+    return text ? text : "GIF encoding failed";
+}
+
 void writeGif(const std::string &path, Depth depth, const Raster &r)
 {
     std::vector<GifColorType> colors;
@@ -178,10 +185,10 @@ void writeGif(const std::string &path, Depth depth, const Raster &r)
     int error = 0;
     const int fd = openStagedForWriting(path);
     if (fd < 0)
-        throw std::runtime_error("cannot write \"" + path + "\": " + std::strerror(errno));
+        throw ConvError(ExitFailed, std::strerror(errno));
     GifFileType *gif = EGifOpenFileHandle(fd, &error); // closes fd on failure too
     if (!gif)
-        throw std::runtime_error("cannot write \"" + path + "\": " + GifErrorString(error));
+        throw ConvError(ExitFailed, gifError(error));
     ColorMapObject *map = GifMakeMapObject(int(colors.size()), colors.data());
     const int bits = colors.size() == 2 ? 1 : 8;
     bool ok = map && EGifPutScreenDesc(gif, r.width, r.height, bits, 0, map) == GIF_OK &&
@@ -193,8 +200,7 @@ void writeGif(const std::string &path, Depth depth, const Raster &r)
     if (EGifCloseFile(gif, &error) != GIF_OK)
         ok = false;
     if (!ok)
-        throw std::runtime_error("cannot write \"" + path + "\": " +
-                                 (GifErrorString(lastError ? lastError : error) ?: "GIF error"));
+        throw ConvError(ExitFailed, gifError(lastError ? lastError : error));
 }
 
 // ---- BMP ------------------------------------------------------------------------------------
@@ -325,12 +331,12 @@ void writeImage(const std::string &path, ImageFormat format, Depth depth, const 
         if (fd >= 0 && !tif)
             close(fd);
         if (!tif)
-            throw std::runtime_error("cannot write \"" + path + "\"");
+            throw ConvError(ExitFailed, std::strerror(errno));
         try {
             writeTiffPage(tif, depth, COMPRESSION_LZW, raster, -1);
         } catch (...) {
             TIFFClose(tif);
-            throw std::runtime_error("cannot write \"" + path + "\": TIFF encoding failed");
+            throw ConvError(ExitFailed, "TIFF encoding failed");
         }
         TIFFClose(tif);
         return;

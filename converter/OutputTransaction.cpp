@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "ConvError.h"
 
@@ -18,8 +19,9 @@ namespace conv {
 
 struct OutputTransaction::Entry {
     char *staged;   // owned, malloc'd
-    char *finalPath; // owned; null for files inside a staged folder
+    char *finalPath; // owned; null for files inside a staged folder and created folders
     bool isDir;
+    bool createdFolder; // a missing parent folder this run made: removed when empty
 };
 
 namespace {
@@ -47,18 +49,6 @@ std::string templateBeside(const fs::path &finalPath)
     if (name.size() > 200)
         name.resize(200);
     return (finalPath.parent_path() / ("." + name + ".part-XXXXXX")).string();
-}
-
-void makeParent(const fs::path &finalPath)
-{
-    const fs::path parent = finalPath.parent_path();
-    if (parent.empty())
-        return;
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec)
-        throw ConvError(ExitFailed, "cannot create the folder \"" + parent.string() + "\": " +
-                                        ec.message());
 }
 
 } // namespace
@@ -108,10 +98,39 @@ void OutputTransaction::protect(const std::string &path)
     m_protected = path;
 }
 
+void OutputTransaction::makeParent(const std::string &finalPath)
+{
+    const fs::path parent = fs::path(finalPath).parent_path();
+    if (parent.empty())
+        return;
+    // The missing folders, outermost first, so that a failed run can remove them again.
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    for (fs::path p = parent; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.insert(missing.begin(), p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (const fs::path &p : missing) {
+        if (!fs::create_directory(p, ec) && ec)
+            throw ConvError(ExitFailed, "cannot create the folder \"" + parent.string() + "\": " +
+                                            ec.message());
+        Entry e{strdup(p.c_str()), nullptr, true, true};
+        append(e);
+    }
+    if (!fs::is_directory(parent, ec))
+        throw ConvError(ExitFailed, "cannot create the folder \"" + parent.string() +
+                                        "\": a file has that name");
+}
+
 void OutputTransaction::add(const std::string &staged, const std::string &finalPath, bool isDir,
                             bool inDir)
 {
-    Entry e{strdup(staged.c_str()), inDir ? nullptr : strdup(finalPath.c_str()), isDir};
+    append(Entry{strdup(staged.c_str()), inDir ? nullptr : strdup(finalPath.c_str()), isDir, false});
+}
+
+void OutputTransaction::append(const Entry &e)
+{
     TerminationSignalBlock block;
     if (m_count == m_capacity) {
         auto *grown = new Entry[m_capacity * 2];
@@ -131,7 +150,7 @@ std::string OutputTransaction::stageFile(const std::string &finalPath)
     std::error_code ec;
     if (!m_protected.empty() && fs::equivalent(target, fs::path(m_protected), ec))
         throw ConvError(ExitFailed, "the output \"" + finalPath + "\" would replace the input file");
-    makeParent(target);
+    makeParent(target.string());
     std::string tmpl = templateBeside(target);
     const int fd = mkstemp(tmpl.data());
     if (fd < 0)
@@ -148,7 +167,7 @@ std::string OutputTransaction::stageDir(const std::string &finalDir)
     fs::path target(finalDir);
     if (target.filename().empty())
         target = target.parent_path();
-    makeParent(target);
+    makeParent(target.string());
     std::string tmpl = templateBeside(target);
     if (!mkdtemp(tmpl.data()))
         throw ConvError(ExitFailed, "cannot create a folder beside \"" + finalDir + "\": " +
@@ -176,7 +195,9 @@ void OutputTransaction::discard(const std::string &stagedPath)
     TerminationSignalBlock block;
     for (size_t i = 0; i < m_count; ++i) {
         if (stagedPath == m_entries[i].staged) {
-            if (m_entries[i].isDir) {
+            if (m_entries[i].createdFolder) {
+                rmdir(m_entries[i].staged);
+            } else if (m_entries[i].isDir) {
                 std::error_code ec;
                 fs::remove_all(m_entries[i].staged, ec);
             } else {
@@ -237,7 +258,7 @@ void OutputTransaction::removeAll(bool fromSignal) noexcept
         const Entry &e = m_entries[i];
         if (!e.isDir) {
             unlink(e.staged);
-        } else if (fromSignal) {
+        } else if (fromSignal || e.createdFolder) {
             rmdir(e.staged);
         } else {
             std::error_code ec;

@@ -7,7 +7,7 @@ namespace conv {
 // All files of one run appear complete or not at all. Every output is written to a temporary
 // name in its final folder (same file system, so the final rename is atomic); commit() renames
 // them into place. Whatever is still staged when the transaction dies, or when SIGTERM/SIGINT
-// arrives, is removed.
+// arrives, is removed, and so are the (then empty) folders the run created.
 //
 // Not thread-safe: stage and commit from the thread that created the transaction. Threads that
 // write staged files must block SIGTERM/SIGINT (see TerminationSignalBlock) so that the handler
@@ -40,6 +40,8 @@ public:
     struct Entry;
 private:
     void add(const std::string &staged, const std::string &finalPath, bool isDir, bool inDir);
+    void append(const Entry &e);
+    void makeParent(const std::string &finalPath);
     void removeAll(bool fromSignal) noexcept;
     void release(size_t index) noexcept;
     static void onSignal(int sig);

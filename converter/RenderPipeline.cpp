@@ -27,6 +27,7 @@ struct Task {
 struct Result {
     PageJob job;
     std::string error; // empty: rendered
+    bool fatal = false; // the output cannot be written: ends the run
     fz_pixmap *pix = nullptr;
     Raster raster;
     size_t bytes = 0;
@@ -78,7 +79,7 @@ public:
             task.job.pageNumber = pages[i] + 1;
             std::string error = prepare(pages[i], task);
             if (!error.empty()) {
-                publish(Result{task.job, error, nullptr, {}, 0});
+                publish(Result{task.job, error, false, nullptr, {}, 0});
                 deliverReady(false);
                 continue;
             }
@@ -203,7 +204,7 @@ private:
 
     Result render(fz_context *ctx, const Task &task)
     {
-        Result r{task.job, {}, nullptr, {}, task.bytes};
+        Result r{task.job, {}, false, nullptr, {}, task.bytes};
         PageBudget::Guard guard(m_session.budget);
         fz_pixmap *pix = nullptr;
         fz_device *dev = nullptr;
@@ -246,6 +247,9 @@ private:
         if (m_settings.work) {
             try {
                 m_settings.work(r.job, r.raster);
+            } catch (const ConvError &e) {
+                r.error = e.what();
+                r.fatal = true;
             } catch (const std::exception &e) {
                 r.error = e.what();
             }
@@ -291,6 +295,10 @@ private:
     void deliver(Result &r)
     {
         std::string error = r.error;
+        if (r.fatal) {
+            fz_drop_pixmap(m_session.ctx, r.pix);
+            throw ConvError(ExitFailed, error);
+        }
         if (error.empty() && m_settings.deliver) {
             try {
                 m_settings.deliver(r.job, r.raster);

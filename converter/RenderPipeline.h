@@ -33,7 +33,7 @@ struct RenderSettings {
     // Main thread, once the page's display list exists (stage its file here).
     std::function<void(PageJob &)> prepare;
     // Worker thread: converts and, for one-file-per-page output, writes the page.
-    // A std::runtime_error skips the page with a warning.
+    // A std::runtime_error skips the page with a warning; a ConvError ends the run.
     std::function<void(const PageJob &, Raster &)> work;
     // Main thread, in page order, after work. A std::runtime_error skips the page; a
     // ConvError ends the run.

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/resource.h>
 #include <tiffio.h>
 
 #include "ConverterRun.h"
@@ -103,6 +104,8 @@ private slots:
     void outputIndependentOfThreadCount_data();
     void outputIndependentOfThreadCount();
     void outputNeverReplacesTheInput();
+    void unwritableOutputEndsTheRun_data();
+    void unwritableOutputEndsTheRun();
 
 private:
     QTemporaryDir m_dir;
@@ -376,6 +379,54 @@ void TestConvertRobustness::outputNeverReplacesTheInput()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), m_goodPdf);
     QCOMPARE(listTree(dir.path()), QStringList{"doc.tif"});
+}
+
+void TestConvertRobustness::unwritableOutputEndsTheRun_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("output"); // relative to the test folder
+    QTest::addColumn<bool>("fileSizeLimit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("IMAGE, disk full") << "IMAGE" << "out/r.IMAGE" << true << "File too large";
+    QTest::newRow("TIFF, disk full") << "MultipageTIFF" << "out/r.tif" << true << "r.tif";
+    QTest::newRow("IMAGE, folder is a file") << "IMAGE" << "in.pdf/r.IMAGE" << false
+                                             << "cannot create the folder";
+    QTest::newRow("TIFF, folder is a file") << "MultipageTIFF" << "in.pdf/sub/r.tif" << false
+                                            << "cannot create the folder";
+}
+
+// A write that fails is not a page to skip: the run ends with code 3 and leaves nothing.
+void TestConvertRobustness::unwritableOutputEndsTheRun()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, output);
+    QFETCH(bool, fileSizeLimit);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString in = dir.filePath("in.pdf");
+    QFile f(in);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(m_goodPdf);
+    f.close();
+
+    ConverterArgs args(mode, in, dir.filePath(output));
+    args.set(16, "BMP").set(17, "100").set(21, "100");
+    QProcess p;
+    if (fileSizeLimit) {
+        // Files stop growing at 200 kB, as on a full disk; writes then fail with EFBIG.
+        p.setChildProcessModifier([] {
+            struct rlimit limit = {200000, 200000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            signal(SIGXFSZ, SIG_IGN);
+        });
+    }
+    p.start(converterPath(), args.values);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 3);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("error: ") && err.contains(reason), qPrintable(err));
+    QCOMPARE(listTree(dir.path()), QStringList{"in.pdf"});
 }
 
 QTEST_GUILESS_MAIN(TestConvertRobustness)
