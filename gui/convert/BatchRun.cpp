@@ -120,6 +120,7 @@ void BatchRun::ConvertCurrentFile()
                 Qt::QueuedConnection);
         m_process = process;
         process->start(QIODevice::ReadWrite);
+        process->closeWriteChannel();   // a converter that reads its input sees the end at once
         return;
     }
 }

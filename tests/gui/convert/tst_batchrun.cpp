@@ -2,6 +2,7 @@
 // records its arguments and behaves by the name of its input file.
 #include "app/BusyCursor.h"
 #include "convert/BatchRun.h"
+#include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
 #include "core/Globals.h"
 #include "core/OutputNaming.h"
@@ -107,6 +108,7 @@ private slots:
     void init();
     void cleanup();
 
+    void designedWindows();
     void passesTheArgumentsForEveryMode_data();
     void passesTheArgumentsForEveryMode();
     void marksRowsInOrderAndAgainOnASecondRun();
@@ -220,6 +222,27 @@ void TestBatchRun::runToEnd()
     QVERIFY(!m_run->isRunning());
     QVERIFY(m_main->isEnabled());
     QVERIFY(m_run->progressForm()->isHidden());
+}
+
+void TestBatchRun::designedWindows()
+{
+    TProgressForm *progress = m_run->progressForm();
+    QCOMPARE(progress->windowTitle(), QString("Saving document"));
+    QCOMPARE(progress->size(), QSize(445, 156));
+    QVERIFY(progress->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!(progress->windowFlags() & Qt::WindowCloseButtonHint));
+    QCOMPARE(progress->ButtonStop()->text(), QString("&Cancel"));
+    QCOMPARE(progress->sGauge()->isTextVisible(), false);
+    QVERIFY(progress->isHidden());
+
+    TFormOpenOutputConfirmation dialog(m_main.get());
+    QCOMPARE(dialog.windowTitle(), QString("Conversion is complete"));
+    QCOMPARE(dialog.size(), QSize(392, 115));
+    auto *ok = dialog.findChild<QPushButton *>("btnOK");
+    QVERIFY(ok && ok->isDefault());
+    QCOMPARE(ok->text(), QString("&Open output folder"));
+    QCOMPARE(ok->nextInFocusChain()->objectName(), QString("btnCannel"));
+    QCOMPARE(ok->nextInFocusChain()->nextInFocusChain()->objectName(), QString("CheckBoxDonotAskAgain"));
 }
 
 void TestBatchRun::passesTheArgumentsForEveryMode_data()
@@ -419,6 +442,7 @@ void TestBatchRun::dontAskAgain_data()
     QTest::newRow("ticked then Cancel") << 1 << "btnCannel" << false << false;
     QTest::newRow("ticked and cleared then Cancel") << 2 << "btnCannel" << true << false;
     QTest::newRow("ticked then Open") << 1 << "btnOK" << false << true;
+    QTest::newRow("Enter chooses Open") << 0 << "Enter" << true << true;
 }
 
 void TestBatchRun::dontAskAgain()
@@ -435,7 +459,10 @@ void TestBatchRun::dontAskAgain()
         startedUnticked = box && !box->isChecked();
         for (int i = 0; i < clicks; ++i)
             box->click();
-        click(w, button.toLatin1().constData());
+        if (button == "Enter")
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            click(w, button.toLatin1().constData());
     };
     runToEnd();
     QVERIFY(startedUnticked);
