@@ -197,7 +197,12 @@ private:
                 task = m_tasks.front();
                 m_tasks.pop_front();
             }
-            publish(render(ctx, task));
+            try {
+                publish(render(ctx, task));
+            } catch (const std::exception &e) {
+                // Only allocations outside MuPDF can get here; the page is lost, not the run.
+                publish(Result{task.job, e.what(), false, nullptr, {}, task.bytes});
+            }
         }
         fz_drop_context(ctx);
     }
