@@ -317,8 +317,10 @@ void RtfWriter::finish(std::FILE *out)
     std::sort(fonts.begin(), fonts.end());
     for (const auto &[index, key] : fonts) {
         const auto &[family, serif, mono] = key;
+        std::string name = family;
+        std::replace(name.begin(), name.end(), ';', ' '); // ';' ends a font table entry
         head += "{" + control("f", index) + (mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
-                + "\\fcharset0 " + rtfEscape(family) + ";}";
+                + "\\fcharset0 " + rtfEscape(name) + ";}";
     }
     head += "}\n{\\colortbl;";
     std::vector<std::pair<int, uint32_t>> colors;
