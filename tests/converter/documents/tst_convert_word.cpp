@@ -106,6 +106,9 @@ private slots:
         const docfix::RtfParagraph *h2 = paragraphWith(doc, "Second Section");
         QVERIFY(h2 && (h2->hasControl("outlinelevel1") || h2->hasControl("outlinelevel0")));
         QVERIFY(paragraphWith(doc, "Item\tQuantity\tPrice"));
+        // A paragraph that ends its page with a full stop is not joined with the next page.
+        const docfix::RtfParagraph *third = paragraphWith(doc, "Third page text.");
+        QVERIFY(third && third->text == "Third page text.");
         QCOMPARE(doc.sections, 1);
         QVERIFY(!doc.headerControls.contains("page"));
     }

@@ -259,6 +259,47 @@ private slots:
         QTEST(QString::fromStdString(conv::doc::rtfEscape(text.toStdString())), "rtf");
     }
 
+    // A long document's body goes through a temporary file; it must come back whole and in
+    // order behind the font and colour tables.
+    void rtfBodyBeyondMemoryChunk()
+    {
+        RtfWriter writer(WordLayout::Exact);
+        const int pages = 16, lines = 2500;
+        for (int n = 1; n <= pages; ++n) {
+            Page page;
+            page.number = n;
+            page.width = 612;
+            page.height = 792;
+            std::vector<Line> ls;
+            for (int i = 0; i < lines; ++i)
+                ls.push_back(makeLine("page " + std::to_string(n) + " line " + std::to_string(i), 72,
+                                      20 + i * 0.3f));
+            page.blocks.push_back(textBlock(std::move(ls)));
+            writer.addPage(page, 10);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("long.rtf");
+        std::FILE *f = std::fopen(path.toLocal8Bit().constData(), "wb");
+        QVERIFY(f);
+        writer.finish(f);
+        std::fclose(f);
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(in.size() > 5 * 1024 * 1024);
+        const docfix::RtfDocument doc = docfix::parseRtf(in.readAll());
+        QVERIFY(doc.valid);
+        QCOMPARE(doc.fonts, QStringList{"Helvetica"});
+        QCOMPARE(doc.sections, pages);
+        QStringList texts;
+        for (const docfix::RtfParagraph &p : doc.paragraphs)
+            if (!p.text.isEmpty())
+                texts << p.text;
+        QCOMPARE(texts.size(), pages * lines);
+        QCOMPARE(texts.first(), QString("page 1 line 0"));
+        QCOMPARE(texts[lines], QString("page 2 line 0"));
+        QCOMPARE(texts.last(), QString("page %1 line %2").arg(pages).arg(lines - 1));
+    }
+
     // Strings past one record's 8224 bytes continue in CONTINUE records, each continued piece
     // repeating its flags; numbers go as RK or NUMBER. xlrd must read every value back.
     void workbookReadsBack()
