@@ -17,39 +17,34 @@ mutool convert -o "$work/text.pdf" "$work/text.html" 2>/dev/null
 pages=$(mutool info "$work/text.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
 mutool draw -q -F txt -o "$work/reference.txt" "$work/text.pdf" 2>/dev/null
 
-# Best of three wall-clock runs, in seconds.
-best() {
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s.%N)
-    best=$(echo "$t0 $t1 $best" | awk '{d=$2-$1; if ($3=="" || d<$3) print d; else print $3}')
-  done
-  echo "$best"
-}
-run_ours() { # mode output wordmode
-  "$convert" "$1" "$work/text.pdf" "$2" -1 -1 "$3" 0 0 WithFormatting NotSingleSheet 1 \
-    PreserveImages NotIncludeImagesInHTML 100 text PNG 120 "Colored 24-bit, Truecolor" "(None)" 800 \
-    120 "Colored 24-bit, Truecolor" "(None)"
-}
-
+# Best of five runs: "wall cpu" in seconds.
+best() { "$py" "$here/timing.py" 5 "$@"; }
+# Positions 7 to 23: the product's defaults.
+rest=(0 0 WithFormatting NotSingleSheet 1 PreserveImages NotIncludeImagesInHTML 100 text PNG 120
+      "Colored 24-bit, Truecolor" "(None)" 800 120 "Colored 24-bit, Truecolor" "(None)")
 echo "document: $pages pages, $(wc -w < "$work/reference.txt") words; load: $(uptime | sed 's/.*load average: //')"
-t_word=$(best run_ours WORD "$work/out.doc" Flowing)
+t_word=$(best "$convert" WORD "$work/text.pdf" "$work/out.doc" -1 -1 Flowing "${rest[@]}")
 t_docx=$(best mutool convert -F docx -o "$work/mu.docx" "$work/text.pdf")
-t_html=$(best run_ours HTML "$work/out.html" Flowing)
+t_html=$(best "$convert" HTML "$work/text.pdf" "$work/out.html" -1 -1 Flowing "${rest[@]}")
 t_muhtml=$(best mutool convert -F html -o "$work/mu.html" "$work/text.pdf")
-t_cont=$(best run_ours WORD "$work/cont.doc" Continuous)
-t_exact=$(best run_ours WORD "$work/exact.doc" Exact)
-t_xls=$(best run_ours EXCEL "$work/out.xls" Flowing)
+t_cont=$(best "$convert" WORD "$work/text.pdf" "$work/cont.doc" -1 -1 Continuous "${rest[@]}")
+t_exact=$(best "$convert" WORD "$work/text.pdf" "$work/exact.doc" -1 -1 Exact "${rest[@]}")
+t_xls=$(best "$convert" EXCEL "$work/text.pdf" "$work/out.xls" -1 -1 Flowing "${rest[@]}")
 
-printf '%-34s %8s %8s %8s\n' "" "ours s" "MuPDF s" "ratio"
-printf '%-34s %8.2f %8.2f %8.2f\n' "WORD Flowing vs -F docx" "$t_word" "$t_docx" "$(echo "$t_word $t_docx" | awk '{print $1/$2}')"
-printf '%-34s %8.2f %8.2f %8.2f\n' "HTML vs -F html" "$t_html" "$t_muhtml" "$(echo "$t_html $t_muhtml" | awk '{print $1/$2}')"
-printf '%-34s %8.2f\n' "WORD Continuous" "$t_cont"
-printf '%-34s %8.2f\n' "WORD Exact" "$t_exact"
-printf '%-34s %8.2f\n' "EXCEL" "$t_xls"
+row() { # label "wall cpu" ["wall cpu" of MuPDF]
+  if [ -n "${3:-}" ]; then
+    echo "$1|$2|$3" | awk -F'|' '{split($2,a," "); split($3,b," ");
+      printf "%-26s %7.2f %7.2f   %7.2f %7.2f   %6.2f %6.2f\n", $1, a[1], a[2], b[1], b[2], a[1]/b[1], a[2]/b[2]}'
+  else
+    echo "$1|$2" | awk -F'|' '{split($2,a," "); printf "%-26s %7.2f %7.2f\n", $1, a[1], a[2]}'
+  fi
+}
+printf '%-26s %15s   %15s   %13s\n' "" "ours wall/cpu s" "MuPDF wall/cpu" "ratio w/cpu"
+row "WORD Flowing vs -F docx" "$t_word" "$t_docx"
+row "HTML vs -F html" "$t_html" "$t_muhtml"
+row "WORD Continuous" "$t_cont"
+row "WORD Exact" "$t_exact"
+row "EXCEL" "$t_xls"
 echo "goal: ratio at most 1.5"
 echo
 echo "text fidelity (words of mutool draw -F txt found in order; goal at least 99%):"

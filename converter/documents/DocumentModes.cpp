@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -79,6 +80,11 @@ private:
 template <class Use>
 void forEachPage(Session &session, const ReadOptions &options, Use use)
 {
+    // Every page builds and frees a structured-text page of a few megabytes; without this the
+    // C library hands that memory back to the system and faults it in again each time, which
+    // costs a third of the run.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 16 << 20);
     int converted = 0;
     for (int index : session.pages) {
         std::optional<Page> page = readPage(session, index, options);
