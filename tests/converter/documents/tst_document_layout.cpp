@@ -3,6 +3,7 @@
 #include "Biff8Workbook.h"
 #include "CompoundFile.h"
 #include "DocumentFixtures.h"
+#include "ExcelSheets.h"
 #include "NumberParser.h"
 #include "RtfWriter.h"
 #include "TableBuilder.h"
@@ -257,6 +258,41 @@ private slots:
     {
         QFETCH(QString, text);
         QTEST(QString::fromStdString(conv::doc::rtfEscape(text.toStdString())), "rtf");
+    }
+
+    // A worksheet holds 65536 rows: a page with more goes on in a second sheet, nothing lost.
+    void sheetOverflow_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("one sheet per page") << false << "Page 1" << "Page 1 (2)";
+        QTest::newRow("single sheet") << true << "Sheet1" << "Sheet1 (2)";
+    }
+    void sheetOverflow()
+    {
+        QFETCH(bool, single);
+        const int lines = 70000;
+        Page page;
+        page.number = 1;
+        std::vector<Line> ls;
+        for (int i = 0; i < lines; ++i)
+            ls.push_back(makeLine("row " + std::to_string(i), 72, 20 + i * 12.0f));
+        page.blocks.push_back(textBlock(std::move(ls)));
+        ExcelLayout layout;
+        layout.singleSheet = single;
+        layout.topIndent = 2;
+        ExcelSheets sheets(layout);
+        sheets.addPage(page);
+        const auto &all = sheets.sheets();
+        QCOMPARE(int(all.size()), 2);
+        QTEST(QString::fromStdString(all[0].name), "first");
+        QTEST(QString::fromStdString(all[1].name), "second");
+        QCOMPARE(int(all[0].cells.size()), MaxRows - 2);
+        QCOMPARE(all[0].cells.back().row, MaxRows - 1);
+        QCOMPARE(int(all[1].cells.size()), lines - (MaxRows - 2));
+        QCOMPARE(all[1].cells.front().row, 2);
+        QCOMPARE(all[1].cells.front().text, "row " + std::to_string(MaxRows - 2));
     }
 
     // A long document's body goes through a temporary file; it must come back whole and in
