@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -107,8 +108,46 @@ std::string encodeJpeg(const unsigned char *samples, int width, int height, int 
     return bytes;
 }
 
-Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
+Orientation orientationOf(fz_matrix m)
 {
+    Orientation o;
+    o.swapAxes = std::fabs(m.b) > std::fabs(m.a);
+    o.flipX = o.swapAxes ? m.b < 0 : m.a < 0;
+    o.flipY = o.swapAxes ? m.c < 0 : m.d < 0;
+    return o;
+}
+
+namespace {
+
+// The pixels as the page shows them. Throws (MuPDF error).
+fz_pixmap *reoriented(fz_context *ctx, fz_pixmap *src, Orientation o)
+{
+    const int w = fz_pixmap_width(ctx, src), h = fz_pixmap_height(ctx, src);
+    const int n = fz_pixmap_components(ctx, src);
+    const int outW = o.swapAxes ? h : w, outH = o.swapAxes ? w : h;
+    fz_pixmap *dst = fz_new_pixmap(ctx, fz_pixmap_colorspace(ctx, src), outW, outH, nullptr,
+                                   fz_pixmap_alpha(ctx, src));
+    const unsigned char *s = fz_pixmap_samples(ctx, src);
+    unsigned char *d = fz_pixmap_samples(ctx, dst);
+    const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
+    for (int y = 0; y < outH; ++y)
+        for (int x = 0; x < outW; ++x) {
+            int i = o.swapAxes ? y : x; // source column
+            int j = o.swapAxes ? x : y; // source row
+            if (o.flipX)
+                i = w - 1 - i;
+            if (o.flipY)
+                j = h - 1 - j;
+            std::memcpy(d + y * ds + ptrdiff_t(x) * n, s + j * ss + ptrdiff_t(i) * n, size_t(n));
+        }
+    return dst;
+}
+
+} // namespace
+
+Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, fz_matrix placement)
+{
+    const Orientation orientation = orientationOf(placement);
     Image result;
     result.pixelWidth = image->w;
     result.pixelHeight = image->h;
@@ -117,7 +156,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
     const bool plainColours = image->colorspace
                               && (fz_colorspace_is_rgb(ctx, image->colorspace)
                                   || fz_colorspace_is_gray(ctx, image->colorspace));
-    if (jpegSource && plainColours && policy.keepJpeg && !image->mask && !image->use_decode
+    if (jpegSource && plainColours && policy.keepJpeg && orientation.upright() && !image->mask && !image->use_decode
         && !image->use_colorkey && fz_image_orientation(ctx, image) <= 1) {
         // Decoded once all the same: a broken stream must not reach the document.
         fz_pixmap *check = nullptr;
@@ -144,12 +183,14 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
     fz_pixmap *rgb = nullptr;
     fz_buffer *png = nullptr;
     fz_pixmap *use = nullptr;
+    fz_pixmap *turned = nullptr;
     bool failed = false;
     char message[256] = {0};
     fz_var(pix);
     fz_var(rgb);
     fz_var(png);
     fz_var(use);
+    fz_var(turned);
     fz_try(ctx)
     {
         pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
@@ -158,6 +199,10 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
             rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
                                     fz_default_color_params, 1);
         use = rgb ? rgb : pix;
+        if (!orientation.upright()) {
+            turned = reoriented(ctx, use, orientation);
+            use = turned;
+        }
         const bool photo = jpegSource || (cbuf && cbuf->params.type == FZ_IMAGE_JPX)
                            || looksPhotographic(ctx, use);
         if (!photo || !policy.photosAsJpeg || fz_pixmap_alpha(ctx, use))
@@ -188,6 +233,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy)
         }
     }
     fz_drop_buffer(ctx, png);
+    fz_drop_pixmap(ctx, turned);
     fz_drop_pixmap(ctx, rgb);
     fz_drop_pixmap(ctx, pix);
     if (failed)

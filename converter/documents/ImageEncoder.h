@@ -18,8 +18,19 @@ struct ImagePolicy {
     bool photosAsJpeg = true;
 };
 
-// The image as a PNG or JPEG file. Throws std::runtime_error when it cannot be decoded.
-Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy);
+// The image as a PNG or JPEG file, turned and mirrored the way `placement` (its matrix on the
+// page, y down) shows it. Throws std::runtime_error when it cannot be decoded.
+Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, fz_matrix placement);
+
+// How the image's axes lie on the page: whether its x axis runs along the page's y axis
+// (a quarter turn), and whether each of its axes runs backwards.
+struct Orientation {
+    bool swapAxes = false;
+    bool flipX = false; // the image's x axis runs right-to-left (or bottom-to-top when swapped)
+    bool flipY = false;
+    bool upright() const { return !swapAxes && !flipX && !flipY; }
+};
+Orientation orientationOf(fz_matrix placement);
 
 // Baseline JPEG from 8-bit grey (components 1) or RGB (components 3) samples. Throws
 // std::runtime_error when libjpeg fails.

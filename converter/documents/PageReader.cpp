@@ -147,7 +147,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
                 continue;
             block.kind = Block::Picture;
             try {
-                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy);
+                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
             } catch (const std::exception &e) {
                 session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
                 continue;

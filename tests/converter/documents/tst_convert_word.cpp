@@ -4,7 +4,9 @@
 #include "DocumentFixtures.h"
 
 #include <QFile>
+#include <QColor>
 #include <QImage>
+#include "PdfFixtures.h"
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -154,6 +156,58 @@ private slots:
         const docfix::RtfParagraph *apples = paragraphWith(doc, "Apples");
         QVERIFY(item && apples);
         QVERIFY(qAbs(posy(apples) - posy(item) - 18 * 20) <= 1);
+    }
+
+    // An image drawn mirrored or turned is embedded the way the page shows it. The test image
+    // is a 64 x 48 gradient: red grows to the right, green downwards.
+    void imagesKeepTheirOrientation_data()
+    {
+        QTest::addColumn<QString>("matrix");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QColor>("topLeft");
+        QTest::addColumn<QColor>("topRight");
+        QTest::addColumn<QColor>("bottomLeft");
+        QTest::newRow("upright") << "128 0 0 96 72 450" << QSize(64, 48) << QColor(0, 0, 255)
+                                 << QColor(252, 0, 129) << QColor(0, 235, 255);
+        QTest::newRow("mirrored") << "-128 0 0 96 200 450" << QSize(64, 48) << QColor(252, 0, 129)
+                                  << QColor(0, 0, 255) << QColor(252, 235, 129);
+        QTest::newRow("upside down") << "128 0 0 -96 72 546" << QSize(64, 48) << QColor(0, 235, 255)
+                                     << QColor(252, 235, 129) << QColor(0, 0, 255);
+        QTest::newRow("quarter turn") << "0 128 -96 0 300 400" << QSize(48, 64) << QColor(252, 0, 129)
+                                      << QColor(252, 235, 129) << QColor(0, 0, 255);
+    }
+    void imagesKeepTheirOrientation()
+    {
+        QFETCH(QString, matrix);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        fixtures::Page page;
+        page.withImage = true;
+        page.content = fixtures::text("F1", 12, 72, 700, "Image below.") + "q " + matrix.toStdString()
+                       + " cm /Im1 Do Q\n";
+        const QString pdf = dir.filePath("turned.pdf");
+        fixtures::writePdf(pdf.toStdString(), {page});
+        const QString out = dir.filePath("turned.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, out)).exitCode, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const docfix::RtfDocument doc = docfix::parseRtf(f.readAll());
+        QCOMPARE(doc.pictures.size(), 1);
+        const QImage image = QImage::fromData(doc.pictures.first().data);
+        QCOMPARE(image.size(), size);
+        auto near = [](QColor a, QColor b) {
+            return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8
+                   && qAbs(a.blue() - b.blue()) <= 8;
+        };
+        const QColor tl = image.pixelColor(0, 0);
+        const QColor tr = image.pixelColor(size.width() - 1, 0);
+        const QColor bl = image.pixelColor(0, size.height() - 1);
+        QFETCH(QColor, topLeft);
+        QFETCH(QColor, topRight);
+        QFETCH(QColor, bottomLeft);
+        QVERIFY2(near(tl, topLeft), qPrintable(tl.name()));
+        QVERIFY2(near(tr, topRight), qPrintable(tr.name()));
+        QVERIFY2(near(bl, bottomLeft), qPrintable(bl.name()));
     }
 
     void pageRangeLimitsTheText()
