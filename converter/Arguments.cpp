@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <functional>
-#include <optional>
 
 #include "ConvError.h"
 

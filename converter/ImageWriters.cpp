@@ -37,7 +37,7 @@ File openForWriting(const std::string &path)
     return f;
 }
 
-void closeChecked(File &f, const std::string &path)
+void closeChecked(File &f)
 {
     const bool bad = std::ferror(f.get()) != 0;
     if (std::fclose(f.release()) != 0 || bad)
@@ -101,7 +101,7 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    closeChecked(f, path);
+    closeChecked(f);
 }
 
 // ---- JPEG -----------------------------------------------------------------------------------
@@ -149,7 +149,7 @@ void writeJpg(const std::string &path, Depth depth, const Raster &r)
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    closeChecked(f, path);
+    closeChecked(f);
 }
 
 // ---- GIF ------------------------------------------------------------------------------------
@@ -266,7 +266,7 @@ void writeBmp(const std::string &path, Depth depth, const Raster &r)
         }
         std::fwrite(row.data(), 1, row.size(), f.get());
     }
-    closeChecked(f, path);
+    closeChecked(f);
 }
 
 } // namespace
