@@ -1,0 +1,107 @@
+// The converter's atomic output: staged files and folders appear complete or not at all.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "ConvError.h"
+#include "ConverterRun.h"
+#include "OutputTransaction.h"
+
+using namespace conv;
+using fixtures::listTree;
+
+namespace {
+void writeText(const std::string &path, const QByteArray &text)
+{
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+} // namespace
+
+class TestOutputTransaction : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commitReplacesFilesAndFolders();
+    void rollbackRemovesEverythingItMade();
+    void discardedFileIsNotCommitted();
+    void inputIsNeverAnOutput();
+};
+
+void TestOutputTransaction::commitReplacesFilesAndFolders()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    writeText(root + "/doc.html", "old page");
+    QVERIFY(QDir().mkpath(dir.filePath("doc_files")));
+    writeText(root + "/doc_files/stale.png", "old image");
+
+    OutputTransaction out;
+    writeText(out.stageFile(root + "/doc.html"), "new page");
+    const std::string images = out.stageDir(root + "/doc_files");
+    writeText(out.stageFileIn(images, "img1.png"), "new image");
+    // Nothing is visible before the commit.
+    QCOMPARE(readText(dir.filePath("doc.html")), QByteArray("old page"));
+    out.commit();
+
+    QCOMPARE(listTree(dir.path()),
+             (QStringList{"doc.html", "doc_files", "doc_files/img1.png"}));
+    QCOMPARE(readText(dir.filePath("doc.html")), QByteArray("new page"));
+    QCOMPARE(readText(dir.filePath("doc_files/img1.png")), QByteArray("new image"));
+}
+
+void TestOutputTransaction::rollbackRemovesEverythingItMade()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    QVERIFY(QDir().mkpath(dir.filePath("existing")));
+    writeText(root + "/existing/keep.txt", "mine");
+    {
+        OutputTransaction out;
+        writeText(out.stageFile(root + "/existing/a.png"), "a");
+        writeText(out.stageFile(root + "/new/deeper/b.tif"), "b");
+        const std::string images = out.stageDir(root + "/new/c_files");
+        writeText(out.stageFileIn(images, "x.png"), "x");
+        QCOMPARE(listTree(dir.filePath("new")).size(), 4); // deeper, its file, the folder, its file
+    } // no commit: a failed run
+    QCOMPARE(listTree(dir.path()), (QStringList{"existing", "existing/keep.txt"}));
+}
+
+void TestOutputTransaction::discardedFileIsNotCommitted()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    OutputTransaction out;
+    const std::string skipped = out.stageFile(root + "/r-1.png");
+    writeText(out.stageFile(root + "/r-2.png"), "page 2");
+    out.discard(skipped);
+    out.commit();
+    QCOMPARE(listTree(dir.path()), QStringList{"r-2.png"});
+}
+
+void TestOutputTransaction::inputIsNeverAnOutput()
+{
+    QTemporaryDir dir;
+    const std::string input = dir.filePath("doc.tif").toStdString();
+    writeText(input, "%PDF-1.7");
+    OutputTransaction out;
+    out.protect(input);
+    try {
+        out.stageFile(dir.filePath("./doc.tif").toStdString());
+        QFAIL("staging over the input was allowed");
+    } catch (const ConvError &e) {
+        QCOMPARE(e.exitCode, int(ExitFailed));
+    }
+    QCOMPARE(listTree(dir.path()), QStringList{"doc.tif"});
+}
+
+QTEST_GUILESS_MAIN(TestOutputTransaction)
+#include "tst_output_transaction.moc"
