@@ -42,7 +42,9 @@ def rtf_text(data):
             if nxt == "*":
                 skip_stack[-1] = True
             elif nxt == "'":
-                if not skip_stack[-1]:
+                if uc_skip:
+                    uc_skip -= 1
+                elif not skip_stack[-1]:
                     out.append(bytes.fromhex(data[i + 2:i + 4]).decode("cp1252", "replace"))
                 i += 2
             elif nxt in "\\{}" and not skip_stack[-1]:

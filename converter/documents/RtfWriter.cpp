@@ -73,10 +73,20 @@ std::string rtfEscape(std::string_view utf8)
             continue;
         } else if (c < 0x80) {
             out += char(c);
+        } else if (c < 0xA0) {
+            continue; // C1 controls
+        } else if (c <= 0xFF) {
+            // Latin-1 letters as the code page's own escape, which every reader knows.
+            static const char hex[] = "0123456789abcdef";
+            out += "\\'";
+            out += hex[c >> 4];
+            out += hex[c & 15];
         } else {
+            // Everything else as a Unicode escape with a "?" for readers without Unicode,
+            // written as an escape itself so that the next letter never sticks to it.
             auto unit = [&out](unsigned u) {
                 int v = u > 32767 ? int(u) - 65536 : int(u);
-                out += "\\u" + std::to_string(v) + '?';
+                out += "\\u" + std::to_string(v) + "\\'3f";
             };
             if (c >= 0x10000) {
                 c -= 0x10000;

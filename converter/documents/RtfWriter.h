@@ -15,8 +15,8 @@ namespace conv::doc {
 
 enum class WordLayout { Flowing, Continuous, Exact };
 
-// Text for an RTF body: control characters escaped, everything beyond ASCII as \uN? (UTF-16
-// units, signed), tabs as \tab.
+// Text for an RTF body: control characters escaped, Latin-1 letters as \'hh, everything else
+// beyond ASCII as \uN\'3f (UTF-16 units, signed; "?" for readers without Unicode), tabs as \tab.
 std::string rtfEscape(std::string_view utf8);
 
 class RtfWriter {

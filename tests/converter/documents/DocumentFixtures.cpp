@@ -190,7 +190,10 @@ RtfDocument parseRtf(const QByteArray &rtf)
             continue;
         }
         if (d == '\'') {
-            addChar(QChar(QByteArray::fromHex(rtf.mid(i + 2, 2)).at(0) & 0xFF));
+            if (ucSkip > 0)
+                --ucSkip; // the fallback of a \u escape
+            else
+                addChar(QChar(QByteArray::fromHex(rtf.mid(i + 2, 2)).at(0) & 0xFF));
             i += 3;
             continue;
         }

@@ -247,10 +247,11 @@ private slots:
         QTest::addColumn<QString>("rtf");
         QTest::newRow("plain") << "Hello" << "Hello";
         QTest::newRow("control characters of RTF") << "a\\b{c}" << "a\\\\b\\{c\\}";
-        QTest::newRow("latin letter") << "caf\u00E9" << "caf\\u233?";
-        QTest::newRow("above 32767 is negative") << "\uFB01" << "\\u-1279?";
+        QTest::newRow("latin letter") << "caf\u00E9s" << "caf\\'e9s";
+        QTest::newRow("beyond Latin-1") << "\u20AC5" << "\\u8364\\'3f5";
+        QTest::newRow("above 32767 is negative") << "\uFB01" << "\\u-1279\\'3f";
         QTest::newRow("outside the BMP as a surrogate pair") << QString::fromUtf8("\xF0\x9F\x98\x80")
-                                                             << "\\u-10179?\\u-8704?";
+                                                             << "\\u-10179\\'3f\\u-8704\\'3f";
         QTest::newRow("tab") << "a\tb" << "a\\tab b";
         QTest::newRow("other controls dropped") << QString("a\x01" "b") << "ab";
     }
