@@ -81,10 +81,10 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
         throw ConvError(ExitFailed, "PNG encoding failed");
     }
     png_init_io(png, f.get());
-    // Measured on text and photo pages: the Paeth filter with zlib's fast level 3 gives files
-    // about as small as the default level in a third of the time.
-    png_set_compression_level(png, 3);
-    png_set_filter(png, 0, depth == Depth::Mono ? PNG_FILTER_NONE : PNG_FILTER_PAETH);
+    // Measured on text and photo pages: zlib's fastest level with the "up" filter costs a
+    // third less time than level 3 with Paeth, for files 3-8% larger.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, depth == Depth::Mono ? PNG_FILTER_NONE : PNG_FILTER_UP);
     const int colorType = depth == Depth::Mono ? PNG_COLOR_TYPE_GRAY
                           : ch == 4            ? PNG_COLOR_TYPE_RGB_ALPHA
                                                : PNG_COLOR_TYPE_RGB;
