@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 namespace conv::doc {
 
@@ -112,6 +113,8 @@ HtmlWriter::HtmlWriter(std::FILE *out, const std::string &title, HtmlImages imag
           "box-shadow: 0 1px 4px rgba(0,0,0,.3); }\n"
           ".page p, .page h1, .page h2, .page h3 { margin: 0 0 .6em 0; }\n"
           ".page img { display: block; max-width: 100%; height: auto; margin: 0 0 .6em 0; }\n"
+          ".page table { border-collapse: collapse; margin: 0 0 .6em 0; }\n"
+          ".page td { padding: 0 1.5em 0 0; vertical-align: top; }\n"
           "</style>\n</head>\n<body>\n");
 }
 
@@ -157,25 +160,81 @@ std::string HtmlWriter::imageHtml(const Block &block, int pageNumber, int index)
            + "\" height=\"" + std::to_string(std::max(h, 1)) + "\" alt=\"\">\n";
 }
 
+namespace {
+
+bool isRow(const FlowItem &item)
+{
+    if (item.kind != FlowItem::Text || item.paragraph.headingLevel > 0)
+        return false;
+    for (const Run &r : item.paragraph.runs)
+        if (r.text.find('\t') != std::string::npos)
+            return true;
+    return false;
+}
+
+// A paragraph's runs cut at its tabs: the cells of a table row.
+std::vector<std::vector<Run>> cellsOf(const Paragraph &p)
+{
+    std::vector<std::vector<Run>> cells(1);
+    for (const Run &r : p.runs) {
+        size_t from = 0;
+        for (;;) {
+            size_t tab = r.text.find('\t', from);
+            std::string piece = r.text.substr(from, tab == std::string::npos ? std::string::npos : tab - from);
+            if (!piece.empty())
+                cells.back().push_back({r.style, piece});
+            if (tab == std::string::npos)
+                break;
+            cells.emplace_back();
+            from = tab + 1;
+        }
+    }
+    return cells;
+}
+
+} // namespace
+
 void HtmlWriter::addPage(const Page &page, float bodySize)
 {
     put("<div class=\"page\" id=\"page" + std::to_string(page.number) + "\" style=\"max-width:"
         + number(page.width * 96 / 72) + "px\">\n");
     int images = 0;
+    bool inTable = false;
     for (const FlowItem &item : flowPage(page, bodySize)) {
+        // Rows of cells (lines with wide gaps) go into a table.
+        const bool row = isRow(item);
+        if (inTable && !row)
+            put("</table>\n");
+        if (!inTable && row)
+            put("<table>\n");
+        inTable = row;
         if (item.kind == FlowItem::Picture) {
             if (m_images != HtmlImages::Leave)
                 put(imageHtml(*item.picture, page.number, ++images));
             continue;
         }
         const Paragraph &p = item.paragraph;
-        std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
-        std::string html = '<' + tag + '>';
-        for (const Run &r : p.runs)
-            html += runHtml(r);
-        html += "</" + tag + ">\n";
+        std::string html;
+        if (row) {
+            html = "<tr>";
+            for (const auto &cell : cellsOf(p)) {
+                html += "<td>";
+                for (const Run &r : cell)
+                    html += runHtml(r);
+                html += "</td>";
+            }
+            html += "</tr>\n";
+        } else {
+            std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
+            html = '<' + tag + '>';
+            for (const Run &r : p.runs)
+                html += runHtml(r);
+            html += "</" + tag + ">\n";
+        }
         put(html);
     }
+    if (inTable)
+        put("</table>\n");
     put("</div>\n");
 }
 

@@ -73,6 +73,20 @@ private slots:
         QVERIFY(html.contains("Helvetica"));
         QVERIFY(html.contains("Times"));
         QCOMPARE(html.count("class=\"page\""), 3);
+        // The table's rows are rows of cells.
+        const auto table = QRegularExpression("<table>\\n((?:<tr>.*</tr>\\n)+)</table>").match(html);
+        QVERIFY(table.hasMatch());
+        const QStringList rows = table.captured(1).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(rows.size(), 5);
+        auto cells = [](const QString &row) {
+            QStringList texts;
+            auto it = QRegularExpression("<td>(.*?)</td>").globalMatch(row);
+            while (it.hasNext())
+                texts << docfix::htmlText(it.next().captured(1));
+            return texts;
+        };
+        QCOMPARE(cells(rows[0]), (QStringList{"Item", "Quantity", "Price"}));
+        QCOMPARE(cells(rows[1]), (QStringList{"Apples", "1,250", "3.50"}));
         QVERIFY(imageSources(html).isEmpty());
         QVERIFY(!QDir(m_dir.filePath("text_files")).exists());
     }

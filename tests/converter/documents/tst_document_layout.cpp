@@ -5,6 +5,7 @@
 #include "DocumentFixtures.h"
 #include "ExcelSheets.h"
 #include "NumberParser.h"
+#include "PageReader.h"
 #include "RtfWriter.h"
 #include "TableBuilder.h"
 #include "TextFlow.h"
@@ -239,6 +240,26 @@ private slots:
         QCOMPARE(int(cells.size()), 2);
         QCOMPARE(QString::fromStdString(cells[1].text), QString("two words"));
         QCOMPARE(cells[1].bbox.x0, 150.0f);
+    }
+
+    void fontFamily_data()
+    {
+        QTest::addColumn<QString>("pdfName");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("plain") << "Helvetica" << "Helvetica";
+        QTest::newRow("style after a hyphen") << "Helvetica-BoldOblique" << "Helvetica";
+        QTest::newRow("subset prefix") << "ABCDEF+Arial,Bold" << "Arial";
+        QTest::newRow("standard name") << "Times-Roman" << "Times New Roman";
+        QTest::newRow("PostScript suffix") << "TimesNewRomanPS-ItalicMT" << "Times New Roman";
+        QTest::newRow("MT suffix") << "ArialMT" << "Arial";
+        QTest::newRow("style without separator") << "VerdanaBold" << "Verdana";
+        QTest::newRow("not a subset prefix") << "ABC+Sans" << "ABC+Sans";
+        QTest::newRow("empty") << "" << "Helvetica";
+    }
+    void fontFamily()
+    {
+        QFETCH(QString, pdfName);
+        QTEST(QString::fromStdString(conv::doc::fontFamily(pdfName.toStdString())), "family");
     }
 
     void rtfEscape_data()
