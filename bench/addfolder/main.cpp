@@ -33,6 +33,16 @@ long PeakRssKb()
     return usage.ru_maxrss;
 }
 
+// User and system time so far, of this process or of its ended children; on a busy machine
+// it tells the work done apart from the waiting.
+long CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval &t) { return long(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -63,28 +73,32 @@ int main(int argc, char *argv[])
     }
 
     const long rssBefore = PeakRssKb();
-    long searchMs = 0;
+    long searchMs = 0, searchCpuMs = 0;
     int rows = 0;
     {
         TFormMain form;
         form.show();
         QCoreApplication::processEvents();
         QElapsedTimer clock;
+        const long cpuBefore = CpuMs(RUSAGE_SELF);
         clock.start();
         form.AddFolder(tree.path());
         searchMs = clock.elapsed();
+        searchCpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
         rows = form.list()->count();
     }
     const long rssPeak = PeakRssKb();
 
     QElapsedTimer clock;
+    const long childCpuBefore = CpuMs(RUSAGE_CHILDREN);
     clock.start();
     QProcess::execute("sh", {"-c", "find '" + tree.path() + "' -iname '*.pdf' -printf '%s %T@\\n' > /dev/null"});
     const long findMs = clock.elapsed();
+    const long findCpuMs = CpuMs(RUSAGE_CHILDREN) - childCpuBefore;
 
     std::printf("rows added          %d\n", rows);
-    std::printf("folder search       %ld ms\n", searchMs);
-    std::printf("find -iname *.pdf   %ld ms\n", findMs);
+    std::printf("folder search       %ld ms (cpu %ld ms)\n", searchMs, searchCpuMs);
+    std::printf("find -iname *.pdf   %ld ms (cpu %ld ms)\n", findMs, findCpuMs);
     std::printf("ratio search/find   %.2f   (goal <= 3)\n", findMs > 0 ? double(searchMs) / findMs : 0.0);
     std::printf("peak resident       %.1f MB (%.1f MB before the search; goal <= 150 MB)\n", rssPeak / 1024.0,
                 rssBefore / 1024.0);

@@ -438,7 +438,7 @@ void TFormMain::AddFolder(const QString &folder)
         }
     } ending{this};
 
-    FActiveFinder->onMatch = [this](const QString &path) { m_list->AddFile(path); };
+    FActiveFinder->onMatch = [this](const ListedFile &file) { m_list->AddFile(file); };
     FActiveFinder->onProgress = [this] {
         m_list->flushPending();
         QCoreApplication::processEvents(QEventLoop::AllEvents);

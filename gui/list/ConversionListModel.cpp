@@ -12,62 +12,63 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
 const QString kRowsMime = QStringLiteral("application/x-pdfbatch-rows");
 
-// One status call gives existence, kind, size and both times.
-bool StatFile(const QString &path, qint64 &size, qint64 &modified, qint64 &created)
+bool EndsWithPdf(const QString &name)
 {
-    struct statx st;
-    const QByteArray name = QFile::encodeName(path);
-    if (statx(AT_FDCWD, name.constData(), 0, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_CTIME, &st) != 0)
-        return false;
-    if (!S_ISREG(st.stx_mode))
-        return false;
-    size = qint64(st.stx_size);
-    modified = st.stx_mtime.tv_sec;
-    // Where the file system keeps no birth time, the status change time stands in.
-    created = (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_ctime.tv_sec;
-    return true;
+    const qsizetype n = name.size();
+    return n >= 4 && name[n - 4] == u'.' && (name[n - 3].unicode() | 0x20) == u'p'
+        && (name[n - 2].unicode() | 0x20) == u'd' && (name[n - 1].unicode() | 0x20) == u'f';
 }
 
 } // namespace
 
 ConversionListModel::ConversionListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-QString ConversionListModel::key(const QString &folder, const QString &name)
+QSet<QString> &ConversionListModel::namesIn(const QString &folder)
 {
-    QString k;
-    k.reserve(folder.size() + 1 + name.size());
-    k += folder;
-    k += QChar(0);
-    k += name;
-    return k;
+    // Files of one folder share one text, so a pointer comparison mostly settles it.
+    if (!m_lastNames || (folder.constData() != m_lastFolder.constData() && folder != m_lastFolder)) {
+        m_lastNames = &m_index[folder];
+        m_lastFolder = folder;
+    }
+    return *m_lastNames;
+}
+
+bool ConversionListModel::isListed(const QString &folder, const QString &name) const
+{
+    const auto it = m_index.constFind(folder);
+    return it != m_index.cend() && it->contains(name);
 }
 
 bool ConversionListModel::AddFile(const QString &path)
 {
     if (path.isEmpty() || !core::IsPdfExtension(core::ExtractFileExt(path)))
         return false;
+    ListedFile file;
+    if (!ReadListedFileStatus(AT_FDCWD, QFile::encodeName(path).constData(), file))
+        return false;
+    file.name = core::ExtractFileName(path);
+    file.folder = core::ExtractFileDir(path);
+    return AddFile(file);
+}
+
+bool ConversionListModel::AddFile(const ListedFile &file)
+{
+    if (!EndsWithPdf(file.name))
+        return false;
+    QSet<QString> &names = namesIn(file.folder);
+    const qsizetype before = names.size();
+    names.insert(file.name);
+    if (names.size() == before)
+        return false;   // listed already
+
     Row row;
-    if (!StatFile(path, row.size, row.modified, row.created))
-        return false;
-
-    row.name = core::ExtractFileName(path);
-    row.folder = core::ExtractFileDir(path);
-    if (row.folder == m_lastFolder)
-        row.folder = m_lastFolder;   // share one copy among the rows of a folder
-    else
-        m_lastFolder = row.folder;
-
-    const QString k = key(row.folder, row.name);
-    if (m_index.contains(k))
-        return false;
-
-    m_index.insert(k);
+    static_cast<ListedFile &>(row) = file;
+    row.folder = m_lastFolder;   // one copy shared by the rows of a folder
     if (m_deferred) {
         m_rows.push_back(std::move(row));
         return true;
@@ -135,7 +136,7 @@ void ConversionListModel::setStatus(int row, int status, const QString &toolTip)
 
 bool ConversionListModel::contains(const QString &path) const
 {
-    return m_index.contains(key(core::ExtractFileDir(path), core::ExtractFileName(path)));
+    return isListed(core::ExtractFileDir(path), core::ExtractFileName(path));
 }
 
 void ConversionListModel::removeRowAt(int row)
@@ -144,7 +145,15 @@ void ConversionListModel::removeRowAt(int row)
         return;
     flushPending();
     beginRemoveRows({}, row, row);
-    m_index.remove(key(m_rows[row].folder, m_rows[row].name));
+    const Row &r = m_rows[row];
+    const auto names = m_index.find(r.folder);
+    if (names != m_index.end()) {
+        names->remove(r.name);
+        if (names->isEmpty()) {
+            m_index.erase(names);
+            forgetNames();
+        }
+    }
     m_rows.erase(m_rows.begin() + row);
     m_shown = count();
     endRemoveRows();
@@ -157,7 +166,7 @@ void ConversionListModel::clear()
     m_rows.shrink_to_fit();
     m_index.clear();
     m_index.squeeze();
-    m_lastFolder.clear();
+    forgetNames();
     m_shown = 0;
     endResetModel();
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include "list/ListedFile.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -8,7 +11,7 @@
 
 // The conversion list: the one store of its rows. Rows are addressed by index; a file is in
 // the list at most once (folder and name compared exactly, case-sensitive), which a hash of
-// the listed files answers without scanning the rows.
+// the listed names of each folder answers without scanning the rows.
 class ConversionListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -23,6 +26,9 @@ public:
     // (any letter case) that is not listed yet. Silent in every case; returns whether a row
     // was added.
     bool AddFile(const QString &path);
+    // The same for a file whose status has just been read (the folder search): only a regular
+    // file with the extension ".pdf" that is not listed yet.
+    bool AddFile(const ListedFile &file);
     // AddFile for each path, in order; returns the number of rows added.
     int AddFileList(const QStringList &paths);
 
@@ -67,21 +73,23 @@ public:
     static QDateTime localTime(qint64 secondsSinceEpoch);
 
 private:
-    struct Row {
-        QString name;
-        QString folder;
+    // Time stamps stay in seconds since the epoch and are shown in local time, so the
+    // search never pays for time zone work.
+    struct Row : ListedFile {
         QString toolTip;
-        qint64 modified = 0;   // seconds since the epoch; shown in local time, so the
-        qint64 created = 0;    // search never pays for time zone work
-        qint64 size = 0;
         int status = StatusWaiting;
     };
-    static QString key(const QString &folder, const QString &name);
     bool valid(int row) const { return row >= 0 && row < count(); }
+    // The listed names of a folder, created on demand; the last one asked for is kept at hand,
+    // as the files of one folder arrive together.
+    QSet<QString> &namesIn(const QString &folder);
+    bool isListed(const QString &folder, const QString &name) const;
+    void forgetNames() { m_lastNames = nullptr; m_lastFolder.clear(); }
 
     std::vector<Row> m_rows;
-    QSet<QString> m_index;         // folder + U+0000 + name of every row
-    QString m_lastFolder;          // rows of one folder share the folder text
+    QHash<QString, QSet<QString>> m_index;   // folder -> names listed in it
+    QString m_lastFolder;                    // rows of one folder share the folder text
+    QSet<QString> *m_lastNames = nullptr;    // m_index[m_lastFolder]
     int m_shown = 0;               // rows announced to views
     bool m_deferred = false;
 };

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace {
 
 // Draws the status picture centred in its cell.
@@ -80,6 +82,49 @@ void ConversionListView::setUpColumns()
     for (int c = 0; c < int(std::size(widths)); ++c)
         setColumnWidth(c, widths[c]);
     horizontalHeader()->setSectionResizeMode(ConversionListModel::ColStatus, QHeaderView::Fixed);
+}
+
+void ConversionListView::setModel(QAbstractItemModel *model)
+{
+    if (model == this->model())
+        return;
+    for (const QMetaObject::Connection &c : std::exchange(m_modelConnections, {}))
+        disconnect(c);
+    QTableView::setModel(model);
+    m_pending = Pending::Other;
+    if (!model)
+        return;
+    // Any change but an append must lay the rows out and repaint them as usual.
+    const auto other = [this] { m_pending = Pending::Other; };
+    m_modelConnections = {
+        connect(model, &QAbstractItemModel::rowsRemoved, this, other),
+        connect(model, &QAbstractItemModel::rowsMoved, this, other),
+        connect(model, &QAbstractItemModel::columnsInserted, this, other),
+        connect(model, &QAbstractItemModel::columnsRemoved, this, other),
+        connect(model, &QAbstractItemModel::columnsMoved, this, other),
+        connect(model, &QAbstractItemModel::layoutChanged, this, other),
+        connect(model, &QAbstractItemModel::modelReset, this, other),
+    };
+}
+
+void ConversionListView::rowsInserted(const QModelIndex &parent, int start, int end)
+{
+    QTableView::rowsInserted(parent, start, end);
+    const bool appended = !parent.isValid() && start > 0 && end == model()->rowCount() - 1;
+    const bool outOfSight = appended && rowViewportPosition(start - 1) + rowHeight(start - 1) >= viewport()->height();
+    if (!outOfSight)
+        m_pending = Pending::Other;
+    else if (m_pending == Pending::Nothing)
+        m_pending = Pending::AppendedOutOfSight;
+}
+
+void ConversionListView::doItemsLayout()
+{
+    const Pending pending = std::exchange(m_pending, Pending::Nothing);
+    if (pending == Pending::AppendedOutOfSight)
+        updateGeometries();   // the scroll bar learns the new rows; the visible cells stay as painted
+    else
+        QTableView::doItemsLayout();
 }
 
 void ConversionListView::headerClicked(int section)

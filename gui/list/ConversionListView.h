@@ -15,6 +15,9 @@ public:
     // Column widths, header and row heights; call after setModel.
     void setUpColumns();
 
+    void setModel(QAbstractItemModel *model) override;
+    void doItemsLayout() override;
+
     std::function<bool(const QMimeData *)> acceptsExternalDrop;
     std::function<void(const QMimeData *)> externalDrop;
 
@@ -22,6 +25,7 @@ signals:
     void rowMoved(int from, int to);
 
 protected:
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -30,6 +34,12 @@ protected:
 private:
     void headerClicked(int section);
     bool isRowDrag(const QDropEvent *event) const;
+
+    // What changed since the last layout: rows appended below the visible rows need a new
+    // scroll range but no repaint of the cells (a folder search appends thousands of rows).
+    enum class Pending { Nothing, AppendedOutOfSight, Other };
+    Pending m_pending = Pending::Nothing;
+    QList<QMetaObject::Connection> m_modelConnections;
 
     int m_dragRow = -1;
     int m_sortColumn = -1;

@@ -4,10 +4,12 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,23 +22,38 @@ struct Entry {
 
 struct Frame {
     std::string path;   // ends with '/'
+    QString folder;     // the same, decoded once for all its files
     std::vector<Entry> entries;
     size_t next = 0;
+    int fd = -1;        // open only while this folder is the one being searched
 };
 
-// The whole folder is read at once, so only one descriptor is open however deep the tree.
-bool ReadFolder(const std::string &path, std::vector<Entry> &out)
+void Close(int &fd)
 {
-    DIR *dir = opendir(path.c_str());
-    if (!dir)
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+// The whole folder is read at once; its descriptor stays open for the status calls of its
+// entries, which then skip the walk along the full path.
+bool ReadFolder(int fd, std::vector<Entry> &out)
+{
+    const int readFd = ::dup(fd);
+    if (readFd < 0)
         return false;
-    while (const dirent *e = readdir(dir)) {
+    DIR *dir = ::fdopendir(readFd);
+    if (!dir) {
+        ::close(readFd);
+        return false;
+    }
+    while (const dirent *e = ::readdir(dir)) {
         const char *n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
         out.push_back({n, e->d_type});
     }
-    closedir(dir);
+    ::closedir(dir);
     return true;
 }
 
@@ -54,10 +71,18 @@ bool FolderFinder::search(const QString &folder)
 {
     m_stop = false;
     m_running = true;
-    struct Running {
-        bool &flag;
-        ~Running() { flag = false; }
-    } running{m_running};
+    std::vector<Frame> stack;
+    // Only the folder on top holds a descriptor, however deep the tree.
+    struct Ending {
+        bool &running;
+        std::vector<Frame> &stack;
+        ~Ending()
+        {
+            for (Frame &f : stack)
+                Close(f.fd);
+            running = false;
+        }
+    } ending{m_running, stack};
 
     if (folder.isEmpty())
         return true;
@@ -66,20 +91,36 @@ bool FolderFinder::search(const QString &folder)
         root += '/';
 
     std::set<std::pair<dev_t, ino_t>> visited;
-    auto enter = [&visited](const std::string &path, std::vector<Frame> &stack) {
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    auto enter = [&visited, &stack](const std::string &path) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return;
-        if (!visited.insert({st.st_dev, st.st_ino}).second)
-            return;   // seen before: a link loop or a second link to the same folder
+        struct stat st;
+        // Seen before: a link loop or a second link to the same folder.
+        if (::fstat(fd, &st) != 0 || !visited.insert({st.st_dev, st.st_ino}).second) {
+            ::close(fd);
+            return;
+        }
         Frame f;
         f.path = path;
-        if (ReadFolder(path, f.entries))
-            stack.push_back(std::move(f));
+        f.fd = fd;
+        if (!ReadFolder(fd, f.entries)) {
+            ::close(fd);
+            return;
+        }
+        if (!stack.empty())
+            Close(stack.back().fd);
+        f.folder = QFile::decodeName(path.c_str());
+        stack.push_back(std::move(f));
+    };
+    // The folder's descriptor, opened again when the search comes back from a subfolder.
+    auto folderFd = [](Frame &f) {
+        if (f.fd < 0)
+            f.fd = ::open(f.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return f.fd;
     };
 
-    std::vector<Frame> stack;
-    enter(root, stack);
+    enter(root);
 
     QElapsedTimer clock;
     clock.start();
@@ -90,30 +131,41 @@ bool FolderFinder::search(const QString &folder)
         }
     };
 
+    ListedFile found;
     while (!stack.empty()) {
         if (m_stop)
             return false;
         Frame &top = stack.back();
         if (top.next >= top.entries.size()) {
+            Close(top.fd);
             stack.pop_back();
             continue;
         }
         const Entry &e = top.entries[top.next++];
-        std::string full = top.path + e.name;
         unsigned char type = e.type;
-        if (type == DT_LNK || type == DT_UNKNOWN) {
+        const bool pdfName = matchesPdfMask(e.name.data(), e.name.size());
+        if (type == DT_LNK || type == DT_UNKNOWN || (type == DT_REG && pdfName)) {
+            // A folder that vanished meanwhile gives no descriptor; the full path fails alike.
+            const int fd = folderFd(top);
+            const std::string full = fd < 0 ? top.path + e.name : std::string();
+            const char *name = fd < 0 ? full.c_str() : e.name.c_str();
+            if (pdfName && ReadListedFileStatus(fd < 0 ? AT_FDCWD : fd, name, found)) {
+                if (onMatch) {
+                    found.folder = top.folder;
+                    found.name = QFile::decodeName(e.name.c_str());
+                    onMatch(found);
+                }
+                progress();
+                continue;
+            }
             struct stat st;
-            if (stat(full.c_str(), &st) != 0)
-                type = DT_UNKNOWN;   // dangling link or unreadable: skip
+            if (type == DT_REG || ::fstatat(fd < 0 ? AT_FDCWD : fd, name, &st, 0) != 0)
+                type = DT_UNKNOWN;   // gone, a dangling link or unreadable: skip
             else
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
         }
-        if (type == DT_DIR) {
-            enter(full + '/', stack);   // invalidates `top`
-        } else if (type == DT_REG && matchesPdfMask(e.name.data(), e.name.size())) {
-            if (onMatch)
-                onMatch(QFile::decodeName(full.c_str()));
-        }
+        if (type == DT_DIR)
+            enter(top.path + e.name + '/');   // invalidates `top`
         progress();
     }
     return !m_stop;

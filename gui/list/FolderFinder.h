@@ -1,4 +1,6 @@
 #pragma once
+#include "list/ListedFile.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -11,8 +13,9 @@ class FolderFinder : public QObject {
 public:
     explicit FolderFinder(QObject *parent = nullptr) : QObject(parent) {}
 
-    // Called with the full path of every match, in search order.
-    std::function<void(const QString &path)> onMatch;
+    // Called with every match, in search order: its folder (one shared text for the files of a
+    // folder), name, size and time stamps.
+    std::function<void(const ListedFile &file)> onMatch;
     // Called whenever `progressInterval` milliseconds have passed since the last call
     // (0: after every entry). The caller processes window events here.
     std::function<void()> onProgress;

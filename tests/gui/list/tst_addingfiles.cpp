@@ -91,7 +91,7 @@ void TestAddingFiles::folderSearch()
 {
     TestProgramFolder folder;
     QTemporaryDir dir;
-    Touch(dir.filePath("top.pdf"));
+    WriteFile(dir.filePath("top.pdf"), QByteArray(2000, 'x'));
     Touch(dir.filePath("UPPER.PDF"));
     Touch(dir.filePath("a/b/c/deep.pdf"));
     Touch(dir.filePath(".hidden/inside.pdf"));
@@ -111,6 +111,23 @@ void TestAddingFiles::folderSearch()
     const int deep = Names(*form.list()).indexOf("deep.pdf");
     const int secret = Names(*form.list()).indexOf(".secret.pdf");
     QCOMPARE(qAbs(deep - secret), 1);
+    // The search reads each file's status itself: its rows equal those added by path, and
+    // either way of adding knows the files the other one listed.
+    ConversionListModel byPath;
+    for (int i = 0; i < form.list()->count(); ++i) {
+        const QString path = form.list()->filePath(i);
+        QVERIFY2(!form.list()->AddFile(path), qPrintable(path));
+        QVERIFY(byPath.AddFile(path));
+        QCOMPARE(form.list()->folder(i), byPath.folder(i));
+        QCOMPARE(form.list()->size(i), byPath.size(i));
+        QCOMPARE(form.list()->modified(i), byPath.modified(i));
+        QCOMPARE(form.list()->created(i), byPath.created(i));
+    }
+    QCOMPARE(form.list()->size(Names(*form.list()).indexOf("top.pdf")), 2000);
+    form.list()->removeRowAt(Names(*form.list()).indexOf("deep.pdf"));
+    form.AddFolder(dir.path());   // only the removed file comes back
+    QCOMPARE(form.list()->count(), 5);
+    QCOMPARE(Names(*form.list()).last(), QString("deep.pdf"));
 }
 
 void TestAddingFiles::folderSearchEndsLinkLoops()
@@ -124,7 +141,7 @@ void TestAddingFiles::folderSearchEndsLinkLoops()
     QVERIFY(QFile::link(dir.filePath("gone.pdf"), dir.filePath("dangling.pdf")));
     FolderFinder finder;
     QStringList found;
-    finder.onMatch = [&](const QString &p) { found << QFileInfo(p).fileName(); };
+    finder.onMatch = [&](const ListedFile &f) { found << f.name; };
     QVERIFY(finder.search(dir.path()));
     found.sort();
     // Every folder once; a link to a file counts as that file's entry.

@@ -1,9 +1,11 @@
 #include "app/TFormMain.h"
 #include "list/ConversionListModel.h"
+#include "list/ConversionListView.h"
 #include "app/TestProgramFolder.h"
 
 #include <QDir>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QTableView>
 #include <QTest>
 
@@ -39,6 +41,19 @@ QStringList Names(const ConversionListModel &list)
     return names;
 }
 
+// Collects what a widget repaints.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 } // namespace
 
 class TestConversionList : public QObject {
@@ -51,6 +66,7 @@ private slots:
     void sortByHeader_data();
     void sortByHeader();
     void rowDragMovesTheRow();
+    void rowsReachShownView();
     void remove_data();
     void remove();
     void removeAskes_data();
@@ -176,6 +192,51 @@ void TestConversionList::rowDragMovesTheRow()
     QCOMPARE(Names(list), QStringList({"d.pdf", "b.pdf", "c.pdf", "a.pdf"}));
     QVERIFY(!list.moveRowTo(0, 4));
     QVERIFY(!list.AddFile(dir.filePath("a.pdf")));   // identity survives moves
+}
+
+void TestConversionList::rowsReachShownView()
+{
+    // Rows arrive in batches, as from a folder search: those in sight are painted, those
+    // below extend the scroll range, and a change above repaints the rows it shifts.
+    QTemporaryDir dir;
+    ConversionListModel list;
+    ConversionListView view;
+    view.setModel(&list);
+    view.setUpColumns();
+    view.resize(700, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    list.setDeferred(true);
+    int next = 0;
+    auto addBatch = [&](int rows) {
+        for (const int end = next + rows; next < end; ++next)
+            QVERIFY(list.AddFile(MakeFile(dir, QString("f%1.pdf").arg(next, 3, 10, QChar('0')))));
+        list.flushPending();
+    };
+    auto cell = [&](int row) { return view.visualRect(list.index(row, ConversionListModel::ColFileName)); };
+
+    PaintedRegion painted(view.viewport());
+    addBatch(2);
+    QTRY_VERIFY(painted.region.contains(cell(1)));
+    painted.region = {};
+    addBatch(3);   // fills the rest of the viewport
+    QTRY_VERIFY(painted.region.contains(cell(4)));
+    for (int i = 0; i < 20; ++i) {
+        addBatch(10);   // below the visible rows
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(list.rowCount(), 205);
+    view.scrollToBottom();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.rowAt(view.viewport()->height() - 1), 204);
+
+    view.scrollToTop();
+    QCoreApplication::processEvents();
+    list.removeRowAt(0);
+    addBatch(10);
+    painted.region = {};
+    QTRY_VERIFY(painted.region.contains(cell(0)));
+    QCOMPARE(list.fileName(0), QString("f001.pdf"));
 }
 
 void TestConversionList::remove_data()
