@@ -88,7 +88,7 @@ void MemoryCap::release(void *self, void *ptr)
 MupdfContext::MupdfContext(size_t memoryLimitBytes) : m_cap(memoryLimitBytes)
 {
     m_locks = {this, &MupdfContext::lock, &MupdfContext::unlock};
-    m_ctx = fz_new_context(m_cap.allocator(), &m_locks, FZ_STORE_DEFAULT);
+    m_ctx = fz_new_context(m_cap.allocator(), &m_locks, 64 << 20);
     if (!m_ctx)
         throw ConvError(ExitFailed, "cannot start the PDF engine (out of memory)");
     // MuPDF's own warnings would duplicate ours or mean nothing to a user.

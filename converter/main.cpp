@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,11 @@ int run(const std::vector<std::string> &args)
 
 int main(int argc, char **argv)
 {
+    // Page rasters of a few MB are allocated and freed for every page. Keeping them on the
+    // heap instead of fresh mappings saves the page faults of zero-filled memory each time
+    // (a third of the CPU time on image-heavy documents); the process is short-lived.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const ConvError &e) {
