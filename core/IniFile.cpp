@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "Error.h"
+#include "IniText.h"
 #include "NumberSyntax.h"
 
 namespace core {
@@ -40,21 +41,10 @@ QList<Line> SplitLines(const QByteArray &content)
     return lines;
 }
 
-QString Strip(const QString &s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && s[begin].unicode() <= 0x20)
-        ++begin;
-    while (end > begin && s[end - 1].unicode() <= 0x20)
-        --end;
-    return s.mid(begin, end - begin);
-}
-
 std::optional<QString> SectionName(const QString &stripped)
 {
     if (stripped.size() >= 2 && stripped.startsWith(u'[') && stripped.endsWith(u']'))
-        return Strip(stripped.mid(1, stripped.size() - 2));
+        return StripIniBlanks(stripped.mid(1, stripped.size() - 2));
     return std::nullopt;
 }
 
@@ -71,7 +61,7 @@ Location Find(const QByteArray &content, const QList<Line> &lines, const QString
 {
     Location loc;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = Strip(QString::fromUtf8(content.mid(lines[i].begin, lines[i].length)));
+        const QString text = StripIniBlanks(QString::fromUtf8(content.mid(lines[i].begin, lines[i].length)));
         const std::optional<QString> name = SectionName(text);
         if (loc.sectionLine >= 0 && name)
             break;   // the section has ended
@@ -86,10 +76,10 @@ Location Find(const QByteArray &content, const QList<Line> &lines, const QString
         if (text.startsWith(u';'))
             continue;
         const qsizetype eq = text.indexOf(u'=');
-        if (eq < 0 || Strip(text.left(eq)).compare(key, Qt::CaseInsensitive) != 0)
+        if (eq < 0 || StripIniBlanks(text.left(eq)).compare(key, Qt::CaseInsensitive) != 0)
             continue;
         loc.keyLine = i;
-        loc.value = Strip(text.mid(eq + 1));
+        loc.value = StripIniBlanks(text.mid(eq + 1));
         return loc;
     }
     return loc;

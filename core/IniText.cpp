@@ -2,10 +2,7 @@
 
 namespace core {
 
-namespace {
-
-// Blanks and control characters at either end go, as in the settings file.
-QString Strip(const QString &s)
+QString StripIniBlanks(const QString &s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -15,8 +12,6 @@ QString Strip(const QString &s)
         --end;
     return s.mid(begin, end - begin);
 }
-
-} // namespace
 
 QList<QByteArray> IniText::splitLines(const QByteArray &text)
 {
@@ -49,11 +44,11 @@ IniText IniText::parseLines(const QList<QByteArray> &lines)
     QString section;
     bool inSection = false;
     for (const QByteArray &raw : lines) {
-        const QString line = Strip(QString::fromUtf8(raw));
+        const QString line = StripIniBlanks(QString::fromUtf8(raw));
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[') && line.endsWith(u']')) {
-            section = Strip(line.mid(1, line.size() - 2));
+            section = StripIniBlanks(line.mid(1, line.size() - 2));
             inSection = true;
             continue;
         }
@@ -62,7 +57,7 @@ IniText IniText::parseLines(const QList<QByteArray> &lines)
         const qsizetype eq = line.indexOf(u'=');
         if (eq < 0)
             continue;
-        ini.m_entries.append({section, Strip(line.left(eq)), Strip(line.mid(eq + 1))});
+        ini.m_entries.append({section, StripIniBlanks(line.left(eq)), StripIniBlanks(line.mid(eq + 1))});
     }
     return ini;
 }

@@ -6,6 +6,9 @@
 
 namespace core {
 
+// Blanks and control characters at either end removed, as both INI readers do.
+QString StripIniBlanks(const QString &text);
+
 // Read-only INI content with the branding file's rules: lines stripped of blanks and control
 // characters, ";" comments, case-insensitive sections and keys, the first "=" splits,
 // lines before the first section ignored.
