@@ -1,4 +1,6 @@
+#include <map>
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 #include "ConvError.h"
@@ -49,17 +51,30 @@ void ConvertMultipageTiff(const Job &job, Session &session)
     s.maxSide = 65535;
     s.resolutionText = "at " + std::to_string(job.tiffDpi) + " dpi";
     s.plan = [&](fz_rect b) { return planPage(b, job.tiffDpi, "(None)", 0); };
-    s.work = [&](const PageJob &, Raster &r) {
+    // Pages are compressed on the render threads and appended here in page order.
+    std::map<size_t, EncodedTiffPage> encoded;
+    std::mutex encodedMutex;
+    s.work = [&](const PageJob &page, Raster &r) {
         if (depth == Depth::Mono)
             thresholdToBilevel(r);
+        EncodedTiffPage e = encodeTiffPage(depth, compression, r);
+        std::lock_guard lock(encodedMutex);
+        encoded[page.index] = std::move(e);
     };
     int written = 0;
-    s.deliver = [&](const PageJob &, Raster &r) {
+    s.deliver = [&](const PageJob &page, Raster &) {
+        EncodedTiffPage e;
+        {
+            std::lock_guard lock(encodedMutex);
+            auto it = encoded.find(page.index);
+            e = std::move(it->second);
+            encoded.erase(it);
+        }
         try {
-            writeTiffPage(tif.get(), depth, compression, r, written);
-        } catch (const std::exception &e) {
+            appendEncodedPage(tif.get(), e, written);
+        } catch (const std::exception &ex) {
             // A half-written directory leaves the file unusable: end the run.
-            throw ConvError(ExitFailed, "cannot write \"" + job.output + "\": " + e.what());
+            throw ConvError(ExitFailed, "cannot write \"" + job.output + "\": " + ex.what());
         }
         ++written;
     };
