@@ -387,6 +387,8 @@ bool TFormOptions::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Backtab:
         case Qt::Key_Escape:
             return QDialog::eventFilter(watched, event);   // dialog keys, not typed characters
+        case Qt::Key_Delete:
+            return false;   // an editing key, though X11 hands it over with the text "\x7f"
         default:
             break;
         }

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -106,8 +107,8 @@ private slots:
     void listsMatchWithoutRegardToCase();
     void unknownRenderModeKeepsTheDesignedChoice();
     void enablingFollowsTheControls();
-    void keyFilterTakesOnlyDigitsAndBackspace_data();
-    void keyFilterTakesOnlyDigitsAndBackspace();
+    void keyFilterTakesOnlyDigitsAndEditingKeys_data();
+    void keyFilterTakesOnlyDigitsAndEditingKeys();
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing_data();
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing();
     void changeStoresTheFolderAtOnce();
@@ -287,7 +288,7 @@ void TestFormOptions::enablingFollowsTheControls()
     QVERIFY(enabled("EditResizeto"));   // no item selected is not "(None)"
 }
 
-void TestFormOptions::keyFilterTakesOnlyDigitsAndBackspace_data()
+void TestFormOptions::keyFilterTakesOnlyDigitsAndEditingKeys_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
@@ -298,7 +299,7 @@ void TestFormOptions::keyFilterTakesOnlyDigitsAndBackspace_data()
     QTest::newRow("many digits") << "EditDPI" << "99999999999" << "12099999999999";
 }
 
-void TestFormOptions::keyFilterTakesOnlyDigitsAndBackspace()
+void TestFormOptions::keyFilterTakesOnlyDigitsAndEditingKeys()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
@@ -314,6 +315,11 @@ void TestFormOptions::keyFilterTakesOnlyDigitsAndBackspace()
     QTest::keyClick(edit, Qt::Key_Backspace);
     result.chop(1);
     QCOMPARE(edit->text(), result);
+    // Delete is an editing key, though X11 hands it over with the text "\x7f".
+    edit->home(false);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(edit, &del);
+    QCOMPARE(edit->text(), result.mid(1));
 }
 
 void TestFormOptions::invalidNumberKeepsTheDialogOpenAndAssignsNothing_data()
