@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <utility>
 
 TFormAbout::TFormAbout(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -33,11 +34,15 @@ void TFormAbout::execute(QWidget *mainWindow)
 
 void TFormAbout::FormCreate()
 {
+    // The title and the link keep their own size, weight and underline: only the face changes.
     const QFont menu = QApplication::font("QMenu");
+    const QFont appNameFont = ui->LabelAppName->font();
+    const QFont webFont = ui->LabelWeb->font();
     setFont(menu);
-    for (QLabel *label : {ui->LabelAppName, ui->LabelWeb}) {
-        QFont f = label->font();
+    for (auto [label, own] : {std::pair{ui->LabelAppName, appNameFont}, std::pair{ui->LabelWeb, webFont}}) {
+        QFont f = own;
         f.setFamily(menu.family());
+        f.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the dialog
         label->setFont(f);
     }
     const core::Branding &b = core::AppBranding();
@@ -49,6 +54,9 @@ void TFormAbout::FormCreate()
     ui->LabelWeb->setText(b.HelpHomePageLink);
     ui->LabelVersion->setText(ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
     ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(year).arg(b.Copyright));
+    // Labels take the size of their text, so an empty link leaves nothing to click.
+    for (QLabel *label : {ui->LabelAppName, ui->LabelVersion, ui->LabelCopyRight, ui->LabelWeb})
+        label->adjustSize();
 }
 
 void TFormAbout::LabelWebClick()

@@ -16,6 +16,7 @@ private slots:
     void texts_data();
     void texts();
     void escapeDoesNotCloseButOkDoes();
+    void titleAndLinkTakeOnlyTheMenuFace();
 };
 
 void TestFormAbout::texts_data()
@@ -50,7 +51,10 @@ void TestFormAbout::texts()
     const QString notice = form.findChild<QLabel *>("LabelCopyRight")->text();
     const QString year = QString::number(QDate::currentDate().year());
     QCOMPARE(notice, QString("Copyright © 2026-%1 %2").arg(year, holder));
-    QCOMPARE(form.findChild<QLabel *>("LabelWeb")->text(), link);
+    auto *web = form.findChild<QLabel *>("LabelWeb");
+    QCOMPARE(web->text(), link);
+    // Sized to its text: no click area beside a short link, none at all for an empty one.
+    QCOMPARE(web->width(), web->sizeHint().width());
     QVERIFY(!form.findChild<QLabel *>("LabelWarning")->text().isEmpty());
     QVERIFY(form.findChild<QPushButton *>("ButtonOK")->isDefault());
 }
@@ -65,6 +69,27 @@ void TestFormAbout::escapeDoesNotCloseButOkDoes()
     QTest::keyClick(&form, Qt::Key_Return);
     QVERIFY(!form.isVisible());
     QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+void TestFormAbout::titleAndLinkTakeOnlyTheMenuFace()
+{
+    const QFont savedMenu = QApplication::font("QMenu");
+    const int basePoints = QApplication::font().pointSize();
+    QApplication::setFont(QFont("MenuFace", basePoints + 11), "QMenu");
+    core::AppBranding().HelpHomePageLink = "https://example.org/";
+    TFormAbout form(nullptr);
+    QApplication::setFont(savedMenu, "QMenu");
+
+    const QFont name = form.findChild<QLabel *>("LabelAppName")->font();
+    QCOMPARE(name.family(), QString("MenuFace"));
+    QCOMPARE(name.pointSize(), 9);
+    QVERIFY(name.bold());
+    const QFont web = form.findChild<QLabel *>("LabelWeb")->font();
+    QCOMPARE(web.family(), QString("MenuFace"));
+    QCOMPARE(web.pointSize(), basePoints);
+    QVERIFY(web.underline());
+    // The other texts take the whole menu font.
+    QCOMPARE(form.findChild<QLabel *>("LabelVersion")->font().pointSize(), basePoints + 11);
 }
 
 QTEST_MAIN(TestFormAbout)
