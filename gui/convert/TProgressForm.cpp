@@ -44,7 +44,13 @@ void TProgressForm::showOver(QWidget *mainWindow)
 
 void TProgressForm::showEvent(QShowEvent *event)
 {
-    setFont(QApplication::font("QMenu"));
+    // "Converting..." keeps its own size and weight and takes only the face of the menu font.
+    const QFont menu = QApplication::font("QMenu");
+    QFont heading = ui->LabelConverting->font();
+    setFont(menu);
+    heading.setFamily(menu.family());
+    heading.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the window
+    ui->LabelConverting->setFont(heading);
     ui->ButtonStop->setFocus();
     QDialog::showEvent(event);
 }

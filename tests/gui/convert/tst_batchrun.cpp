@@ -235,6 +235,19 @@ void TestBatchRun::designedWindows()
     QCOMPARE(progress->sGauge()->isTextVisible(), false);
     QVERIFY(progress->isHidden());
 
+    // Shown, the window takes the menu font; the bold heading takes only its face.
+    const QFont savedMenu = QApplication::font("QMenu");
+    const int basePoints = QApplication::font().pointSize();
+    QApplication::setFont(QFont("MenuFace", basePoints + 11), "QMenu");
+    progress->show();
+    QApplication::setFont(savedMenu, "QMenu");
+    const QFont heading = progress->findChild<QLabel *>("LabelConverting")->font();
+    QCOMPARE(heading.family(), QString("MenuFace"));
+    QCOMPARE(heading.pointSize(), basePoints);
+    QVERIFY(heading.bold());
+    QCOMPARE(progress->LabelConvertInfo()->font().pointSize(), basePoints + 11);
+    progress->hide();
+
     TFormOpenOutputConfirmation dialog(m_main.get());
     QCOMPARE(dialog.windowTitle(), QString("Conversion is complete"));
     QCOMPARE(dialog.size(), QSize(392, 115));
