@@ -375,7 +375,7 @@ void TFormMain::UpdateActions()
     ui->actPDFtoHTML->setEnabled(n > 0 && !B && b.ToHTML);
     ui->actPDFtoImage->setEnabled(n > 0 && !B && b.ToImage);
     ui->actPDFtoTIFF->setEnabled(n > 0 && !B && b.ToTIFF);
-    ui->btnConvertTo->setEnabled(n > 0 && !B);
+    // btnConvertTo follows no command: it always opens its menu, whose entries follow theirs.
     ui->acMoveUp->setEnabled(s >= 1 && !B);
     ui->acMoveDown->setEnabled(s >= 0 && s < n - 1 && !B);
 

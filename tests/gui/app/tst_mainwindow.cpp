@@ -65,6 +65,8 @@ private slots:
     void applyBranding_data();
     void applyBranding();
     void switchedOffFormatDoesNotRun();
+    void conversionShortcuts_data();
+    void conversionShortcuts();
     void skin_data();
     void skin();
     void enablingRule_data();
@@ -127,6 +129,41 @@ void TestMainWindow::switchedOffFormatDoesNotRun()
     QVERIFY(form.command("actPDFtoExcel")->isEnabled());
     form.command("actPDFtoWord")->trigger();   // what F3 would do
     QCOMPARE(core::ConvertMode(), QString());
+}
+
+void TestMainWindow::conversionShortcuts_data()
+{
+    QTest::addColumn<QByteArray>("branding");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("command");
+    // With all five formats the single buttons are hidden and the commands sit only in the
+    // drop-down; their function keys must work all the same.
+    QTest::newRow("all five, F3") << QByteArray() << int(Qt::Key_F3) << "actPDFtoWord";
+    QTest::newRow("all five, F4") << QByteArray() << int(Qt::Key_F4) << "actPDFtoExcel";
+    QTest::newRow("all five, F6") << QByteArray() << int(Qt::Key_F6) << "actPDFtoHTML";
+    QTest::newRow("all five, F7") << QByteArray() << int(Qt::Key_F7) << "actPDFtoImage";
+    QTest::newRow("all five, F8") << QByteArray() << int(Qt::Key_F8) << "actPDFtoTIFF";
+    QTest::newRow("Excel off, F3") << QByteArray("ToExcel=0\n") << int(Qt::Key_F3) << "actPDFtoWord";
+}
+
+void TestMainWindow::conversionShortcuts()
+{
+    QFETCH(QByteArray, branding);
+    QFETCH(int, key);
+    QFETCH(QString, command);
+    TestProgramFolder folder(branding);
+    QTemporaryDir files;
+    TFormMain form;
+    form.AddFileList(MakePdfs(files, 1));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QAction *action = form.command(command);
+    QVERIFY(action->isEnabled());
+    // Only whether the key reaches the command is looked at here, not the run it starts.
+    QObject::disconnect(action, &QAction::triggered, &form, nullptr);
+    QSignalSpy triggered(action, &QAction::triggered);
+    QTest::keyClick(form.grid(), Qt::Key(key));
+    QCOMPARE(triggered.count(), 1);
 }
 
 void TestMainWindow::skin_data()
@@ -200,6 +237,8 @@ void TestMainWindow::enablingRule()
     for (const char *n : {"acExit", "actHelpContent", "actHomePage", "actCheckforUpdates", "actContactSupport",
                           "actMoreFreeTools", "actAbout"})
         QVERIFY2(form.command(n)->isEnabled(), n);
+    // The drop-down button is bound to no command: it always opens, offering the entries as they are.
+    QVERIFY(form.findChild<QToolButton *>("btnConvertTo")->isEnabled());
     QGuiApplication::clipboard()->clear();
 }
 
