@@ -84,6 +84,7 @@ private slots:
     void fileListFromMime();
     void pasteOrderAndEnabling();
     void addFilesDialog();
+    void addFolderPicker();
     void doubleClickOnEmptyListOpensDialog();
 };
 
@@ -357,6 +358,47 @@ void TestAddingFiles::addFilesDialog()
     form.acAddFilesExecute();
     QCOMPARE(core::AppSettings().LastOpenDir, dir.path());
     QCOMPARE(form.list()->count(), 3);
+}
+
+void TestAddingFiles::addFolderPicker()
+{
+    TestProgramFolder folder;
+    QTemporaryDir dir;
+    Touch(dir.filePath("sub/in.pdf"));
+    TFormMain form;
+    core::AppSettings().AddFolderPath = dir.path();
+
+    // Cancel: no search, the stored folder unchanged.
+    QString title, startFolder;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        title = dialog->windowTitle();
+        startFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    form.acAddFolderExecute();
+    QCOMPARE(title, QString("Select the folder you want to add to the Convert List: "));
+    QCOMPARE(startFolder, dir.path());
+    QCOMPARE(core::AppSettings().AddFolderPath, dir.path());
+    QCOMPARE(form.statusSearchText(), QString());
+
+    // A chosen folder is searched, and stored only once the search has ended.
+    const QString chosen = dir.filePath("sub");
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        dialog->setDirectory(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QStringList storedDuringSearch;
+    connect(form.list(), &QAbstractItemModel::rowsInserted, &form,
+            [&] { storedDuringSearch << core::AppSettings().AddFolderPath; });
+    form.acAddFolderExecute();
+    QCOMPARE(Names(*form.list()), QStringList{"in.pdf"});
+    QCOMPARE(storedDuringSearch, QStringList{dir.path()});
+    QCOMPARE(core::AppSettings().AddFolderPath, chosen);   // no trailing separator
+    QCOMPARE(form.statusSearchText(), QString("Complete."));
 }
 
 void TestAddingFiles::doubleClickOnEmptyListOpensDialog()
