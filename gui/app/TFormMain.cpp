@@ -313,8 +313,13 @@ void TFormMain::UpdateImageCommandText()
 
 int TFormMain::selectedRow() const
 {
+    // The view makes a row current without marking it when it takes the keyboard focus, and
+    // keeps it current after a click on empty space; commands must not act on a row that
+    // does not look selected.
     const QModelIndex current = ui->NextGrid->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    if (!current.isValid() || !ui->NextGrid->selectionModel()->isRowSelected(current.row(), {}))
+        return -1;
+    return current.row();
 }
 
 void TFormMain::setSelectedRow(int row)

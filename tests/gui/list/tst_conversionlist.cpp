@@ -3,6 +3,7 @@
 #include "list/ConversionListView.h"
 #include "app/TestProgramFolder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -69,6 +70,7 @@ private slots:
     void rowsReachShownView();
     void remove_data();
     void remove();
+    void currentButUnmarkedRowIsNotSelected();
     void removeAskes_data();
     void removeAskes();
     void move_data();
@@ -272,6 +274,22 @@ void TestConversionList::remove()
     form.acRemoveExecute();
     QCOMPARE(Names(*form.list()), left);
     QCOMPARE(form.selectedRow(), selectedAfter);
+}
+
+// The view makes a row current without marking it when it takes the keyboard focus; Remove
+// must not delete a row that does not look selected.
+void TestConversionList::currentButUnmarkedRowIsNotSelected()
+{
+    TestProgramFolder folder;
+    QTemporaryDir dir;
+    TFormMain form;
+    core::AppSettings().PromptRemove = false;
+    form.AddFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
+    form.grid()->selectionModel()->setCurrentIndex(form.list()->index(0, 1), QItemSelectionModel::NoUpdate);
+    QCOMPARE(form.selectedRow(), -1);
+    form.acRemoveExecute();
+    QCOMPARE(Names(*form.list()), (QStringList{"a.pdf", "b.pdf"}));
+    QVERIFY(!form.findChild<QAction *>("acRemove")->isEnabled());
 }
 
 void TestConversionList::removeAskes_data()
