@@ -31,6 +31,9 @@ namespace {
 constexpr int KeptLines = 8;
 // A line longer than this is cut, so a converter that never ends a line cannot grow memory.
 constexpr int MaxLineLength = 1024;
+// The progress window takes new texts at most this often: with fast conversions, laying out and
+// painting every row's text would cost more than starting its converter, and nobody can read it.
+constexpr int ProgressTextMs = 40;
 
 } // namespace
 
@@ -43,6 +46,9 @@ BatchRun::BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *pare
 {
     m_progressForm->hide();
     connect(m_progressForm, &TProgressForm::cancelRequested, this, &BatchRun::ButtonStopClick);
+    m_paintTimer.setSingleShot(true);
+    m_paintTimer.setInterval(ProgressTextMs);
+    connect(&m_paintTimer, &QTimer::timeout, this, &BatchRun::applyProgress);
 }
 
 BatchRun::~BatchRun()
@@ -82,7 +88,7 @@ void BatchRun::ConvertCurrentFile()
     for (;;) {
         const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
                               + m_list->fileName(FCurrentIndex);
-        m_progressForm->sGauge()->setValue(FCurrentIndex + 1);
+        showProgress({}, FCurrentIndex + 1);
         try {
             m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings);
         } catch (const core::Error &e) {
@@ -94,8 +100,8 @@ void BatchRun::ConvertCurrentFile()
             finishRun();
             return;
         }
-        m_progressForm->LabelConvertInfo()->setText(
-            QStringLiteral("Convert file \"%1\" to \"%2\", please wait...").arg(input, m_outputPath));
+        showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...").arg(input, m_outputPath),
+                     FCurrentIndex + 1);
 
         m_lastLines.clear();
         m_partialLine.clear();
@@ -119,8 +125,9 @@ void BatchRun::ConvertCurrentFile()
                 },
                 Qt::QueuedConnection);
         m_process = process;
-        process->start(QIODevice::ReadWrite);
-        process->closeWriteChannel();   // a converter that reads its input sees the end at once
+        // A converter that reads its input sees the end at once; no pipe is needed for that.
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->start(QIODevice::ReadOnly);
         return;
     }
 }
@@ -257,8 +264,33 @@ void BatchRun::finishRun()
     emit runFinished();
 }
 
+void BatchRun::showProgress(const QString &text, int position)
+{
+    if (!text.isEmpty())
+        m_pendingText = text;
+    m_pendingPosition = position;
+    if (m_paintTimer.isActive())
+        return;   // the newest texts go out when it fires
+    if (m_sinceShown.isValid() && m_sinceShown.elapsed() < ProgressTextMs) {
+        m_paintTimer.start();
+        return;
+    }
+    applyProgress();
+}
+
+void BatchRun::applyProgress()
+{
+    m_paintTimer.stop();
+    if (!m_pendingText.isEmpty())
+        m_progressForm->LabelConvertInfo()->setText(m_pendingText);
+    m_progressForm->sGauge()->setValue(m_pendingPosition);
+    m_sinceShown.start();
+}
+
 void BatchRun::endRun()
 {
+    m_paintTimer.stop();
+    m_pendingText.clear();
     m_running = false;
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);

@@ -1,8 +1,10 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 
 class QProcess;
@@ -57,6 +59,8 @@ private:
     void keepLine(const QByteArray &line);
     QString lastErrorLine() const;
     void finishRun();
+    void showProgress(const QString &text, int position);
+    void applyProgress();
 
     QPointer<QWidget> m_mainWindow;
     ConversionListModel *m_list;
@@ -71,4 +75,8 @@ private:
     QByteArray m_partialLine;
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;
+    QTimer m_paintTimer;
+    QElapsedTimer m_sinceShown;
+    QString m_pendingText;
+    int m_pendingPosition = 0;
 };

@@ -336,9 +336,10 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     TProgressForm *progress = m_run->progressForm();
     QVERIFY(progress->isVisible());
     QVERIFY(!m_main->isEnabled());
-    QCOMPARE(progress->LabelConvertInfo()->text(),
-             QString("Convert file \"%1\" to \"%2\", please wait...")
-                 .arg(inputs[2], m_docs->filePath("3slow.doc")));
+    // The window takes new texts at a bounded rate, so they may arrive a moment later.
+    QTRY_COMPARE(progress->LabelConvertInfo()->text(),
+                 QString("Convert file \"%1\" to \"%2\", please wait...")
+                     .arg(inputs[2], m_docs->filePath("3slow.doc")));
     QCOMPARE(progress->sGauge()->maximum(), 5);
     QCOMPARE(progress->sGauge()->value(), 3);
 
