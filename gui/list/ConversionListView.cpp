@@ -160,25 +160,22 @@ bool ConversionListView::isRowDrag(const QDropEvent *event) const
 
 void ConversionListView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (isRowDrag(event)) {
+    if (isRowDrag(event))
         QTableView::dragEnterEvent(event);
-        event->acceptProposedAction();
-        return;
-    }
-    if (acceptsExternalDrop && acceptsExternalDrop(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    answerDrag(event);
 }
 
 void ConversionListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (isRowDrag(event)) {
+    if (isRowDrag(event))
         QTableView::dragMoveEvent(event);
-        event->acceptProposedAction();
-        return;
-    }
-    if (acceptsExternalDrop && acceptsExternalDrop(event->mimeData()))
+    answerDrag(event);
+}
+
+// A row being moved is always welcome; files from outside only when the window takes them.
+void ConversionListView::answerDrag(QDragMoveEvent *event)
+{
+    if (isRowDrag(event) || (acceptsExternalDrop && acceptsExternalDrop(event->mimeData())))
         event->acceptProposedAction();
     else
         event->ignore();

@@ -34,6 +34,7 @@ protected:
 private:
     void headerClicked(int section);
     bool isRowDrag(const QDropEvent *event) const;
+    void answerDrag(QDragMoveEvent *event);
 
     // What changed since the last layout: rows appended below the visible rows need a new
     // scroll range but no repaint of the cells (a folder search appends thousands of rows).
