@@ -150,13 +150,11 @@ void TestConvertRobustness::damagedInput()
 {
     QFETCH(QByteArray, bytes);
     QTemporaryDir dir;
-    QFile f(dir.filePath("in.pdf"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    const QString in = dir.filePath("in.pdf");
+    writeFile(in.toStdString(), bytes.toStdString());
     for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
         const QString out = dir.filePath(mode);
-        ConverterArgs args(mode, f.fileName(), out + "/r.tif");
+        ConverterArgs args(mode, in, out + "/r.tif");
         args.set(16, "PNG").set(17, "30").set(21, "30").set(23, "CCITT4");
         const ConverterResult r = runConverter(args);
         QVERIFY(!r.crashed);
@@ -346,10 +344,7 @@ void TestConvertRobustness::outputIndependentOfThreadCount()
     QFETCH(QString, compression);
     QTemporaryDir dir;
     const QString in = dir.filePath("in.pdf");
-    QFile f(in);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(m_goodPdf);
-    f.close();
+    writeFile(in.toStdString(), m_goodPdf.toStdString());
     QMap<QString, QByteArray> results[3];
     for (int threads : {1, 2}) {
         const QString out = dir.filePath(QString("t%1").arg(threads));
@@ -369,10 +364,8 @@ void TestConvertRobustness::outputNeverReplacesTheInput()
 {
     QTemporaryDir dir;
     const QString in = dir.filePath("doc.tif");
+    writeFile(in.toStdString(), m_goodPdf.toStdString());
     QFile f(in);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(m_goodPdf);
-    f.close();
     const ConverterResult r = runConverter(ConverterArgs("MultipageTIFF", in, in));
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.errorLines().value(0).contains("would replace the input"));
@@ -404,10 +397,7 @@ void TestConvertRobustness::unwritableOutputEndsTheRun()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString in = dir.filePath("in.pdf");
-    QFile f(in);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(m_goodPdf);
-    f.close();
+    writeFile(in.toStdString(), m_goodPdf.toStdString());
 
     ConverterArgs args(mode, in, dir.filePath(output));
     args.set(16, "BMP").set(17, "100").set(21, "100");
