@@ -393,7 +393,6 @@ void TestFormOptions::changeStoresTheFolderAtOnce()
         startedAt = dialog->directory().absolutePath();
         title = dialog->windowTitle();
         dialog->setDirectory(chosen.path());
-        dialog->selectFile(chosen.path());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });
     child<QPushButton>(&form, "btnChangeOutputDir")->click();
