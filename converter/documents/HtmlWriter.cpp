@@ -86,14 +86,21 @@ std::string cssColor(uint32_t c)
     return buf;
 }
 
-// A CSS font family name as a quoted string; quotes and backslashes escaped.
+// A CSS font family name as a quoted string. Everything but letters, digits, blanks, '-' and
+// '_' is a hex escape, so that no name from a PDF can end the string or the declaration.
 std::string cssFamily(const std::string &family)
 {
     std::string s = "'";
-    for (char c : family) {
-        if (c == '\'' || c == '\\')
-            s += '\\';
-        s += c;
+    for (char32_t c : decodeUtf8(family)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == ' ' || c == '-' || c == '_' || (c >= 0xA0 && c != 0xFFFD);
+        if (plain) {
+            appendUtf8(s, c);
+        } else if (c >= 0x20 && c != 0x7F && c != 0xFFFD) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\%x ", unsigned(c));
+            s += buf;
+        }
     }
     return s + "'";
 }
@@ -138,6 +145,8 @@ std::string HtmlWriter::runHtml(const Run &run) const
         text = "<i>" + text + "</i>";
     if (st.bold)
         text = "<b>" + text + "</b>";
+    if (!st.link.empty())
+        text = "<a href=\"" + htmlEscape(st.link) + "\">" + text + "</a>";
     return html + text + "</span>";
 }
 
@@ -216,7 +225,7 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
         const Paragraph &p = item.paragraph;
         std::string html;
         if (row) {
-            html = "<tr>";
+            html = p.rtl ? "<tr dir=\"rtl\">" : "<tr>";
             for (const auto &cell : cellsOf(p)) {
                 html += "<td>";
                 for (const Run &r : cell)
@@ -226,7 +235,7 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             html += "</tr>\n";
         } else {
             std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
-            html = '<' + tag + '>';
+            html = '<' + tag + (p.rtl ? " dir=\"rtl\">" : ">");
             for (const Run &r : p.runs)
                 html += runHtml(r);
             html += "</" + tag + ">\n";

@@ -1,5 +1,7 @@
 #include "RtfWriter.h"
 
+#include "BidiLine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -139,15 +141,24 @@ void RtfWriter::runs(const std::vector<Run> &runs)
 {
     for (const Run &r : runs) {
         m_body += '{';
-        m_body += control("f", fontIndex(r.style));
-        m_body += control("fs", std::max(2, int(std::lround(r.style.size * 2))));
+        // Right-to-left scripts take the associated (complex script) font, size and style.
+        const int font = fontIndex(r.style);
+        const int halfPoints = std::max(2, int(std::lround(r.style.size * 2)));
+        if (hasRightToLeft(r.text))
+            m_body += "\\rtlch";
+        m_body += control("f", font) + control("af", font);
+        m_body += control("fs", halfPoints) + control("afs", halfPoints);
         if (r.style.bold)
-            m_body += "\\b";
+            m_body += "\\b\\ab";
         if (r.style.italic)
-            m_body += "\\i";
+            m_body += "\\i\\ai";
         m_body += control("cf", colorIndex(r.style.color));
         m_body += ' ';
+        if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
+            m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
         m_body += rtfEscape(r.text);
+        if (!r.style.link.empty())
+            m_body += "}}";
         m_body += '}';
     }
 }
@@ -155,6 +166,8 @@ void RtfWriter::runs(const std::vector<Run> &runs)
 void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
 {
     m_body += "\\pard\\plain";
+    if (p.rtl)
+        m_body += "\\rtlpar";
     if (p.headingLevel > 0) {
         m_body += control("s", p.headingLevel);
         m_body += control("outlinelevel", p.headingLevel - 1);
@@ -304,9 +317,14 @@ void RtfWriter::exactPage(const Page &page)
                     else
                         p.runs.push_back({span.style, std::move(text)});
                 }
+                p.rtl = piece.rtl;
                 // The line box is the font's; its glyphs may start a little below its top.
-                // Substituted fonts run wider, hence the slack on the width.
-                paragraph(p, frame(piece.bbox, 1.15f) + "\\sl0\\sa0\\sb0");
+                // Substituted fonts run wider, hence the slack on the width, which a
+                // right-to-left line, aligned on its right, has on its left.
+                Rect box = piece.bbox;
+                if (piece.rtl)
+                    box.x0 -= box.width() * 0.15f + 0.2f;
+                paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
             }
     }
     m_body += "\\pard\\plain\\fs2\\par\n";
