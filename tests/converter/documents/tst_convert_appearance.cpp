@@ -272,6 +272,52 @@ private slots:
         const QString all = texts.join(' ');
         QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
     }
+    // Web and mail links become links; scripts, launched files and other schemes never do.
+    void links()
+    {
+        const QString pdf = m_dir.filePath("links.pdf");
+        const char *lines[] = {"Visit the site", "Write to us", "Run the script", "Open the file", "Also a script"};
+        const char *actions[] = {"/S /URI /URI (https://example.com/a?b=1&c=2)",
+                                 "/S /URI /URI (mailto:team@example.com)",
+                                 "/S /URI /URI (javascript:alert\\(1\\))",
+                                 "/S /Launch /F (evil.exe)",
+                                 "/S /JavaScript /JS (app.alert\\(2\\))"};
+        std::string content, annots;
+        std::vector<docfix::PdfObject> objects;
+        for (int i = 0; i < 5; ++i) {
+            const int y = 700 - 30 * i;
+            content += fixtures::text("F1", 12, 72, y, lines[i]);
+            annots += std::to_string(6 + i) + " 0 R ";
+            objects.push_back({"<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [70 " + std::to_string(y - 3)
+                                   + " 220 " + std::to_string(y + 12) + "] /A << " + actions[i] + " >> >>",
+                               ""});
+        }
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, annots, objects));
+
+        const QString html = m_dir.filePath("links.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString page = QString::fromUtf8(readAll(html));
+        QVERIFY2(QRegularExpression("<a href=\"https://example.com/a\\?b=1&amp;c=2\">[^\\n]*Visit the site</a>")
+                     .match(page).hasMatch(), qPrintable(page));
+        QVERIFY(page.contains("<a href=\"mailto:team@example.com\">Write to us</a>"));
+        QCOMPARE(page.count("<a "), 2);
+        for (const char *bad : {"javascript", "evil.exe", "alert"})
+            QVERIFY2(!page.contains(bad, Qt::CaseInsensitive), bad);
+        QVERIFY(docfix::inOrder(docfix::htmlText(page), {"Visit the site", "Write to us", "Run the script",
+                                                         "Open the file", "Also a script"}));
+
+        const QString doc = m_dir.filePath("links.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QByteArray rtf = readAll(doc);
+        QVERIFY(rtf.contains("HYPERLINK \"https://example.com/a?b=1&c=2\"}{\\fldrslt"));
+        QVERIFY(rtf.contains("HYPERLINK \"mailto:team@example.com\""));
+        QCOMPARE(rtf.count("HYPERLINK"), 2);
+        for (const char *bad : {"javascript", "evil.exe", "alert"})
+            QVERIFY2(!rtf.contains(bad), bad);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
+        QVERIFY(parsed.valid);
+        QVERIFY(docfix::inOrder(parsed.allText(), {"Visit the site", "Write to us", "Run the script"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConvertAppearance)
