@@ -1,5 +1,7 @@
 #include "HtmlWriter.h"
 
+#include "FontClassifier.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,7 +136,11 @@ void HtmlWriter::put(const std::string &s)
 std::string HtmlWriter::runHtml(const Run &run) const
 {
     const TextStyle &st = run.style;
-    std::string style = "font-family:" + cssFamily(st.family) + ','
+    const FontChoice choice = documentFont(st.family, st.mono ? FontClass::Mono : st.serif ? FontClass::Serif : FontClass::Sans);
+    std::string families = cssFamily(st.family) + ',';
+    if (choice.family != st.family)
+        families += cssFamily(choice.family) + ',';
+    std::string style = "font-family:" + families
                         + (st.mono ? "monospace" : st.serif ? "serif" : "sans-serif")
                         + ";font-size:" + number(st.size) + "pt";
     if (st.color != 0)

@@ -22,6 +22,7 @@ struct TextStyle {
     bool italic = false;
     bool serif = false;
     bool mono = false;
+    bool symbol = false; // a font of symbols or dingbats, not of letters
     float size = 0;     // points
     uint32_t color = 0; // 0xRRGGBB
     std::string link;   // the web or mail address the text links to, or ""

@@ -1,6 +1,7 @@
 #include "PageReader.h"
 
 #include "BidiLine.h"
+#include "FontClassifier.h"
 #include "LinkCollector.h"
 
 #include <algorithm>
@@ -32,8 +33,11 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
                               || containsWord(name, "black") || containsWord(name, "heavy"));
         s.italic = ch->font && (fz_font_is_italic(ctx, ch->font) || containsWord(name, "italic")
                                 || containsWord(name, "oblique"));
-        s.serif = ch->font && fz_font_is_serif(ctx, ch->font);
-        s.mono = ch->font && fz_font_is_monospaced(ctx, ch->font);
+        const FontClass cls = classifyFont(name, ch->font && fz_font_is_serif(ctx, ch->font),
+                                           ch->font && fz_font_is_monospaced(ctx, ch->font));
+        s.serif = cls == FontClass::Serif;
+        s.mono = cls == FontClass::Mono;
+        s.symbol = cls == FontClass::Symbol;
         it = fonts.emplace(ch->font, s).first;
     }
     TextStyle s = it->second;

@@ -1,6 +1,7 @@
 #include "RtfWriter.h"
 
 #include "BidiLine.h"
+#include "FontClassifier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,7 @@ RtfWriter::~RtfWriter()
 
 int RtfWriter::fontIndex(const TextStyle &style)
 {
-    auto key = std::make_tuple(style.family, style.serif, style.mono);
+    auto key = std::make_tuple(style.family, style.serif, style.mono, style.symbol);
     auto [it, added] = m_fonts.emplace(key, int(m_fonts.size()));
     return it->second;
 }
@@ -339,16 +340,22 @@ void RtfWriter::finish(std::FILE *out)
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
     if (m_fonts.empty())
         fontIndex(TextStyle{"Helvetica"});
-    std::vector<std::pair<int, std::tuple<std::string, bool, bool>>> fonts;
+    std::vector<std::pair<int, std::tuple<std::string, bool, bool, bool>>> fonts;
     for (const auto &[key, index] : m_fonts)
         fonts.push_back({index, key});
     std::sort(fonts.begin(), fonts.end());
     for (const auto &[index, key] : fonts) {
-        const auto &[family, serif, mono] = key;
-        std::string name = family;
-        std::replace(name.begin(), name.end(), ';', ' '); // ';' ends a font table entry
-        head += "{" + control("f", index) + (mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
-                + "\\fcharset0 " + rtfEscape(name) + ";}";
+        const auto &[family, serif, mono, symbol] = key;
+        const FontClass cls = symbol ? FontClass::Symbol : mono ? FontClass::Mono : serif ? FontClass::Serif : FontClass::Sans;
+        FontChoice choice = documentFont(family, cls);
+        for (std::string *name : {&choice.family, &choice.alternative})
+            std::replace(name->begin(), name->end(), ';', ' '); // ';' ends a font table entry
+        head += "{" + control("f", index)
+                + (symbol ? "\\ftech" : mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
+                + "\\fcharset0 " + rtfEscape(choice.family);
+        if (!choice.alternative.empty() && choice.alternative != choice.family)
+            head += "{\\*\\falt " + rtfEscape(choice.alternative) + "}";
+        head += ";}";
     }
     head += "}\n{\\colortbl;";
     std::vector<std::pair<int, uint32_t>> colors;

@@ -318,6 +318,60 @@ private slots:
         QVERIFY(parsed.valid);
         QVERIFY(docfix::inOrder(parsed.allText(), {"Visit the site", "Write to us", "Run the script"}));
     }
+    // Fonts are classed by their names before their flags, and named by a metric-compatible
+    // family readers have; a name no reader knows gets one of its kind as a second choice.
+    void fontFamilies_data()
+    {
+        QTest::addColumn<QByteArray>("baseFont");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("alternative");
+        QTest::newRow("Arial flagged serif") << QByteArray("Arial") << 34 << "fswiss" << "Liberation Sans" << "Arial";
+        QTest::newRow("Helvetica") << QByteArray("Helvetica-Bold") << 32 << "fswiss" << "Liberation Sans" << "Arial";
+        QTest::newRow("URW Times") << QByteArray("NimbusRomNo9L-Regu") << 32 << "froman" << "Liberation Serif"
+                                   << "Times New Roman";
+        QTest::newRow("Courier New") << QByteArray("CourierNewPSMT") << 32 << "fmodern" << "Liberation Mono"
+                                     << "Courier New";
+        QTest::newRow("Calibri") << QByteArray("ABCDEF+Calibri") << 32 << "fswiss" << "Carlito" << "Calibri";
+        QTest::newRow("unknown sans") << QByteArray("Vegur-Regular") << 34 << "fswiss" << "Vegur" << "Liberation Sans";
+        QTest::newRow("unknown, serif flag") << QByteArray("Quirky") << 34 << "froman" << "Quirky" << "Liberation Serif";
+        QTest::newRow("TeX roman") << QByteArray("CMR10") << 32 << "froman" << "Latin Modern Roman" << "Liberation Serif";
+        QTest::newRow("dingbats") << QByteArray("ZapfDingbats") << 4 << "ftech" << "ZapfDingbats" << "";
+    }
+
+    void fontFamilies()
+    {
+        QFETCH(QByteArray, baseFont);
+        QFETCH(int, flags);
+        QFETCH(QString, kind);
+        QFETCH(QString, family);
+        QFETCH(QString, alternative);
+        const QString pdf = m_dir.filePath("font.pdf");
+        const std::string name = baseFont.toStdString();
+        fixtures::writeFile(pdf.toStdString(),
+            fixtures::rawPdf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>",
+                fixtures::streamObject("BT /F1 12 Tf 72 700 Td (abc) Tj ET\n"),
+                "<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /FirstChar 97 /LastChar 99 "
+                "/Widths [500 500 500] /FontDescriptor 6 0 R >>",
+                "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags)
+                    + " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 "
+                      "/StemV 80 >>",
+            }));
+        const QString doc = m_dir.filePath("font.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QString rtf = QString::fromLatin1(readAll(doc));
+        const auto m = QRegularExpression("\\{\\\\f0\\\\(f[a-z]+)\\\\fcharset0 ([^;{]*)(?:\\{\\\\\\*\\\\falt ([^}]*)\\})?;\\}")
+                           .match(rtf);
+        QVERIFY2(m.hasMatch(), qPrintable(rtf.left(300)));
+        QCOMPARE(m.captured(1), kind);
+        QCOMPARE(m.captured(2), family);
+        QCOMPARE(m.captured(3), alternative);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConvertAppearance)
