@@ -100,4 +100,16 @@ FontChoice documentFont(const std::string &family, FontClass cls)
     return {family, "Liberation Sans"};
 }
 
+float documentAscent(const std::string &family)
+{
+    static const std::pair<const char *, float> ascents[] = {
+        {"Liberation Sans", 0.905f}, {"Liberation Serif", 0.891f}, {"Liberation Mono", 0.833f},
+        {"Carlito", 0.952f},         {"Caladea", 0.9f},            {"Latin Modern", 1.127f},
+    };
+    for (const auto &[prefix, ascent] : ascents)
+        if (family.rfind(prefix, 0) == 0)
+            return ascent;
+    return 0.9f;
+}
+
 } // namespace conv::doc

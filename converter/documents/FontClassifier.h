@@ -20,4 +20,8 @@ struct FontChoice {
 // `family` is the PDF font's family (fontFamily()).
 FontChoice documentFont(const std::string &family, FontClass cls);
 
+// The ascent (in ems) a reader lays out a line of `family` (a documentFont() family) with: its
+// first baseline lies this far below the top of the line.
+float documentAscent(const std::string &family);
+
 } // namespace conv::doc

@@ -322,7 +322,14 @@ void RtfWriter::exactPage(const Page &page)
                 // The line box is the font's; its glyphs may start a little below its top.
                 // Substituted fonts run wider, hence the slack on the width, which a
                 // right-to-left line, aligned on its right, has on its left.
+                // The frame's top where the reader's font puts the baseline on the PDF's.
                 Rect box = piece.bbox;
+                const TextStyle &first = piece.spans.front().style;
+                const FontClass cls = first.symbol ? FontClass::Symbol
+                                      : first.mono ? FontClass::Mono
+                                      : first.serif ? FontClass::Serif
+                                                    : FontClass::Sans;
+                box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
                 if (piece.rtl)
                     box.x0 -= box.width() * 0.15f + 0.2f;
                 paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
