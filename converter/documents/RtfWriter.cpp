@@ -168,7 +168,7 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
 {
     m_body += "\\pard\\plain";
     if (p.rtl)
-        m_body += "\\rtlpar";
+        m_body += "\\rtlpar\\qr"; // aligned on the right, as right-to-left text is laid out
     if (p.headingLevel > 0) {
         m_body += control("s", p.headingLevel);
         m_body += control("outlinelevel", p.headingLevel - 1);
@@ -330,8 +330,10 @@ void RtfWriter::exactPage(const Page &page)
                                       : first.serif ? FontClass::Serif
                                                     : FontClass::Sans;
                 box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
-                if (piece.rtl)
-                    box.x0 -= box.width() * 0.15f + 0.2f;
+                if (piece.rtl) {
+                    box.x0 -= box.width() * 0.15f;
+                    box.x1 -= 4; // the frame adds 4 points to the width
+                }
                 paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
             }
     }

@@ -243,7 +243,7 @@ private slots:
                 const QString text = p.text.trimmed();
                 if (text == hebrew || text == arabic) {
                     ++seen;
-                    QVERIFY2(p.hasControl("rtlpar") && p.hasControl("rtlch") && p.hasControl("afs40"),
+                    QVERIFY2(p.hasControl("rtlpar") && p.hasControl("qr") && p.hasControl("rtlch") && p.hasControl("afs40"),
                              qPrintable(layout + (": " + p.controls.join(' '))));
                 } else if (text == "Left to right line.") {
                     ++seen;
