@@ -51,3 +51,7 @@ echo "text fidelity (words of mutool draw -F txt found in order; goal at least 9
 printf '  %-20s %s\n' "WORD Flowing" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.doc")"
 printf '  %-20s %s\n' "HTML" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.html")"
 printf '  %-20s %s\n' "WORD Continuous" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/cont.doc")"
+
+echo
+echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
+"$py" "$here/layout.py" "$convert"

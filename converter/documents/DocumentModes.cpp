@@ -158,6 +158,7 @@ void ConvertHtml(const Job &job, Session &session)
     options.images = images != HtmlImages::Leave;
     options.imagePolicy.jpegQuality = std::clamp(job.htmlQuality, 1, 100);
     options.imagePolicy.keepJpeg = options.imagePolicy.jpegQuality >= 100;
+    options.imagePolicy.keepAlpha = true;
 
     const fs::path output(job.output);
     const std::string folderName = output.stem().string() + "_files";

@@ -1,5 +1,7 @@
 #include "HtmlWriter.h"
 
+#include "FontClassifier.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -86,14 +88,21 @@ std::string cssColor(uint32_t c)
     return buf;
 }
 
-// A CSS font family name as a quoted string; quotes and backslashes escaped.
+// A CSS font family name as a quoted string. Everything but letters, digits, blanks, '-' and
+// '_' is a hex escape, so that no name from a PDF can end the string or the declaration.
 std::string cssFamily(const std::string &family)
 {
     std::string s = "'";
-    for (char c : family) {
-        if (c == '\'' || c == '\\')
-            s += '\\';
-        s += c;
+    for (char32_t c : decodeUtf8(family)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                           || c == ' ' || c == '-' || c == '_' || (c >= 0xA0 && c != 0xFFFD);
+        if (plain) {
+            appendUtf8(s, c);
+        } else if (c >= 0x20 && c != 0x7F && c != 0xFFFD) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\%x ", unsigned(c));
+            s += buf;
+        }
     }
     return s + "'";
 }
@@ -127,7 +136,11 @@ void HtmlWriter::put(const std::string &s)
 std::string HtmlWriter::runHtml(const Run &run) const
 {
     const TextStyle &st = run.style;
-    std::string style = "font-family:" + cssFamily(st.family) + ','
+    const FontChoice choice = documentFont(st.family, st.mono ? FontClass::Mono : st.serif ? FontClass::Serif : FontClass::Sans);
+    std::string families = cssFamily(st.family) + ',';
+    if (choice.family != st.family)
+        families += cssFamily(choice.family) + ',';
+    std::string style = "font-family:" + families
                         + (st.mono ? "monospace" : st.serif ? "serif" : "sans-serif")
                         + ";font-size:" + number(st.size) + "pt";
     if (st.color != 0)
@@ -138,6 +151,8 @@ std::string HtmlWriter::runHtml(const Run &run) const
         text = "<i>" + text + "</i>";
     if (st.bold)
         text = "<b>" + text + "</b>";
+    if (!st.link.empty())
+        text = "<a href=\"" + htmlEscape(st.link) + "\">" + text + "</a>";
     return html + text + "</span>";
 }
 
@@ -216,7 +231,7 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
         const Paragraph &p = item.paragraph;
         std::string html;
         if (row) {
-            html = "<tr>";
+            html = p.rtl ? "<tr dir=\"rtl\">" : "<tr>";
             for (const auto &cell : cellsOf(p)) {
                 html += "<td>";
                 for (const Run &r : cell)
@@ -226,7 +241,7 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             html += "</tr>\n";
         } else {
             std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
-            html = '<' + tag + '>';
+            html = '<' + tag + (p.rtl ? " dir=\"rtl\">" : ">");
             for (const Run &r : p.runs)
                 html += runHtml(r);
             html += "</" + tag + ">\n";

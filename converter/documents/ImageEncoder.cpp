@@ -145,6 +145,81 @@ fz_pixmap *reoriented(fz_context *ctx, fz_pixmap *src, Orientation o)
 
 } // namespace
 
+namespace {
+
+// The image drawn the way a page draws it, through MuPDF's draw device: masks (stencil masks,
+// soft masks, colour keys), decode arrays and every colour space end up as 8-bit RGB, on white
+// or, with `alpha`, on transparent pixels (premultiplied). Throws (MuPDF error).
+fz_pixmap *drawnImage(fz_context *ctx, fz_image *image, bool alpha)
+{
+    const int w = image->w, h = image->h;
+    if (w <= 0 || h <= 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "image has no pixels");
+    fz_pixmap *pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, alpha ? 1 : 0);
+    fz_device *dev = nullptr;
+    fz_var(dev);
+    fz_try(ctx)
+    {
+        if (alpha)
+            fz_clear_pixmap(ctx, pix);
+        else
+            fz_clear_pixmap_with_value(ctx, pix, 255);
+        dev = fz_new_draw_device(ctx, fz_identity, pix);
+        const fz_matrix ctm = fz_scale(float(w), float(h));
+        if (image->mask)
+            fz_clip_image_mask(ctx, dev, image->mask, ctm, fz_infinite_rect);
+        if (image->imagemask) {
+            // A stencil mask takes the fill colour, which the text device does not keep: black.
+            const float black[1] = {0};
+            fz_fill_image_mask(ctx, dev, image, ctm, fz_device_gray(ctx), black, 1, fz_default_color_params);
+        } else {
+            fz_fill_image(ctx, dev, image, ctm, 1, fz_default_color_params);
+        }
+        if (image->mask)
+            fz_pop_clip(ctx, dev);
+        fz_close_device(ctx, dev);
+    }
+    fz_always(ctx)
+        fz_drop_device(ctx, dev);
+    fz_catch(ctx)
+    {
+        fz_drop_pixmap(ctx, pix);
+        fz_rethrow(ctx);
+    }
+    return pix;
+}
+
+bool fullyOpaque(fz_context *ctx, fz_pixmap *pix)
+{
+    if (!fz_pixmap_alpha(ctx, pix))
+        return true;
+    const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix);
+    const int n = fz_pixmap_components(ctx, pix);
+    const ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
+    const unsigned char *s = fz_pixmap_samples(ctx, pix);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (s[y * stride + ptrdiff_t(x) * n + n - 1] != 255)
+                return false;
+    return true;
+}
+
+// An opaque RGBA pixmap as RGB. Throws (MuPDF error).
+fz_pixmap *withoutAlpha(fz_context *ctx, fz_pixmap *src)
+{
+    const int w = fz_pixmap_width(ctx, src), h = fz_pixmap_height(ctx, src);
+    fz_pixmap *dst = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+    const unsigned char *s = fz_pixmap_samples(ctx, src);
+    unsigned char *d = fz_pixmap_samples(ctx, dst);
+    const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(d + y * ds + ptrdiff_t(x) * 3, s + y * ss + ptrdiff_t(x) * 4, 3);
+    return dst;
+}
+
+} // namespace
+
 Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, fz_matrix placement)
 {
     const Orientation orientation = orientationOf(placement);
@@ -156,8 +231,9 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     const bool plainColours = image->colorspace
                               && (fz_colorspace_is_rgb(ctx, image->colorspace)
                                   || fz_colorspace_is_gray(ctx, image->colorspace));
-    if (jpegSource && plainColours && policy.keepJpeg && orientation.upright() && !image->mask && !image->use_decode
-        && !image->use_colorkey && fz_image_orientation(ctx, image) <= 1) {
+    if (jpegSource && plainColours && policy.keepJpeg && orientation.upright() && !image->mask
+        && !image->imagemask && !image->use_decode && !image->use_colorkey
+        && fz_image_orientation(ctx, image) <= 1) {
         // Decoded once all the same: a broken stream must not reach the document.
         fz_pixmap *check = nullptr;
         bool broken = false;
@@ -179,26 +255,26 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
         return result;
     }
 
-    fz_pixmap *pix = nullptr;
-    fz_pixmap *rgb = nullptr;
+    fz_pixmap *drawn = nullptr;
+    fz_pixmap *opaque = nullptr;
     fz_buffer *png = nullptr;
     fz_pixmap *use = nullptr;
     fz_pixmap *turned = nullptr;
     bool failed = false;
     char message[256] = {0};
-    fz_var(pix);
-    fz_var(rgb);
+    fz_var(drawn);
+    fz_var(opaque);
     fz_var(png);
     fz_var(use);
     fz_var(turned);
     fz_try(ctx)
     {
-        pix = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-        fz_colorspace *cs = fz_pixmap_colorspace(ctx, pix);
-        if (!cs || !(fz_colorspace_is_rgb(ctx, cs) || fz_colorspace_is_gray(ctx, cs)))
-            rgb = fz_convert_pixmap(ctx, pix, fz_device_rgb(ctx), nullptr, nullptr,
-                                    fz_default_color_params, 1);
-        use = rgb ? rgb : pix;
+        drawn = drawnImage(ctx, image, policy.keepAlpha);
+        use = drawn;
+        if (fz_pixmap_alpha(ctx, drawn) && fullyOpaque(ctx, drawn)) {
+            opaque = withoutAlpha(ctx, drawn);
+            use = opaque;
+        }
         if (!orientation.upright()) {
             turned = reoriented(ctx, use, orientation);
             use = turned;
@@ -217,6 +293,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     if (!failed) {
         result.pixelWidth = fz_pixmap_width(ctx, use);
         result.pixelHeight = fz_pixmap_height(ctx, use);
+        result.hasAlpha = fz_pixmap_alpha(ctx, use) != 0;
         if (png) {
             result.kind = ImageKind::Png;
             result.data = bufferBytes(ctx, png);
@@ -234,8 +311,8 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     }
     fz_drop_buffer(ctx, png);
     fz_drop_pixmap(ctx, turned);
-    fz_drop_pixmap(ctx, rgb);
-    fz_drop_pixmap(ctx, pix);
+    fz_drop_pixmap(ctx, opaque);
+    fz_drop_pixmap(ctx, drawn);
     if (failed)
         throw std::runtime_error(error.empty() ? "image cannot be decoded" : error);
     return result;

@@ -16,10 +16,13 @@ struct ImagePolicy {
     bool keepJpeg = true;
     // Decoded images with many colours as JPEG; else every decoded image as PNG (lossless).
     bool photosAsJpeg = true;
+    // Keep transparent pixels (PNG with alpha); else every image is composited on white.
+    bool keepAlpha = false;
 };
 
 // The image as a PNG or JPEG file, turned and mirrored the way `placement` (its matrix on the
-// page, y down) shows it. Throws std::runtime_error when it cannot be decoded.
+// page, y down) shows it, with its masks applied. Throws std::runtime_error when it cannot be
+// decoded.
 Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, fz_matrix placement);
 
 // How the image's axes lie on the page: whether its x axis runs along the page's y axis

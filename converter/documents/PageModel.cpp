@@ -1,5 +1,7 @@
 #include "PageModel.h"
 
+#include "BidiLine.h"
+
 #include <algorithm>
 #include <map>
 
@@ -141,6 +143,8 @@ float dominantSize(const Page &page)
 
 std::vector<Line> splitAtGaps(const Line &line)
 {
+    if (line.bidi)
+        return splitBidiAtGaps(line);
     std::vector<Line> pieces;
     Line cur;
     float lastRight = 0;

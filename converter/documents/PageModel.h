@@ -22,8 +22,10 @@ struct TextStyle {
     bool italic = false;
     bool serif = false;
     bool mono = false;
+    bool symbol = false; // a font of symbols or dingbats, not of letters
     float size = 0;     // points
     uint32_t color = 0; // 0xRRGGBB
+    std::string link;   // the web or mail address the text links to, or ""
     bool operator==(const TextStyle &) const = default;
 };
 
@@ -41,6 +43,8 @@ struct Line {
     Rect bbox;
     float baseline = 0;
     std::vector<Span> spans;
+    bool bidi = false; // holds right-to-left text: glyphs in logical order, not left to right
+    bool rtl = false;  // reads right to left
 };
 
 struct TextBlock {
@@ -55,6 +59,7 @@ struct Image {
     std::string data; // the encoded file
     int pixelWidth = 0;
     int pixelHeight = 0;
+    bool hasAlpha = false; // a PNG with transparent pixels
 };
 
 struct Block {

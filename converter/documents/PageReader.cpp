@@ -1,5 +1,9 @@
 #include "PageReader.h"
 
+#include "BidiLine.h"
+#include "FontClassifier.h"
+#include "LinkCollector.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -17,7 +21,8 @@ bool containsWord(const std::string &name, const char *word)
     return lower.find(word) != std::string::npos;
 }
 
-TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts)
+TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts,
+                  const LinkCollector &links)
 {
     auto it = fonts.find(ch->font);
     if (it == fonts.end()) {
@@ -28,13 +33,20 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
                               || containsWord(name, "black") || containsWord(name, "heavy"));
         s.italic = ch->font && (fz_font_is_italic(ctx, ch->font) || containsWord(name, "italic")
                                 || containsWord(name, "oblique"));
-        s.serif = ch->font && fz_font_is_serif(ctx, ch->font);
-        s.mono = ch->font && fz_font_is_monospaced(ctx, ch->font);
+        const FontClass cls = classifyFont(name, ch->font && fz_font_is_serif(ctx, ch->font),
+                                           ch->font && fz_font_is_monospaced(ctx, ch->font));
+        s.serif = cls == FontClass::Serif;
+        s.mono = cls == FontClass::Mono;
+        s.symbol = cls == FontClass::Symbol;
         it = fonts.emplace(ch->font, s).first;
     }
     TextStyle s = it->second;
     s.size = std::round(ch->size * 10) / 10;
     s.color = uint32_t(ch->color) & 0xFFFFFF;
+    if (!links.empty()) {
+        const fz_rect r = fz_rect_from_quad(ch->quad);
+        s.link = links.targetAt((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
+    }
     return s;
 }
 
@@ -93,6 +105,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_page *page = nullptr;
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
+    fz_link *links = nullptr;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
     char message[512] = {0};
@@ -100,6 +113,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_var(page);
     fz_var(text);
     fz_var(dev);
+    fz_var(links);
     fz_try(ctx)
     {
         page = fz_load_page(ctx, session.doc, pageIndex);
@@ -110,6 +124,11 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         dev = fz_new_stext_device(ctx, text, &opts);
         fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
         fz_close_device(ctx, dev);
+        // Broken link annotations cost the links, not the page.
+        fz_try(ctx)
+            links = fz_load_links(ctx, page);
+        fz_catch(ctx)
+            links = nullptr;
     }
     fz_always(ctx)
     {
@@ -125,6 +144,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         failed = true;
         message[0] = 0;
     }
+    const LinkCollector linkAreas(ctx, links);
     if (failed) {
         fz_drop_stext_page(ctx, text);
         session.warn(number, guard.reason(message));
@@ -166,13 +186,14 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 if (ch->c < 0x20 && ch->c != '\t')
                     continue;
-                TextStyle style = styleOf(ctx, ch, fonts);
+                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
                 fz_rect r = fz_rect_from_quad(ch->quad);
                 Glyph g{char32_t(ch->c), r.x0 - dx, r.x1 - dx};
                 if (line.spans.empty() || !(line.spans.back().style == style))
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
             }
+            toLogicalOrder(line);
             if (!line.spans.empty())
                 block.text.lines.push_back(std::move(line));
         }

@@ -1,5 +1,8 @@
 #include "RtfWriter.h"
 
+#include "BidiLine.h"
+#include "FontClassifier.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -110,7 +113,7 @@ RtfWriter::~RtfWriter()
 
 int RtfWriter::fontIndex(const TextStyle &style)
 {
-    auto key = std::make_tuple(style.family, style.serif, style.mono);
+    auto key = std::make_tuple(style.family, style.serif, style.mono, style.symbol);
     auto [it, added] = m_fonts.emplace(key, int(m_fonts.size()));
     return it->second;
 }
@@ -139,15 +142,24 @@ void RtfWriter::runs(const std::vector<Run> &runs)
 {
     for (const Run &r : runs) {
         m_body += '{';
-        m_body += control("f", fontIndex(r.style));
-        m_body += control("fs", std::max(2, int(std::lround(r.style.size * 2))));
+        // Right-to-left scripts take the associated (complex script) font, size and style.
+        const int font = fontIndex(r.style);
+        const int halfPoints = std::max(2, int(std::lround(r.style.size * 2)));
+        if (hasRightToLeft(r.text))
+            m_body += "\\rtlch";
+        m_body += control("f", font) + control("af", font);
+        m_body += control("fs", halfPoints) + control("afs", halfPoints);
         if (r.style.bold)
-            m_body += "\\b";
+            m_body += "\\b\\ab";
         if (r.style.italic)
-            m_body += "\\i";
+            m_body += "\\i\\ai";
         m_body += control("cf", colorIndex(r.style.color));
         m_body += ' ';
+        if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
+            m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
         m_body += rtfEscape(r.text);
+        if (!r.style.link.empty())
+            m_body += "}}";
         m_body += '}';
     }
 }
@@ -155,6 +167,8 @@ void RtfWriter::runs(const std::vector<Run> &runs)
 void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
 {
     m_body += "\\pard\\plain";
+    if (p.rtl)
+        m_body += "\\rtlpar\\qr"; // aligned on the right, as right-to-left text is laid out
     if (p.headingLevel > 0) {
         m_body += control("s", p.headingLevel);
         m_body += control("outlinelevel", p.headingLevel - 1);
@@ -304,9 +318,23 @@ void RtfWriter::exactPage(const Page &page)
                     else
                         p.runs.push_back({span.style, std::move(text)});
                 }
+                p.rtl = piece.rtl;
                 // The line box is the font's; its glyphs may start a little below its top.
-                // Substituted fonts run wider, hence the slack on the width.
-                paragraph(p, frame(piece.bbox, 1.15f) + "\\sl0\\sa0\\sb0");
+                // Substituted fonts run wider, hence the slack on the width, which a
+                // right-to-left line, aligned on its right, has on its left.
+                // The frame's top where the reader's font puts the baseline on the PDF's.
+                Rect box = piece.bbox;
+                const TextStyle &first = piece.spans.front().style;
+                const FontClass cls = first.symbol ? FontClass::Symbol
+                                      : first.mono ? FontClass::Mono
+                                      : first.serif ? FontClass::Serif
+                                                    : FontClass::Sans;
+                box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
+                if (piece.rtl) {
+                    box.x0 -= box.width() * 0.15f;
+                    box.x1 -= 4; // the frame adds 4 points to the width
+                }
+                paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
             }
     }
     m_body += "\\pard\\plain\\fs2\\par\n";
@@ -321,16 +349,22 @@ void RtfWriter::finish(std::FILE *out)
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
     if (m_fonts.empty())
         fontIndex(TextStyle{"Helvetica"});
-    std::vector<std::pair<int, std::tuple<std::string, bool, bool>>> fonts;
+    std::vector<std::pair<int, std::tuple<std::string, bool, bool, bool>>> fonts;
     for (const auto &[key, index] : m_fonts)
         fonts.push_back({index, key});
     std::sort(fonts.begin(), fonts.end());
     for (const auto &[index, key] : fonts) {
-        const auto &[family, serif, mono] = key;
-        std::string name = family;
-        std::replace(name.begin(), name.end(), ';', ' '); // ';' ends a font table entry
-        head += "{" + control("f", index) + (mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
-                + "\\fcharset0 " + rtfEscape(name) + ";}";
+        const auto &[family, serif, mono, symbol] = key;
+        const FontClass cls = symbol ? FontClass::Symbol : mono ? FontClass::Mono : serif ? FontClass::Serif : FontClass::Sans;
+        FontChoice choice = documentFont(family, cls);
+        for (std::string *name : {&choice.family, &choice.alternative})
+            std::replace(name->begin(), name->end(), ';', ' '); // ';' ends a font table entry
+        head += "{" + control("f", index)
+                + (symbol ? "\\ftech" : mono ? "\\fmodern" : serif ? "\\froman" : "\\fswiss")
+                + "\\fcharset0 " + rtfEscape(choice.family);
+        if (!choice.alternative.empty() && choice.alternative != choice.family)
+            head += "{\\*\\falt " + rtfEscape(choice.alternative) + "}";
+        head += ";}";
     }
     head += "}\n{\\colortbl;";
     std::vector<std::pair<int, uint32_t>> colors;

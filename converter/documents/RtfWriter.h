@@ -45,7 +45,7 @@ private:
     WordLayout m_layout;
     std::string m_body;
     std::FILE *m_spill = nullptr;
-    std::map<std::tuple<std::string, bool, bool>, int> m_fonts;
+    std::map<std::tuple<std::string, bool, bool, bool>, int> m_fonts; // family, serif, mono, symbol
     std::map<uint32_t, int> m_colors;
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;

@@ -278,6 +278,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             item.kind = FlowItem::Text;
             items.push_back(std::move(item));
             appendRuns(items.back().paragraph, *cur.line);
+            items.back().paragraph.rtl = cur.line->rtl;
             rowParagraph = startsRow;
         } else if (link == Link::Reflow) {
             joinInto(items.back().paragraph, *cur.line);

@@ -18,6 +18,7 @@ struct Paragraph {
     Rect bbox;
     int headingLevel = 0; // 1 to 3; 0 for body text
     float size = 0;       // dominant font size
+    bool rtl = false;     // reads right to left
 };
 
 struct FlowItem {

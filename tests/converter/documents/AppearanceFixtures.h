@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// PDFs for what the documents show beyond plain text: images of every kind, right-to-left
+// lines, links.
+namespace docfix {
+
+// One page (612 x 792) with the line "Text beside the image." and one image XObject (object 6:
+// `imageDict` without /Type, /Subtype and /Length, and its raw samples) drawn at 72,500 as 200 x
+// 100 points. `extra` are further objects (7, 8, ...) the image may refer to, each a dictionary
+// and, when the second string is not empty, its stream data.
+struct PdfObject {
+    std::string dict;
+    std::string stream; // empty: a plain dictionary
+};
+void writeImagePage(const QString &path, const std::string &imageDict, const std::string &samples,
+                    const std::vector<PdfObject> &extra = {});
+
+// Right-to-left text drawn the way PDF producers draw it: glyphs of DejaVu Sans (embedded, with
+// a ToUnicode map) in visual order, left to right, each line ending at x = 540.
+//  "שלום עולם 2024" (Hebrew, 20 pt) at y 700, and
+//  "مرحبا بكم" (Arabic in presentation forms, 20 pt) at y 650,
+// then "Left to right line." in Helvetica at x 72, y 600.
+void writeRightToLeft(const QString &path);
+extern const char *const hebrewLine;  // logical order, as a reader expects it
+extern const char *const arabicLine;  // logical order, base letters
+
+// The raw objects of a one-page PDF whose page (object 3) has `annots` as its /Annots array
+// and `content` as its content stream (object 4), with /F1 Helvetica (object 5) in its
+// resources. `extra` become objects 6, 7, ...
+std::string pagePdf(const std::string &content, const std::string &annots,
+                    const std::vector<PdfObject> &extra = {});
+
+} // namespace docfix

@@ -1,0 +1,378 @@
+// What the documents show besides plain text, read back from the real Convert.dll: images of
+// every kind and transparency, names from the PDF that must stay text, right-to-left lines,
+// links, fonts.
+#include "AppearanceFixtures.h"
+#include "ConverterRun.h"
+#include "DocumentFixtures.h"
+#include "PdfFixtures.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The pictures embedded in an HTML file as data URIs.
+QList<QImage> htmlImages(const QString &html)
+{
+    QList<QImage> images;
+    auto it = QRegularExpression("src=\"data:image/(?:png|jpeg);base64,([A-Za-z0-9+/=]+)\"").globalMatch(html);
+    while (it.hasNext())
+        images << QImage::fromData(QByteArray::fromBase64(it.next().captured(1).toLatin1()));
+    return images;
+}
+
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) <= 40 && std::abs(a.green() - b.green()) <= 40
+           && std::abs(a.blue() - b.blue()) <= 40;
+}
+
+std::string repeat(int count, const std::string &bytes)
+{
+    std::string s;
+    for (int i = 0; i < count; ++i)
+        s += bytes;
+    return s;
+}
+
+// 8 x 4 samples: the left half `left`, the right half `right` (each one pixel's bytes).
+std::string halves(const std::string &left, const std::string &right)
+{
+    return repeat(4, repeat(4, left) + repeat(4, right));
+}
+
+const std::string kSmask = "/Type /XObject /Subtype /Image /Width 8 /Height 4 /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 8";
+
+} // namespace
+
+class TestConvertAppearance : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // Every kind of image reaches the document as the page shows it: masks applied, colour
+    // spaces converted, composited on white in Word; HTML keeps transparent pixels.
+    void imageKinds_data()
+    {
+        QTest::addColumn<QByteArray>("dict");
+        QTest::addColumn<QByteArray>("samples");
+        QTest::addColumn<QByteArray>("extraDict");   // object 7
+        QTest::addColumn<QByteArray>("extraStream");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        QTest::addColumn<bool>("rightClear"); // transparent in HTML
+
+        const QColor black(0, 0, 0), white(255, 255, 255), red(230, 20, 20), blue(0, 0, 255);
+        const std::string size = "/Width 8 /Height 4 /BitsPerComponent 8 ";
+        QTest::newRow("stencil mask") << QByteArray("/Width 8 /Height 4 /BitsPerComponent 1 /ImageMask true")
+                                      << QByteArray(4, '\x0F') << QByteArray() << QByteArray()
+                                      << black << white << true;
+        QTest::newRow("grey with soft mask")
+            << QByteArray::fromStdString(size + "/ColorSpace /DeviceGray /SMask 7 0 R")
+            << QByteArray::fromStdString(repeat(32, std::string(1, '\0')))
+            << QByteArray::fromStdString(kSmask) << QByteArray::fromStdString(halves("\xFF", std::string(1, '\0')))
+            << black << white << true;
+        QTest::newRow("rgb with soft mask")
+            << QByteArray::fromStdString(size + "/ColorSpace /DeviceRGB /SMask 7 0 R")
+            << QByteArray::fromStdString(repeat(32, std::string("\xFF\0\0", 3)))
+            << QByteArray::fromStdString(kSmask) << QByteArray::fromStdString(halves("\xFF", std::string(1, '\0')))
+            << red << white << true;
+        QTest::newRow("indexed")
+            << QByteArray::fromStdString(size + "/ColorSpace [/Indexed /DeviceRGB 1 <FF00000000FF>]")
+            << QByteArray::fromStdString(halves(std::string(1, '\0'), "\x01")) << QByteArray() << QByteArray()
+            << red << blue << false;
+        QTest::newRow("separation")
+            << QByteArray::fromStdString(size + "/ColorSpace [/Separation /Spot /DeviceCMYK 7 0 R]")
+            << QByteArray::fromStdString(halves("\xFF", std::string(1, '\0')))
+            << QByteArray("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>")
+            << QByteArray() << red << white << false;
+        QTest::newRow("cmyk")
+            << QByteArray::fromStdString(size + "/ColorSpace /DeviceCMYK")
+            << QByteArray::fromStdString(halves(std::string("\0\xFF\xFF\0", 4), std::string(4, '\0')))
+            << QByteArray() << QByteArray() << red << white << false;
+        QTest::newRow("colour key")
+            << QByteArray::fromStdString(size + "/ColorSpace /DeviceGray /Mask [0 0]")
+            << QByteArray::fromStdString(halves("\x80", std::string(1, '\0'))) << QByteArray() << QByteArray()
+            << QColor(128, 128, 128) << white << true;
+        QTest::newRow("grey, 1 bit, inverted")
+            << QByteArray("/Width 8 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]")
+            << QByteArray(4, '\x0F') << QByteArray() << QByteArray() << white << black << false;
+    }
+
+    void imageKinds()
+    {
+        QFETCH(QByteArray, dict);
+        QFETCH(QByteArray, samples);
+        QFETCH(QByteArray, extraDict);
+        QFETCH(QByteArray, extraStream);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        QFETCH(bool, rightClear);
+        const QString pdf = m_dir.filePath("image.pdf");
+        std::vector<docfix::PdfObject> extra;
+        if (!extraDict.isEmpty())
+            extra.push_back({extraDict.toStdString(), extraStream.toStdString()});
+        docfix::writeImagePage(pdf, dict.toStdString(), samples.toStdString(), extra);
+
+        auto check = [&](const QImage &img, bool keepsAlpha) {
+            QCOMPARE(img.size(), QSize(8, 4));
+            const QColor l = img.pixelColor(1, 1), r = img.pixelColor(6, 2);
+            QVERIFY2(near(l, left) && l.alpha() >= 250, qPrintable(l.name(QColor::HexArgb)));
+            if (keepsAlpha && rightClear)
+                QVERIFY2(r.alpha() == 0, qPrintable(r.name(QColor::HexArgb)));
+            else
+                QVERIFY2(near(r, right) && r.alpha() >= 250, qPrintable(r.name(QColor::HexArgb)));
+        };
+
+        const QString doc = m_dir.filePath("image.doc");
+        ConverterResult r = runConverter(ConverterArgs("WORD", pdf, doc));
+        QVERIFY2(!r.crashed && r.exitCode == 0, r.err.constData());
+        QVERIFY2(r.warningLines().isEmpty(), r.err.constData());
+        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        QVERIFY(rtf.valid);
+        QCOMPARE(rtf.pictures.size(), 1);
+        check(QImage::fromData(rtf.pictures.first().data), false);
+
+        const QString html = m_dir.filePath("image.html");
+        ConverterArgs args("HTML", pdf, html);
+        args.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+        r = runConverter(args);
+        QVERIFY2(!r.crashed && r.exitCode == 0, r.err.constData());
+        const QList<QImage> images = htmlImages(QString::fromUtf8(readAll(html)));
+        QCOMPARE(images.size(), 1);
+        check(images.first(), true);
+    }
+
+    // A stencil mask is a pixmap of alpha alone; converting it as if it were grey read past its
+    // end and crashed on large ones.
+    void largeStencilMask()
+    {
+        const int side = 3000;
+        const QByteArray rows = qCompress(QByteArray((side + 7) / 8 * side, '\x0F')).mid(4); // zlib stream
+        const QString pdf = m_dir.filePath("stencil.pdf");
+        docfix::writeImagePage(pdf,
+                               "/Width 3000 /Height 3000 /BitsPerComponent 1 /ImageMask true /Filter /FlateDecode",
+                               rows.toStdString());
+        for (const char *mode : {"WORD", "HTML"}) {
+            const QString out = m_dir.filePath(QString("stencil.") + (mode[0] == 'W' ? "doc" : "html"));
+            ConverterArgs args(mode, pdf, out);
+            if (mode[0] == 'H')
+                args.set(13, "IncludeImagesInHTML");
+            const ConverterResult r = runConverter(args);
+            QVERIFY2(!r.crashed && r.exitCode == 0, qPrintable(mode + QString(": %1 ").arg(r.exitCode) + r.err));
+            QVERIFY(readAll(out).contains(mode[0] == 'W' ? "\\pngblip" : "data:image/png"));
+        }
+    }
+
+    // A font name is the PDF's own text: in HTML it cannot leave its CSS string or its
+    // attribute, in RTF it cannot leave its font table entry.
+    void fontNamesStayText()
+    {
+        const QString pdf = m_dir.filePath("evil.pdf");
+        // /BaseFont Evil'";}</span><script>x</script>body{background:url(http://x/)}
+        const std::string name = "/Evil#27#22#3B#7D#3C#2Fspan#3E#3Cscript#3Ex#3C#2Fscript#3Ebody#7B"
+                                 "background#3Aurl#28http#3A#2F#2Fx#2F#29#7D";
+        std::string content = "BT /F2 12 Tf 72 700 Td (Named font text.) Tj ET\n";
+        fixtures::writeFile(pdf.toStdString(),
+            fixtures::rawPdf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F2 5 0 R >> >> >>",
+                fixtures::streamObject(content),
+                "<< /Type /Font /Subtype /Type1 /BaseFont " + name + " /Encoding /WinAnsiEncoding >>",
+            }));
+        const QString html = m_dir.filePath("evil.html");
+        ConverterResult r = runConverter(ConverterArgs("HTML", pdf, html));
+        QCOMPARE(r.exitCode, 0);
+        const QString text = QString::fromUtf8(readAll(html));
+        QVERIFY(text.contains("Named font text."));
+        QVERIFY2(!text.contains("<script") && !text.contains("url(") && !text.contains("}body{"),
+                 qPrintable(text));
+        // Every style attribute is one family declaration's worth of quoted text.
+        auto it = QRegularExpression("style=\"([^\"]*)\"").globalMatch(text);
+        while (it.hasNext()) {
+            const QString style = docfix::htmlUnescape(it.next().captured(1));
+            QVERIFY2(!style.contains(QRegularExpression("[{}()<>]")), qPrintable(style));
+        }
+
+        const QString doc = m_dir.filePath("evil.doc");
+        r = runConverter(ConverterArgs("WORD", pdf, doc));
+        QCOMPARE(r.exitCode, 0);
+        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        QVERIFY(rtf.valid);
+        QVERIFY(rtf.allText().contains("Named font text."));
+        QVERIFY(!rtf.allText().contains("Evil"));
+    }
+    // Right-to-left lines in logical order, presentation forms as base letters, written as
+    // right-to-left paragraphs with the complex-script size; a left-to-right line stays as it is.
+    void rightToLeft()
+    {
+        const QString pdf = m_dir.filePath("rtl.pdf");
+        docfix::writeRightToLeft(pdf);
+        const QString hebrew = QString::fromUtf8(docfix::hebrewLine);
+        const QString arabic = QString::fromUtf8(docfix::arabicLine);
+
+        for (const char *layout : {"Flowing", "Exact"}) {
+            const QString doc = m_dir.filePath(QString("rtl-%1.doc").arg(layout));
+            ConverterArgs args("WORD", pdf, doc);
+            args.set(6, layout);
+            const ConverterResult r = runConverter(args);
+            QCOMPARE(r.exitCode, 0);
+            const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+            QVERIFY(rtf.valid);
+            QVERIFY2(!rtf.allText().contains(QChar(0xFFFD)), qPrintable(rtf.allText()));
+            int seen = 0;
+            for (const docfix::RtfParagraph &p : rtf.paragraphs) {
+                const QString text = p.text.trimmed();
+                if (text == hebrew || text == arabic) {
+                    ++seen;
+                    QVERIFY2(p.hasControl("rtlpar") && p.hasControl("qr") && p.hasControl("rtlch") && p.hasControl("afs40"),
+                             qPrintable(layout + (": " + p.controls.join(' '))));
+                } else if (text == "Left to right line.") {
+                    ++seen;
+                    QVERIFY(!p.hasControl("rtlpar"));
+                }
+            }
+            QVERIFY2(seen == 3, qPrintable(layout + (": " + rtf.allText())));
+        }
+
+        const QString html = m_dir.filePath("rtl.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString page = QString::fromUtf8(readAll(html));
+        QVERIFY2(docfix::inOrder(docfix::htmlText(page), {hebrew, arabic, "Left to right line."}),
+                 qPrintable(docfix::htmlText(page)));
+        QVERIFY(QRegularExpression("<p dir=\"rtl\">[^\\n]*" + hebrew.section(' ', 0, 0)).match(page).hasMatch());
+        QVERIFY(QRegularExpression("<p>[^\\n]*Left to right line").match(page).hasMatch());
+
+        const QString xls = m_dir.filePath("rtl.xls");
+        QCOMPARE(runConverter(ConverterArgs("EXCEL", pdf, xls)).exitCode, 0);
+        QString error;
+        const QList<docfix::XlsSheet> sheets = docfix::readXls(xls, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        QStringList texts;
+        for (const docfix::XlsCell &c : sheets.first().cells)
+            texts << c.text;
+        const QString all = texts.join(' ');
+        QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
+    }
+    // Web and mail links become links; scripts, launched files and other schemes never do.
+    void links()
+    {
+        const QString pdf = m_dir.filePath("links.pdf");
+        const char *lines[] = {"Visit the site", "Write to us", "Run the script", "Open the file", "Also a script"};
+        const char *actions[] = {"/S /URI /URI (https://example.com/a?b=1&c=2)",
+                                 "/S /URI /URI (mailto:team@example.com)",
+                                 "/S /URI /URI (javascript:alert\\(1\\))",
+                                 "/S /Launch /F (evil.exe)",
+                                 "/S /JavaScript /JS (app.alert\\(2\\))"};
+        std::string content, annots;
+        std::vector<docfix::PdfObject> objects;
+        for (int i = 0; i < 5; ++i) {
+            const int y = 700 - 30 * i;
+            content += fixtures::text("F1", 12, 72, y, lines[i]);
+            annots += std::to_string(6 + i) + " 0 R ";
+            objects.push_back({"<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [70 " + std::to_string(y - 3)
+                                   + " 220 " + std::to_string(y + 12) + "] /A << " + actions[i] + " >> >>",
+                               ""});
+        }
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, annots, objects));
+
+        const QString html = m_dir.filePath("links.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString page = QString::fromUtf8(readAll(html));
+        QVERIFY2(QRegularExpression("<a href=\"https://example.com/a\\?b=1&amp;c=2\">[^\\n]*Visit the site</a>")
+                     .match(page).hasMatch(), qPrintable(page));
+        QVERIFY(page.contains("<a href=\"mailto:team@example.com\">Write to us</a>"));
+        QCOMPARE(page.count("<a "), 2);
+        for (const char *bad : {"javascript", "evil.exe", "alert"})
+            QVERIFY2(!page.contains(bad, Qt::CaseInsensitive), bad);
+        QVERIFY(docfix::inOrder(docfix::htmlText(page), {"Visit the site", "Write to us", "Run the script",
+                                                         "Open the file", "Also a script"}));
+
+        const QString doc = m_dir.filePath("links.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QByteArray rtf = readAll(doc);
+        QVERIFY(rtf.contains("HYPERLINK \"https://example.com/a?b=1&c=2\"}{\\fldrslt"));
+        QVERIFY(rtf.contains("HYPERLINK \"mailto:team@example.com\""));
+        QCOMPARE(rtf.count("HYPERLINK"), 2);
+        for (const char *bad : {"javascript", "evil.exe", "alert"})
+            QVERIFY2(!rtf.contains(bad), bad);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
+        QVERIFY(parsed.valid);
+        QVERIFY(docfix::inOrder(parsed.allText(), {"Visit the site", "Write to us", "Run the script"}));
+    }
+    // Fonts are classed by their names before their flags, and named by a metric-compatible
+    // family readers have; a name no reader knows gets one of its kind as a second choice.
+    void fontFamilies_data()
+    {
+        QTest::addColumn<QByteArray>("baseFont");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("alternative");
+        QTest::newRow("Arial flagged serif") << QByteArray("Arial") << 34 << "fswiss" << "Liberation Sans" << "Arial";
+        QTest::newRow("Helvetica") << QByteArray("Helvetica-Bold") << 32 << "fswiss" << "Liberation Sans" << "Arial";
+        QTest::newRow("URW Times") << QByteArray("NimbusRomNo9L-Regu") << 32 << "froman" << "Liberation Serif"
+                                   << "Times New Roman";
+        QTest::newRow("Courier New") << QByteArray("CourierNewPSMT") << 32 << "fmodern" << "Liberation Mono"
+                                     << "Courier New";
+        QTest::newRow("Calibri") << QByteArray("ABCDEF+Calibri") << 32 << "fswiss" << "Carlito" << "Calibri";
+        QTest::newRow("unknown sans") << QByteArray("Vegur-Regular") << 34 << "fswiss" << "Vegur" << "Liberation Sans";
+        QTest::newRow("unknown, serif flag") << QByteArray("Quirky") << 34 << "froman" << "Quirky" << "Liberation Serif";
+        QTest::newRow("TeX roman") << QByteArray("CMR10") << 32 << "froman" << "Latin Modern Roman" << "Liberation Serif";
+        QTest::newRow("dingbats") << QByteArray("ZapfDingbats") << 4 << "ftech" << "ZapfDingbats" << "";
+    }
+
+    void fontFamilies()
+    {
+        QFETCH(QByteArray, baseFont);
+        QFETCH(int, flags);
+        QFETCH(QString, kind);
+        QFETCH(QString, family);
+        QFETCH(QString, alternative);
+        const QString pdf = m_dir.filePath("font.pdf");
+        const std::string name = baseFont.toStdString();
+        fixtures::writeFile(pdf.toStdString(),
+            fixtures::rawPdf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>",
+                fixtures::streamObject("BT /F1 12 Tf 72 700 Td (abc) Tj ET\n"),
+                "<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /FirstChar 97 /LastChar 99 "
+                "/Widths [500 500 500] /FontDescriptor 6 0 R >>",
+                "<< /Type /FontDescriptor /FontName /" + name + " /Flags " + std::to_string(flags)
+                    + " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 "
+                      "/StemV 80 >>",
+            }));
+        const QString doc = m_dir.filePath("font.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QString rtf = QString::fromLatin1(readAll(doc));
+        const auto m = QRegularExpression("\\{\\\\f0\\\\(f[a-z]+)\\\\fcharset0 ([^;{]*)(?:\\{\\\\\\*\\\\falt ([^}]*)\\})?;\\}")
+                           .match(rtf);
+        QVERIFY2(m.hasMatch(), qPrintable(rtf.left(300)));
+        QCOMPARE(m.captured(1), kind);
+        QCOMPARE(m.captured(2), family);
+        QCOMPARE(m.captured(3), alternative);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertAppearance)
+#include "tst_convert_appearance.moc"
