@@ -7,6 +7,7 @@
 #include "convert/TProgressForm.h"
 #include "core/ConverterArgs.h"
 #include "core/Error.h"
+#include "core/FileNameText.h"
 #include "core/Globals.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
@@ -90,6 +91,9 @@ void BatchRun::ConvertCurrentFile()
                               + m_list->fileName(FCurrentIndex);
         showProgress({}, FCurrentIndex + 1);
         try {
+            // An escaped name names no file: refuse it rather than convert another one.
+            if (!m_list->hasExactName(FCurrentIndex))
+                throw core::Error(core::NotUtf8NameReason());
             m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings);
         } catch (const core::Error &e) {
             markRow(false, e.message());

@@ -1,6 +1,7 @@
 #include "list/ConversionListModel.h"
 
 #include "core/FileFacts.h"
+#include "core/FileNameText.h"
 #include "core/PathUtils.h"
 #include "list/StatusPictures.h"
 
@@ -62,13 +63,18 @@ bool ConversionListModel::AddFile(const ListedFile &file)
         return false;
     QSet<QString> &names = namesIn(file.folder);
     const qsizetype before = names.size();
-    names.insert(file.name);
+    // An escaped name is kept apart from a real name that reads the same: no name holds "/".
+    names.insert(file.exactName ? file.name : u'/' + file.name);
     if (names.size() == before)
         return false;   // listed already
 
     Row row;
     static_cast<ListedFile &>(row) = file;
     row.folder = m_lastFolder;   // one copy shared by the rows of a folder
+    if (!file.exactName) {
+        row.status = StatusFailed;
+        row.toolTip = core::NotUtf8NameReason();
+    }
     if (m_deferred) {
         m_rows.push_back(std::move(row));
         return true;
@@ -134,6 +140,8 @@ void ConversionListModel::setStatus(int row, int status, const QString &toolTip)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+bool ConversionListModel::hasExactName(int row) const { return valid(row) && m_rows[row].exactName; }
+
 bool ConversionListModel::contains(const QString &path) const
 {
     return isListed(core::ExtractFileDir(path), core::ExtractFileName(path));
@@ -148,7 +156,7 @@ void ConversionListModel::removeRowAt(int row)
     const Row &r = m_rows[row];
     const auto names = m_index.find(r.folder);
     if (names != m_index.end()) {
-        names->remove(r.name);
+        names->remove(r.exactName ? r.name : u'/' + r.name);
         if (names->isEmpty()) {
             m_index.erase(names);
             forgetNames();

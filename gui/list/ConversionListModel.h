@@ -43,6 +43,8 @@ public:
     QString statusToolTip(int row) const;
     void setStatus(int row, int status, const QString &toolTip = {});
     bool contains(const QString &path) const;
+    // False for a row whose name or folder is not valid UTF-8 (shown escaped; never converted).
+    bool hasExactName(int row) const;
 
     void removeRowAt(int row);
     void clear();

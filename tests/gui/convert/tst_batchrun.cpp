@@ -4,10 +4,12 @@
 #include "convert/BatchRun.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
+#include "core/FileNameText.h"
 #include "core/Globals.h"
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
+#include "list/FolderFinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,6 +26,10 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,7 @@ private slots:
     void outputNameThatCannotBeFormedFailsWithoutConverter();
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
+    void namesThatAreNotUtf8AreRefusedOnTheirRows();
 
 private:
     QString addPdf(const QString &name, const QString &subfolder = {});
@@ -562,6 +569,52 @@ void TestBatchRun::missingConverterEndsTheRunWithOneError()
     QVERIFY(error.mainEnabled);
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusWaiting));
     QCOMPARE(m_list->status(1), int(ConversionListModel::StatusWaiting));
+}
+
+void TestBatchRun::namesThatAreNotUtf8AreRefusedOnTheirRows()
+{
+    // Names are bytes: these must not merge into one row, and none may reach the converter
+    // under a changed name.
+    const QByteArray root = QFile::encodeName(m_docs->path()) + '/';
+    const QList<QByteArray> names = {"bad\xff.pdf", "bad\xfe.pdf", "lat\xe9.pdf", "good.pdf",
+                                     "dir\xe9/inside.pdf"};
+    QVERIFY(::mkdir((root + "dir\xe9").constData(), 0700) == 0);
+    for (const QByteArray &name : names) {
+        const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    FolderFinder finder;
+    finder.onMatch = [this](const ListedFile &file) { m_list->AddFile(file); };
+    finder.search(m_docs->path());
+    QCOMPARE(m_list->count(), names.size());
+
+    QStringList shown;
+    for (int row = 0; row < m_list->count(); ++row) {
+        shown.append(m_list->filePath(row));
+        const bool good = m_list->fileName(row) == u"good.pdf";
+        QCOMPARE(m_list->hasExactName(row), good);
+        QCOMPARE(m_list->status(row), int(good ? ConversionListModel::StatusWaiting
+                                               : ConversionListModel::StatusFailed));
+        if (!good)
+            QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
+    }
+    shown.sort();
+    const QString docs = m_docs->path() + '/';
+    QCOMPARE(shown, QStringList({docs + "bad\\xFE.pdf", docs + "bad\\xFF.pdf",
+                                 docs + "dir\\xE9/inside.pdf", docs + "good.pdf",
+                                 docs + "lat\\xE9.pdf"}));
+
+    core::AppSettings().PlayASoundWhenFinished = true;
+    m_watcher->answer = [](QWidget *w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); };
+    runToEnd();
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(calls().first().at(1), docs + "good.pdf");
+    QCOMPARE(m_run->failedCount(), 4);
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (!m_list->hasExactName(row))
+            QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
+    }
 }
 
 QTEST_MAIN(TestBatchRun)
