@@ -716,6 +716,10 @@ void TFormMain::SaveWindowPlacement(const QString &section)
 void TFormMain::closeEvent(QCloseEvent *event)
 {
     RequestStopSearch();
+    // Closed during a run: the run ends as Cancel ends it, so no converter or progress window
+    // outlives the main window.
+    if (m_batchRun)
+        m_batchRun->cancel();
     // Settings that were never loaded are not written over the user's file.
     if (m_settingsLoaded) {
         try {

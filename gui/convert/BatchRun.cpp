@@ -25,6 +25,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +60,16 @@ BatchRun::~BatchRun()
 {
     if (m_process)
         releaseProcess(m_process, true);
+    // The program is closing: give converters told to stop the rest of their grace to remove
+    // their unfinished output, then kill whatever is left of their groups, so nothing of a
+    // run outlives the program.
+    if (!m_stoppingGroups.isEmpty()) {
+        const int left = int(std::max<qint64>(0, m_graceMs - m_sinceLastStop.elapsed()));
+        for (QProcess *process : findChildren<QProcess *>())
+            process->waitForFinished(left);
+        for (qint64 group : std::as_const(m_stoppingGroups))
+            ::kill(pid_t(-group), SIGKILL);
+    }
     delete m_progressForm;
 }
 
@@ -131,7 +145,11 @@ void BatchRun::ConvertCurrentFile()
         m_process = process;
         // A converter that reads its input sees the end at once; no pipe is needed for that.
         process->setStandardInputFile(QProcess::nullDevice());
+        // A group of its own, so Cancel reaches every process the converter starts.
+        process->setChildProcessModifier([] { ::setpgid(0, 0); });
         process->start(QIODevice::ReadOnly);
+        if (process->processId() > 0)
+            ::setpgid(pid_t(process->processId()), pid_t(process->processId()));   // either side may win
         return;
     }
 }
@@ -324,8 +342,24 @@ void BatchRun::releaseProcess(QProcess *process, bool stop)
         return;
     }
     // SIGTERM first so the converter can remove its unfinished output; kill if it lingers.
-    process->terminate();
-    QTimer::singleShot(m_graceMs, process, [process] { process->kill(); });
+    // The whole group: processes the converter started would otherwise live on.
+    const qint64 group = process->processId();
+    if (group <= 0) {
+        process->kill();
+        return;
+    }
+    stopGroup(group);
+}
+
+void BatchRun::stopGroup(qint64 group)
+{
+    ::kill(pid_t(-group), SIGTERM);
+    m_stoppingGroups.append(group);
+    m_sinceLastStop.start();
+    QTimer::singleShot(m_graceMs, this, [this, group] {
+        ::kill(pid_t(-group), SIGKILL);
+        m_stoppingGroups.removeOne(group);
+    });
 }
 
 QString BatchRun::outputFolderToOpen() const

@@ -23,6 +23,9 @@ public:
 
     // Begins a run in core::ConvertMode().
     void StartConversion();
+    // Ends a run in progress as Cancel does (nothing when idle); the main window calls it when
+    // it is closed during a run.
+    void cancel() { ButtonStopClick(); }
     bool isRunning() const { return m_running; }
     TProgressForm *progressForm() const { return m_progressForm; }
 
@@ -33,7 +36,8 @@ public:
     // Tests replace it so that no file manager starts.
     void setFolderOpener(std::function<void(const QString &)> opener);
 
-    // Time the converter gets after Cancel to remove its unfinished output before it is killed.
+    // Time the converter gets after Cancel to remove its unfinished output before it, and every
+    // process it started, is killed.
     void setCancelGraceMs(int ms) { m_graceMs = ms; }
 
 signals:
@@ -62,6 +66,8 @@ private:
     void showProgress(const QString &text, int position);
     void applyProgress();
 
+    void stopGroup(qint64 group);
+
     QPointer<QWidget> m_mainWindow;
     ConversionListModel *m_list;
     TProgressForm *m_progressForm;
@@ -78,5 +84,8 @@ private:
     QTimer m_paintTimer;
     QElapsedTimer m_sinceShown;
     QString m_pendingText;
+    // Process groups told to stop and not yet killed; each converter runs in a group of its own.
+    QList<qint64> m_stoppingGroups;
+    QElapsedTimer m_sinceLastStop;
     int m_pendingPosition = 0;
 };

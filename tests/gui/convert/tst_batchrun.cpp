@@ -34,7 +34,9 @@
 namespace {
 
 // Input names choose what the stand-in does: "exit3" fails with code 3 and an error line,
-// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated.
+// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated,
+// "forks" starts a child that would write "late" long after (ignoring SIGTERM when the program
+// folder holds "child-ignores-term").
 const char *const kStandIn = R"(#!/bin/sh
 dir=$(dirname "$0")
 { echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
@@ -42,6 +44,10 @@ case "$2" in
   *exit3*) echo "starting"; echo "error: cannot write output" >&2; exit 3 ;;
   *nooutput*) exit 0 ;;
   *crash*) kill -SEGV $$ ;;
+  *forks*) ( if [ -e "$dir/child-ignores-term" ]; then trap '' TERM; fi
+             sleep 30; : > "$dir/late" ) &
+           echo $! > "$dir/child.pid"
+           trap 'exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
   *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
           : > "$3"; sleep 30 & wait; exit 0 ;;
 esac
@@ -98,6 +104,29 @@ private:
     QPointer<QWidget> m_last;
 };
 
+bool WriteMarker(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QByteArray ReadTrimmed(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// Alive: the process exists and is not a zombie waiting to be reaped.
+bool ProcessAlive(const QByteArray &pid)
+{
+    QFile stat("/proc/" + QString::fromLatin1(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z";
+}
+
 void click(QWidget *dialog, const char *name)
 {
     auto *button = dialog->findChild<QAbstractButton *>(name);
@@ -131,6 +160,8 @@ private slots:
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
     void namesThatAreNotUtf8AreRefusedOnTheirRows();
+    void cancelEndsEveryProcessOfTheConverter_data();
+    void cancelEndsEveryProcessOfTheConverter();
 
 private:
     QString addPdf(const QString &name, const QString &subfolder = {});
@@ -615,6 +646,31 @@ void TestBatchRun::namesThatAreNotUtf8AreRefusedOnTheirRows()
         if (!m_list->hasExactName(row))
             QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
     }
+}
+
+void TestBatchRun::cancelEndsEveryProcessOfTheConverter_data()
+{
+    QTest::addColumn<bool>("childIgnoresTerm");
+    QTest::newRow("child ends on SIGTERM") << false;
+    QTest::newRow("child ignores SIGTERM, killed after the grace") << true;
+}
+
+void TestBatchRun::cancelEndsEveryProcessOfTheConverter()
+{
+    QFETCH(bool, childIgnoresTerm);
+    if (childIgnoresTerm)
+        QVERIFY(WriteMarker(m_program->filePath("child-ignores-term")));
+    m_run->setCancelGraceMs(300);
+    QVERIFY(!addPdf("forks.pdf").isEmpty());
+    m_run->StartConversion();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("forks.doc")), 10000);
+    QByteArray child;
+    QTRY_VERIFY(!(child = ReadTrimmed(m_program->filePath("child.pid"))).isEmpty());
+    QVERIFY(ProcessAlive(child));
+
+    m_run->progressForm()->ButtonStop()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(child), 10000);
+    QVERIFY(!QFile::exists(m_program->filePath("late")));
 }
 
 QTEST_MAIN(TestBatchRun)
