@@ -73,6 +73,15 @@ FileNameText DecodeFileName(const char *bytes, qsizetype size)
     return {text, false};
 }
 
+QString ShownOnOneLine(const QString &value)
+{
+    if (!value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
+    QString shown = value;
+    shown.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+    return shown;
+}
+
 QString NotUtf8NameReason()
 {
     return QStringLiteral("The name of this file or of its folder is not valid UTF-8 text, so it "

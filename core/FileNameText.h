@@ -18,6 +18,10 @@ inline FileNameText DecodeFileName(const QByteArray &bytes)
     return DecodeFileName(bytes.constData(), bytes.size());
 }
 
+// A value shown on one line: a line break (CR or LF) appears as "\r" or "\n" instead of
+// breaking the line, so a path or a converter's line is seen whole.
+QString ShownOnOneLine(const QString &value);
+
 // What a row shows for a file whose name or folder is not valid UTF-8.
 QString NotUtf8NameReason();
 

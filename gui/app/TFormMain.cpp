@@ -216,6 +216,7 @@ void TFormMain::CreateCommands()
     // Status bar: panel 0 the folder search, panel 1 the item counts.
     auto *panel0 = new QLabel(this);
     panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    panel0->setTextFormat(Qt::PlainText);   // shows a folder name
     panel0->setFixedWidth(300);
     auto *panel1 = new QLabel(QStringLiteral("0 items, 0 items currently selected"), this);
     panel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -728,6 +729,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         } catch (const core::Error &e) {
             QMessageBox box(QMessageBox::Critical, core::ApplicationTitle(), ErrorBoxText(e.message()),
                             QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
             box.exec();
         }
     }

@@ -63,7 +63,9 @@ private:
     void keepLine(const QByteArray &line);
     QString lastErrorLine() const;
     void finishRun();
-    void showProgress(const QString &text, int position);
+    // The file's text (empty: keep the current one); the gauge and the page count follow
+    // the run's state when the window next takes them.
+    void showProgress(const QString &text);
     void applyProgress();
 
     void stopGroup(qint64 group);
@@ -77,7 +79,11 @@ private:
     int m_failed = 0;
     int m_graceMs = 3000;
     QString m_outputPath;
-    QStringList m_lastLines;
+    QStringList m_lastLines;     // the converter's last lines, for a failure without an error line
+    QString m_lastError;         // its last "error:" line
+    int m_pagesDone = 0;
+    int m_pageCount = 0;         // 0 until the converter says how many pages it converts
+    int m_gaugeScale = 1;        // gauge steps per file
     QByteArray m_partialLine;
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;
@@ -87,5 +93,4 @@ private:
     // Process groups told to stop and not yet killed; each converter runs in a group of its own.
     QList<qint64> m_stoppingGroups;
     QElapsedTimer m_sinceLastStop;
-    int m_pendingPosition = 0;
 };

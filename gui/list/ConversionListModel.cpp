@@ -10,6 +10,7 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QMimeData>
+#include <QTextDocument>
 #include <algorithm>
 
 #include <fcntl.h>
@@ -23,6 +24,16 @@ bool EndsWithPdf(const QString &name)
     const qsizetype n = name.size();
     return n >= 4 && name[n - 4] == u'.' && (name[n - 3].unicode() | 0x20) == u'p'
         && (name[n - 2].unicode() | 0x20) == u'd' && (name[n - 1].unicode() | 0x20) == u'f';
+}
+
+// Tooltips take text that looks like markup as rich text; names and converter lines are shown
+// as they are, on one line.
+QString PlainToolTip(const QString &text)
+{
+    const QString line = core::ShownOnOneLine(text);
+    if (!Qt::mightBeRichText(line))
+        return line;
+    return QStringLiteral("<p style='white-space:pre'>") + line.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -256,10 +267,10 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ToolTipRole:
         if (!r.toolTip.isEmpty())
-            return r.toolTip;
+            return PlainToolTip(r.toolTip);
         if (index.column() == ColStatus)
             return StatusText(r.status);
-        return core::AddTrailingBackslash(r.folder) + r.name;
+        return PlainToolTip(core::AddTrailingBackslash(r.folder) + r.name);
     case Qt::TextAlignmentRole:
         if (index.column() == ColSize)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -35,7 +36,8 @@ namespace {
 
 // Input names choose what the stand-in does: "exit3" fails with code 3 and an error line,
 // "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated,
-// "forks" starts a child that would write "late" long after (ignoring SIGTERM when the program
+// "noisy" fails with an error line amid other lines, "progress" prints the program folder's
+// progress.txt and waits like "slow", "forks" starts a child that would write "late" long after (ignoring SIGTERM when the program
 // folder holds "child-ignores-term").
 const char *const kStandIn = R"(#!/bin/sh
 dir=$(dirname "$0")
@@ -48,6 +50,11 @@ case "$2" in
              sleep 30; : > "$dir/late" ) &
            echo $! > "$dir/child.pid"
            trap 'exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
+  *noisy*) echo "libpng error: Write Error" >&2
+           echo 'error: <font color=red size=7>disk full</font>' >&2
+           for i in 1 2 3 4 5 6 7 8 9 10; do echo "warning: page $i: odd font" >&2; done; exit 3 ;;
+  *progress*) cat "$dir/progress.txt"
+              trap 'rm -f "$3"; exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
   *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
           : > "$3"; sleep 30 & wait; exit 0 ;;
 esac
@@ -103,6 +110,21 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
+
+// What a tooltip shows: text that looks like markup is rendered.
+QString Shown(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument doc;
+    doc.setHtml(toolTip);
+    return doc.toPlainText();
+}
+
+double GaugeShare(const QProgressBar *gauge)
+{
+    return double(gauge->value()) / gauge->maximum();
+}
 
 bool WriteMarker(const QString &path)
 {
@@ -160,6 +182,10 @@ private slots:
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
     void namesThatAreNotUtf8AreRefusedOnTheirRows();
+    void namesShowAsPlainTextOnOneLine_data();
+    void namesShowAsPlainTextOnOneLine();
+    void pageProgress_data();
+    void pageProgress();
     void cancelEndsEveryProcessOfTheConverter_data();
     void cancelEndsEveryProcessOfTheConverter();
 
@@ -266,7 +292,8 @@ void TestBatchRun::designedWindows()
 {
     TProgressForm *progress = m_run->progressForm();
     QCOMPARE(progress->windowTitle(), QString("Saving document"));
-    QCOMPARE(progress->size(), QSize(445, 156));
+    QCOMPARE(progress->minimumSize(), QSize(445, 156));
+    QVERIFY(progress->findChild<QLabel *>("LabelPages")->text().isEmpty());
     QVERIFY(progress->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(progress->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(progress->ButtonStop()->text(), QString("&Cancel"));
@@ -284,6 +311,9 @@ void TestBatchRun::designedWindows()
     QCOMPARE(heading.pointSize(), basePoints);
     QVERIFY(heading.bold());
     QCOMPARE(progress->LabelConvertInfo()->font().pointSize(), basePoints + 11);
+    // Designed sizes are the least; larger text makes the window larger, never clipped.
+    QVERIFY(progress->width() >= 445 && progress->height() >= 156);
+    QVERIFY(progress->ButtonStop()->geometry().bottom() < progress->height());
     progress->hide();
 
     TFormOpenOutputConfirmation dialog(m_main.get());
@@ -378,8 +408,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     QTRY_COMPARE(progress->LabelConvertInfo()->text(),
                  QString("Convert file \"%1\" to \"%2\", please wait...")
                      .arg(inputs[2], m_docs->filePath("3slow.doc")));
-    QCOMPARE(progress->sGauge()->maximum(), 5);
-    QCOMPARE(progress->sGauge()->value(), 3);
+    QCOMPARE(GaugeShare(progress->sGauge()), 3.0 / 5);
 
     QVERIFY(progress->ButtonStop()->isEnabled());
     progress->ButtonStop()->click();
@@ -529,6 +558,8 @@ void TestBatchRun::failedConverterMarksTheRowAndGoesOn_data()
     QTest::newRow("exit code 3") << "exit3.pdf" << "error: cannot write output";
     QTest::newRow("no output") << "nooutput.pdf" << "The converter wrote no output file.";
     QTest::newRow("killed by a signal") << "crash.pdf" << "The converter stopped unexpectedly.";
+    QTest::newRow("last error line, amid other lines, as plain text")
+        << "noisy.pdf" << "error: <font color=red size=7>disk full</font>";
 }
 
 void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
@@ -545,6 +576,8 @@ void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
     QCOMPARE(m_list->status(1), int(ConversionListModel::StatusFailed));
     QCOMPARE(m_list->statusToolTip(1), toolTip);
+    QCOMPARE(Shown(m_list->data(m_list->index(1, ConversionListModel::ColStatus), Qt::ToolTipRole).toString()),
+             toolTip);
     QCOMPARE(m_list->status(2), int(ConversionListModel::StatusConverted));
     QCOMPARE(m_run->failedCount(), 1);
     QCOMPARE(m_watcher->seen.size(), 1);
@@ -646,6 +679,72 @@ void TestBatchRun::namesThatAreNotUtf8AreRefusedOnTheirRows()
         if (!m_list->hasExactName(row))
             QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
     }
+}
+
+void TestBatchRun::namesShowAsPlainTextOnOneLine_data()
+{
+    QTest::addColumn<QString>("base");    // the file's name without ".pdf"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup") << "<font color=red size=7>slow" << "<font color=red size=7>slow";
+    QTest::newRow("line break") << "two\nlines slow" << "two\\nlines slow";
+}
+
+void TestBatchRun::namesShowAsPlainTextOnOneLine()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, shown);
+    QVERIFY(!addPdf(base + ".pdf").isEmpty());
+    const QString docs = m_docs->path() + '/';
+    QCOMPARE(Shown(m_list->data(m_list->index(0, ConversionListModel::ColFileName), Qt::ToolTipRole).toString()),
+             docs + shown + ".pdf");
+
+    m_run->StartConversion();
+    QLabel *info = m_run->progressForm()->LabelConvertInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(info->text(),
+                              QString("Convert file \"%1.pdf\" to \"%1.doc\", please wait...").arg(docs + shown),
+                              10000);
+    QCOMPARE(info->textFormat(), Qt::PlainText);
+    m_run->progressForm()->ButtonStop()->click();
+}
+
+void TestBatchRun::pageProgress_data()
+{
+    // The second of two files prints these lines and keeps working.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<double>("share");
+    QTest::newRow("none: as an older converter") << QByteArray() << QString() << 1.0;
+    QTest::newRow("first page") << QByteArray("progress: 0/4\nprogress: 1/4\n") << "Page 1 of 4" << 0.625;
+    QTest::newRow("last line counts") << QByteArray("progress: 1/4\nprogress: 3/4\n") << "Page 3 of 4" << 0.875;
+    QTest::newRow("all done") << QByteArray("progress: 500/500\n") << "Page 500 of 500" << 1.0;
+    QTest::newRow("garbage only") << QByteArray("progress: lots\nprogress: 2/x\nprogress:\n") << QString() << 1.0;
+    QTest::newRow("garbage between")
+        << QByteArray("progress: 1/4\nprogress: 9/4\nprogress: 2/4 \x01\nprogress: 2/4\r\n") << "Page 2 of 4" << 0.75;
+}
+
+void TestBatchRun::pageProgress()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, pages);
+    QFETCH(double, share);
+    QFile script(m_program->filePath("progress.txt"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(lines);
+    script.close();
+    QVERIFY(!addPdf("first.pdf").isEmpty());
+    QVERIFY(!addPdf("second-progress.pdf").isEmpty());
+    m_run->StartConversion();
+    TProgressForm *progress = m_run->progressForm();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("second-progress.doc")), 10000);
+    QTRY_COMPARE(progress->LabelPages()->text(), pages);
+    QTRY_VERIFY2(qAbs(GaugeShare(progress->sGauge()) - share) < 0.001,
+                 qPrintable(QString::number(GaugeShare(progress->sGauge()))));
+    // The texts above stay as they were.
+    QTRY_COMPARE(progress->LabelConvertInfo()->text(),
+                 QString("Convert file \"%1\" to \"%2\", please wait...")
+                     .arg(m_docs->filePath("second-progress.pdf"), m_docs->filePath("second-progress.doc")));
+    QCOMPARE(progress->findChild<QLabel *>("LabelConverting")->text(), QString("Converting..."));
+    progress->ButtonStop()->click();
 }
 
 void TestBatchRun::cancelEndsEveryProcessOfTheConverter_data()
