@@ -13,7 +13,9 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,7 +64,7 @@ bool ConversionListModel::AddFile(const QString &path)
         return false;
     ListedFile file;
     if (!ReadListedFileStatus(AT_FDCWD, QFile::encodeName(path).constData(), file))
-        return false;
+        return path.contains(QChar::ReplacementCharacter) && addUndecodedNames(path);
     file.name = core::ExtractFileName(path);
     file.folder = core::ExtractFileDir(path);
     return AddFile(file);
@@ -96,6 +98,36 @@ bool ConversionListModel::AddFile(const ListedFile &file)
     m_shown = count();
     endInsertRows();
     return true;
+}
+
+bool ConversionListModel::addUndecodedNames(const QString &path)
+{
+    // Drops, pastes and the file dialog hand over names as text, with every byte that is not
+    // UTF-8 replaced; the files whose names read that way get rows of their own, refused.
+    const QString folder = core::ExtractFileDir(path);
+    const QString name = core::ExtractFileName(path);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool added = false;
+    while (const dirent *e = ::readdir(dir)) {
+        const core::FileNameText text = core::DecodeFileName(QByteArray(e->d_name));
+        ListedFile file;
+        if (text.exact || QString::fromUtf8(e->d_name) != name
+            || !ReadListedFileStatus(::dirfd(dir), e->d_name, file))
+            continue;
+        file.folder = folder;
+        file.name = text.text;
+        file.exactName = false;
+        added = AddFile(file) || added;
+    }
+    ::closedir(dir);
+    return added;
 }
 
 int ConversionListModel::AddFileList(const QStringList &paths)

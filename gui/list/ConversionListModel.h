@@ -82,6 +82,7 @@ private:
         int status = StatusWaiting;
     };
     bool valid(int row) const { return row >= 0 && row < count(); }
+    bool addUndecodedNames(const QString &path);
     // The listed names of a folder, created on demand; the last one asked for is kept at hand,
     // as the files of one folder arrive together.
     QSet<QString> &namesIn(const QString &folder);

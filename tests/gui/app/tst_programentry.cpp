@@ -29,6 +29,7 @@ void TestProgramEntry::startupFiles_data()
     QTest::newRow("PDF.dll a FIFO") << "PDF.dll:fifo" << "PDF.dll";
     QTest::newRow("PDF.dll of 300 MB") << "PDF.dll:huge" << "PDF.dll";
     QTest::newRow("icon.ico missing") << "icon.ico:missing" << "icon.ico";
+    QTest::newRow("icon.ico a FIFO") << "icon.ico:fifo" << "icon.ico";
     QTest::newRow("icon.ico not an icon") << "icon.ico:text" << "icon.ico";
     QTest::newRow("icon.ico cursor type") << "icon.ico:cursor" << "icon.ico";
     QTest::newRow("icon.ico too short") << "icon.ico:short" << "icon.ico";

@@ -679,6 +679,18 @@ void TestBatchRun::namesThatAreNotUtf8AreRefusedOnTheirRows()
         if (!m_list->hasExactName(row))
             QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
     }
+
+    // A drop or the file dialog hands the name over as text, the odd byte already replaced:
+    // the files it may stand for are listed, refused, and no other file is.
+    m_list->clear();
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "lat\xe9.pdf")}), 1);
+    QCOMPARE(m_list->filePath(0), docs + "lat\\xE9.pdf");
+    QVERIFY(!m_list->hasExactName(0));
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "bad\xff.pdf")}), 1);
+    QCOMPARE(m_list->count(), 3);   // both "bad" files read as that text
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "bad\xff.pdf")}), 0);
+    QCOMPARE(m_list->AddFileList({docs + "missing\xef\xbf\xbd.pdf"}), 0);
+    QCOMPARE(m_list->count(), 3);
 }
 
 void TestBatchRun::namesShowAsPlainTextOnOneLine_data()
