@@ -194,7 +194,7 @@ void BatchRun::keepLine(const QByteArray &line)
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.isEmpty())
         return;
-    if (text.startsWith(QLatin1String("error:"))) {
+    if (text.startsWith(QLatin1String("error:"), Qt::CaseInsensitive)) {
         m_lastError = text;
         return;
     }
