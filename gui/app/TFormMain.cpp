@@ -11,6 +11,7 @@
 #include "core/Branding.h"
 #include "core/Error.h"
 #include "core/Globals.h"
+#include "core/FileNameText.h"
 #include "core/IniFile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
@@ -427,7 +428,8 @@ void TFormMain::SetSearchText(const QString &text)
 void TFormMain::AddFolder(const QString &folder)
 {
     FActiveFinder = m_finder;
-    SetSearchText(QStringLiteral("Searching path... - Press ESC to cancel (") + folder + QStringLiteral(")"));
+    SetSearchText(QStringLiteral("Searching path... - Press ESC to cancel (") + core::ShownOnOneLine(folder)
+                  + QStringLiteral(")"));
     SetBusy(true);
     m_list->setDeferred(true);
     qApp->installEventFilter(this);
