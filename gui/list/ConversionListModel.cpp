@@ -276,8 +276,8 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case ColFileName: return r.name;
-        case ColPath: return r.folder;
+        case ColFileName: return core::ShownOnOneLine(r.name);
+        case ColPath: return core::ShownOnOneLine(r.folder);
         case ColSize: return core::SizeText(r.size);
         case ColModified: return dateText(localTime(r.modified));
         case ColCreated: return dateText(localTime(r.created));

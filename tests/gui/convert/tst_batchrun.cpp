@@ -709,6 +709,7 @@ void TestBatchRun::namesShowAsPlainTextOnOneLine()
     const QString docs = m_docs->path() + '/';
     QCOMPARE(Shown(m_list->data(m_list->index(0, ConversionListModel::ColFileName), Qt::ToolTipRole).toString()),
              docs + shown + ".pdf");
+    QCOMPARE(m_list->data(m_list->index(0, ConversionListModel::ColFileName)).toString(), shown + ".pdf");
 
     m_run->StartConversion();
     QLabel *info = m_run->progressForm()->LabelConvertInfo();
