@@ -1,8 +1,7 @@
 #include "Branding.h"
 
-#include <QFile>
-
 #include "Error.h"
+#include "FileBytes.h"
 #include "NumberSyntax.h"
 
 namespace core {
@@ -10,6 +9,8 @@ namespace core {
 namespace {
 
 const QString kSection = QStringLiteral("SYSTEM");
+// A branding file holds a few lines; anything far larger is not one.
+constexpr qint64 kMaxBrandingBytes = 1024 * 1024;
 
 QString Text(const IniText &ini, const QString &key)
 {
@@ -34,12 +35,7 @@ QByteArray ComplementLine(const QByteArray &line)
 
 IniText ReadBrandingFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray stored = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
+    const QByteArray stored = ReadRegularFile(path, kMaxBrandingBytes);
 
     QList<QByteArray> lines = IniText::splitLines(stored);
     for (QByteArray &line : lines)

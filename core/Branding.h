@@ -9,7 +9,8 @@ namespace core {
 QByteArray ComplementLine(const QByteArray &line);
 
 // Reads the stored (complemented) branding file into INI content. Throws Error with the
-// full path and the system's reason when the file is missing or unreadable.
+// full path and the system's reason when the file is missing or unreadable, and without
+// reading it when it is not a regular file or larger than 1 MiB.
 IniText ReadBrandingFile(const QString &path);
 
 // The branding record; every text empty and every format on unless the file says otherwise.

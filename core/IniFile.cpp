@@ -1,10 +1,11 @@
 #include "IniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <algorithm>
+#include <limits>
 
 #include "Error.h"
+#include "FileBytes.h"
 #include "IniText.h"
 #include "NumberSyntax.h"
 
@@ -14,94 +15,20 @@ namespace {
 
 constexpr qsizetype kMaxTextLength = 2047;
 
-struct Line {
-    qsizetype begin;     // offset of the text in the content
-    qsizetype length;    // text without its line break
-    qsizetype end;       // offset after the line break
-};
-
-QList<Line> SplitLines(const QByteArray &content)
-{
-    QList<Line> lines;
-    qsizetype start = 0;
-    const qsizetype n = content.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = content[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        qsizetype next = i + 1;
-        if (c == '\r' && next < n && content[next] == '\n')
-            ++next;
-        lines.append({start, i - start, next});
-        start = next;
-        i = next - 1;
-    }
-    if (start < n)
-        lines.append({start, n - start, n});
-    return lines;
-}
-
-std::optional<QString> SectionName(const QString &stripped)
-{
-    if (stripped.size() >= 2 && stripped.startsWith(u'[') && stripped.endsWith(u']'))
-        return StripIniBlanks(stripped.mid(1, stripped.size() - 2));
-    return std::nullopt;
-}
-
-// Where a key lives in the content: the line holding it, or where a new one goes.
-struct Location {
-    qsizetype sectionLine = -1;   // header line of the section, -1 when absent
-    qsizetype keyLine = -1;       // line holding the key, -1 when absent
-    qsizetype lastLine = -1;      // last non-blank line of the section
-    QString value;
-};
-
-Location Find(const QByteArray &content, const QList<Line> &lines, const QString &section,
-              const QString &key)
-{
-    Location loc;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = StripIniBlanks(QString::fromUtf8(content.mid(lines[i].begin, lines[i].length)));
-        const std::optional<QString> name = SectionName(text);
-        if (loc.sectionLine >= 0 && name)
-            break;   // the section has ended
-        if (loc.sectionLine < 0) {
-            if (name && name->compare(section, Qt::CaseInsensitive) == 0)
-                loc.sectionLine = loc.lastLine = i;
-            continue;
-        }
-        if (text.isEmpty())
-            continue;
-        loc.lastLine = i;
-        if (text.startsWith(u';'))
-            continue;
-        const qsizetype eq = text.indexOf(u'=');
-        if (eq < 0 || StripIniBlanks(text.left(eq)).compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        loc.keyLine = i;
-        loc.value = StripIniBlanks(text.mid(eq + 1));
-        return loc;
-    }
-    return loc;
-}
-
-// The file keeps its own line ends; a new file gets "\n".
-QByteArray LineEnd(const QByteArray &content, const QList<Line> &lines)
-{
-    for (const Line &l : lines) {
-        if (l.end > l.begin + l.length)
-            return content.mid(l.begin + l.length, l.end - l.begin - l.length);
-    }
-    return QByteArrayLiteral("\n");
-}
+bool IsBlank(char c) { return uchar(c) <= 0x20; }
 
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
-    QFile file(path);
-    if (exists() && file.open(QIODevice::ReadOnly))
-        m_content = file.readAll();
+    if (exists()) {
+        try {
+            m_content = ReadRegularFile(path, std::numeric_limits<qint64>::max());
+        } catch (const Error &) {
+            // Unreadable counts as empty, as every missing key does.
+        }
+    }
+    parse();
 }
 
 bool IniFile::exists() const
@@ -110,12 +37,76 @@ bool IniFile::exists() const
     return info.exists() && !info.isDir();
 }
 
+void IniFile::parse()
+{
+    const char *data = m_content.constData();
+    const qsizetype n = m_content.size();
+    bool eolSeen = false;
+    Section *current = nullptr;   // null before the first section and in repeated sections
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype stop = start;
+        while (stop < n && data[stop] != '\n' && data[stop] != '\r')
+            ++stop;
+        qsizetype next = stop;
+        if (next < n)
+            next += (data[next] == '\r' && next + 1 < n && data[next + 1] == '\n') ? 2 : 1;
+        if (!eolSeen && next > stop) {
+            m_eol = m_content.mid(stop, next - stop);
+            eolSeen = true;
+        }
+
+        qsizetype b = start;
+        qsizetype e = stop;
+        while (b < e && IsBlank(data[b]))
+            ++b;
+        while (e > b && IsBlank(data[e - 1]))
+            --e;
+        if (b < e) {
+            if (data[b] == '[' && data[e - 1] == ']' && e - b >= 2) {
+                const QString name = StripIniBlanks(QString::fromUtf8(data + b + 1, e - b - 2));
+                const QString folded = name.toCaseFolded();
+                if (m_sectionIndex.contains(folded)) {
+                    current = nullptr;
+                } else {
+                    m_sectionIndex.insert(folded, qsizetype(m_sections.size()));
+                    m_sections.push_back(Section{});
+                    current = &m_sections.back();
+                    current->name = name;
+                }
+            } else if (current && data[b] != ';') {
+                const char *eq = static_cast<const char *>(memchr(data + b, '=', size_t(e - b)));
+                if (eq) {
+                    const QString key = StripIniBlanks(QString::fromUtf8(data + b, eq - (data + b)));
+                    const QString folded = key.toCaseFolded();
+                    if (!current->keys.contains(folded)) {
+                        Key k;
+                        k.begin = start;
+                        k.length = stop - start;
+                        k.value = StripIniBlanks(QString::fromUtf8(eq + 1, data + e - (eq + 1)));
+                        current->keys.insert(folded, std::move(k));
+                    }
+                }
+            }
+            if (current) {
+                current->insertAt = next;
+                current->lastLineUnbroken = next == stop;
+            }
+        }
+        start = next;
+    }
+}
+
 std::optional<QString> IniFile::readRaw(const QString &section, const QString &key) const
 {
-    const Location loc = Find(m_content, SplitLines(m_content), section, key);
-    if (loc.keyLine < 0)
+    const auto s = m_sectionIndex.constFind(section.toCaseFolded());
+    if (s == m_sectionIndex.cend())
         return std::nullopt;
-    return loc.value;
+    const Section &sec = m_sections[size_t(*s)];
+    const auto k = sec.keys.constFind(key.toCaseFolded());
+    if (k == sec.keys.cend())
+        return std::nullopt;
+    return k->value;
 }
 
 QString IniFile::readString(const QString &section, const QString &key,
@@ -138,34 +129,46 @@ bool IniFile::readBool(const QString &section, const QString &key, bool current)
     return readInteger(section, key, current ? 1 : 0) != 0;
 }
 
+IniFile::Section &IniFile::sectionFor(const QString &name)
+{
+    const QString folded = name.toCaseFolded();
+    const auto s = m_sectionIndex.constFind(folded);
+    if (s != m_sectionIndex.cend())
+        return m_sections[size_t(*s)];
+    m_sectionIndex.insert(folded, qsizetype(m_sections.size()));
+    m_sections.push_back(Section{});
+    Section &sec = m_sections.back();
+    sec.name = name;
+    sec.isNew = true;
+    return sec;
+}
+
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     // A line break inside a value would start a new line and corrupt the file.
     QString oneLine = value;
     oneLine.replace(u'\r', u' ').replace(u'\n', u' ');
 
-    const QList<Line> lines = SplitLines(m_content);
-    const QByteArray eol = LineEnd(m_content, lines);
-    const QByteArray entry = (key + u'=' + oneLine).toUtf8();
-    const Location loc = Find(m_content, lines, section, key);
+    Section &sec = sectionFor(section);
+    const QString folded = key.toCaseFolded();
+    auto k = sec.keys.find(folded);
+    // What was read comes back unchanged: keep the bytes, which may hold more than was read.
+    if (k != sec.keys.end() && k->value.left(kMaxTextLength) == oneLine)
+        return;
 
-    if (loc.keyLine >= 0) {
-        const Line &l = lines[loc.keyLine];
-        m_content.replace(l.begin, l.length, entry);
-        return;
+    const QByteArray entry = (key + u'=' + oneLine).toUtf8();
+    if (k == sec.keys.end()) {
+        Key added;
+        added.added = int(sec.added.size());
+        sec.added.push_back(entry);
+        k = sec.keys.insert(folded, std::move(added));
+    } else if (k->added >= 0) {
+        sec.added[size_t(k->added)] = entry;
+    } else {
+        k->replaced = true;
+        k->line = entry;
     }
-    if (loc.sectionLine >= 0) {
-        const Line &l = lines[loc.lastLine];
-        if (l.end == l.begin + l.length)   // last line of the file without a break
-            m_content.insert(l.end, eol + entry + eol);
-        else
-            m_content.insert(l.end, entry + eol);
-        return;
-    }
-    if (!m_content.isEmpty() && !m_content.endsWith('\n') && !m_content.endsWith('\r'))
-        m_content.append(eol);
-    m_content.append('[' + section.toUtf8() + ']');
-    m_content.append(eol + entry + eol);
+    k->value = StripIniBlanks(oneLine);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, qint32 value)
@@ -178,15 +181,52 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+QByteArray IniFile::content() const
+{
+    struct Edit {
+        qsizetype at;
+        qsizetype length;   // bytes of m_content replaced
+        QByteArray bytes;
+    };
+    std::vector<Edit> edits;
+    QByteArray tail;
+    for (const Section &sec : m_sections) {
+        for (const Key &k : sec.keys) {
+            if (k.replaced)
+                edits.push_back({k.begin, k.length, k.line});
+        }
+        if (sec.added.empty() && !sec.isNew)
+            continue;
+        QByteArray lines;
+        for (const QByteArray &entry : sec.added)
+            lines += entry + m_eol;
+        if (sec.isNew)
+            tail += '[' + sec.name.toUtf8() + ']' + m_eol + lines;
+        else
+            edits.push_back({sec.insertAt, 0, (sec.lastLineUnbroken ? m_eol : QByteArray()) + lines});
+    }
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) { return a.at < b.at; });
+
+    QByteArray out;
+    out.reserve(m_content.size() + tail.size() + 64 * qsizetype(edits.size()));
+    qsizetype from = 0;
+    for (const Edit &e : edits) {
+        out.append(m_content.constData() + from, e.at - from);
+        out += e.bytes;
+        from = e.at + e.length;
+    }
+    out.append(m_content.constData() + from, m_content.size() - from);
+    if (!tail.isEmpty()) {
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out += m_eol;
+        out += tail;
+    }
+    return out;
+}
+
 void IniFile::save() const
 {
-    // Written whole beside the old file and renamed over it: a crash or a full disk leaves
-    // either the old content or the new, never a mix.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size()
-        || !file.commit()) {
-        throw Error(QStringLiteral("Unable to write to %1").arg(m_path));
-    }
+    ReplaceFileContent(m_path, content());
 }
 
 } // namespace core

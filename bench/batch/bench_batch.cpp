@@ -1,6 +1,7 @@
 // Batch overhead: the real BatchRun over 500 rows of the real list model, with a converter that
 // returns at once, against a shell script that starts the same converter 500 times with the
-// same arguments. Prints both times and their ratio.
+// same arguments. Prints both times and their ratio. A second argument makes the converter print
+// that many page progress lines, which the run reads and the loop sends to /dev/null.
 #include "convert/BatchRun.h"
 #include "core/ConverterArgs.h"
 #include "core/Globals.h"
@@ -52,6 +53,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 500;
+    // Page progress lines each converter prints before it returns (0: none).
+    const int progressLines = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
 
     QTemporaryDir work;
     const QString programFolder = work.filePath("program") + '/';
@@ -60,7 +63,15 @@ int main(int argc, char **argv)
     QDir().mkpath(inputFolder);
     const QString converter = programFolder + "Convert.dll";
     // Writes its (empty) output and returns: the batch run counts it as converted.
-    if (!writeFile(converter, "#!/bin/sh\n: > \"$3\"\n")) {
+    QByteArray body = "#!/bin/sh\n";
+    if (progressLines > 0) {
+        body += "cat <<'EOF'\n";
+        for (int i = 1; i <= progressLines; ++i)
+            body += "progress: " + QByteArray::number(i) + '/' + QByteArray::number(progressLines) + '\n';
+        body += "EOF\n";
+    }
+    body += ": > \"$3\"\n";
+    if (!writeFile(converter, body)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(converter));
         return 1;
     }
@@ -131,7 +142,7 @@ int main(int argc, char **argv)
     const double batch = timeBatch();
     const double after = timeLoop();
     const double shell = (before + after) / 2;
-    std::printf("rows                      %d\n", rows);
+    std::printf("rows                      %d (%d progress lines each)\n", rows, progressLines);
     std::printf("batch run (BatchRun)      %.1f ms  (%.2f ms per file)\n", batch, batch / rows);
     std::printf("shell loop (sh)           %.1f ms  (%.2f ms per file; %.1f before, %.1f after)\n",
                 shell, shell / rows, before, after);

@@ -16,5 +16,6 @@ void ShowErrorBox(QWidget *parent, const QString &message)
     QMessageBox box(QMessageBox::Critical, core::ApplicationTitle(), ErrorBoxText(message),
                     QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setTextFormat(Qt::PlainText);   // messages hold paths, which may look like markup
     box.exec();
 }

@@ -3,9 +3,9 @@
 #include "app/Artwork.h"
 #include "core/Branding.h"
 #include "core/Error.h"
+#include "core/FileBytes.h"
 #include "core/PathUtils.h"
 
-#include <QFile>
 #include <QPixmap>
 
 bool IsIconHeader(const QByteArray &bytes)
@@ -23,10 +23,8 @@ StartupFiles ReadStartupFiles(const QString &programFolder)
     files.title = core::BrandingTitle(core::ReadBrandingFile(folder + QStringLiteral("PDF.dll")));
 
     const QString iconPath = folder + QStringLiteral("icon.ico");
-    QFile file(iconPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw core::Error(QStringLiteral("Cannot open file \"%1\". %2").arg(iconPath, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // Like the branding file: a FIFO or a device must not block the start.
+    const QByteArray bytes = core::ReadRegularFile(iconPath, 16 * 1024 * 1024);
     if (!IsIconHeader(bytes))
         throw core::Error(QStringLiteral("Invalid icon file \"%1\": not an icon.").arg(iconPath));
 

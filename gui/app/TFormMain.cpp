@@ -11,6 +11,7 @@
 #include "core/Branding.h"
 #include "core/Error.h"
 #include "core/Globals.h"
+#include "core/FileNameText.h"
 #include "core/IniFile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
@@ -216,6 +217,7 @@ void TFormMain::CreateCommands()
     // Status bar: panel 0 the folder search, panel 1 the item counts.
     auto *panel0 = new QLabel(this);
     panel0->setObjectName(QStringLiteral("StatusPanel0"));
+    panel0->setTextFormat(Qt::PlainText);   // shows a folder name
     panel0->setFixedWidth(300);
     auto *panel1 = new QLabel(QStringLiteral("0 items, 0 items currently selected"), this);
     panel1->setObjectName(QStringLiteral("StatusPanel1"));
@@ -426,7 +428,8 @@ void TFormMain::SetSearchText(const QString &text)
 void TFormMain::AddFolder(const QString &folder)
 {
     FActiveFinder = m_finder;
-    SetSearchText(QStringLiteral("Searching path... - Press ESC to cancel (") + folder + QStringLiteral(")"));
+    SetSearchText(QStringLiteral("Searching path... - Press ESC to cancel (") + core::ShownOnOneLine(folder)
+                  + QStringLiteral(")"));
     SetBusy(true);
     m_list->setDeferred(true);
     qApp->installEventFilter(this);
@@ -716,6 +719,10 @@ void TFormMain::SaveWindowPlacement(const QString &section)
 void TFormMain::closeEvent(QCloseEvent *event)
 {
     RequestStopSearch();
+    // Closed during a run: the run ends as Cancel ends it, so no converter or progress window
+    // outlives the main window.
+    if (m_batchRun)
+        m_batchRun->cancel();
     // Settings that were never loaded are not written over the user's file.
     if (m_settingsLoaded) {
         try {
@@ -724,6 +731,7 @@ void TFormMain::closeEvent(QCloseEvent *event)
         } catch (const core::Error &e) {
             QMessageBox box(QMessageBox::Critical, core::ApplicationTitle(), ErrorBoxText(e.message()),
                             QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
             box.exec();
         }
     }

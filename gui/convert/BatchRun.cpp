@@ -6,7 +6,9 @@
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
 #include "core/ConverterArgs.h"
+#include "core/ConverterOutput.h"
 #include "core/Error.h"
+#include "core/FileNameText.h"
 #include "core/Globals.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
@@ -24,6 +26,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <algorithm>
+#include <limits>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +62,16 @@ BatchRun::~BatchRun()
 {
     if (m_process)
         releaseProcess(m_process, true);
+    // The program is closing: give converters told to stop the rest of their grace to remove
+    // their unfinished output, then kill whatever is left of their groups, so nothing of a
+    // run outlives the program.
+    if (!m_stoppingGroups.isEmpty()) {
+        const int left = int(std::max<qint64>(0, m_graceMs - m_sinceLastStop.elapsed()));
+        for (QProcess *process : findChildren<QProcess *>())
+            process->waitForFinished(left);
+        for (qint64 group : std::as_const(m_stoppingGroups))
+            ::kill(pid_t(-group), SIGKILL);
+    }
     delete m_progressForm;
 }
 
@@ -69,9 +86,12 @@ void BatchRun::StartConversion()
         return;
     m_running = true;
     m_failed = 0;
+    // Files make the gauge's big steps; pages move it within the current file's step.
+    m_gaugeScale = std::max(1, std::min(1000, std::numeric_limits<int>::max() / m_list->count()));
     m_progressForm->sGauge()->setMinimum(0);
-    m_progressForm->sGauge()->setMaximum(m_list->count());
+    m_progressForm->sGauge()->setMaximum(m_list->count() * m_gaugeScale);
     m_progressForm->sGauge()->setValue(0);
+    m_progressForm->LabelPages()->clear();
     m_progressForm->showOver(m_mainWindow);
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
@@ -88,8 +108,12 @@ void BatchRun::ConvertCurrentFile()
     for (;;) {
         const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
                               + m_list->fileName(FCurrentIndex);
-        showProgress({}, FCurrentIndex + 1);
+        m_pageCount = 0;
+        showProgress({});
         try {
+            // An escaped name names no file: refuse it rather than convert another one.
+            if (!m_list->hasExactName(FCurrentIndex))
+                throw core::Error(core::NotUtf8NameReason());
             m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings);
         } catch (const core::Error &e) {
             markRow(false, e.message());
@@ -100,10 +124,11 @@ void BatchRun::ConvertCurrentFile()
             finishRun();
             return;
         }
-        showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...").arg(input, m_outputPath),
-                     FCurrentIndex + 1);
+        showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...")
+                         .arg(core::ShownOnOneLine(input), core::ShownOnOneLine(m_outputPath)));
 
         m_lastLines.clear();
+        m_lastError.clear();
         m_partialLine.clear();
         auto *process = new QProcess(this);
         process->setProcessChannelMode(QProcess::MergedChannels);
@@ -127,7 +152,11 @@ void BatchRun::ConvertCurrentFile()
         m_process = process;
         // A converter that reads its input sees the end at once; no pipe is needed for that.
         process->setStandardInputFile(QProcess::nullDevice());
+        // A group of its own, so Cancel reaches every process the converter starts.
+        process->setChildProcessModifier([] { ::setpgid(0, 0); });
         process->start(QIODevice::ReadOnly);
+        if (process->processId() > 0)
+            ::setpgid(pid_t(process->processId()), pid_t(process->processId()));   // either side may win
         return;
     }
 }
@@ -153,9 +182,22 @@ void BatchRun::collectOutput(QProcess *process)
 
 void BatchRun::keepLine(const QByteArray &line)
 {
+    if (line.startsWith("progress:")) {
+        // Lines that do not parse are dropped: an older or odd converter shows no pages.
+        if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line)) {
+            m_pagesDone = p->done;
+            m_pageCount = p->total;
+            showProgress({});
+        }
+        return;
+    }
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.isEmpty())
         return;
+    if (text.startsWith(QLatin1String("error:"), Qt::CaseInsensitive)) {
+        m_lastError = text;
+        return;
+    }
     m_lastLines.append(text);
     while (m_lastLines.size() > KeptLines)
         m_lastLines.removeFirst();
@@ -163,10 +205,8 @@ void BatchRun::keepLine(const QByteArray &line)
 
 QString BatchRun::lastErrorLine() const
 {
-    for (auto it = m_lastLines.crbegin(); it != m_lastLines.crend(); ++it) {
-        if (it->startsWith(QLatin1String("error:"), Qt::CaseInsensitive))
-            return *it;
-    }
+    if (!m_lastError.isEmpty())
+        return m_lastError;
     return m_lastLines.isEmpty() ? QString() : m_lastLines.last();
 }
 
@@ -264,11 +304,10 @@ void BatchRun::finishRun()
     emit runFinished();
 }
 
-void BatchRun::showProgress(const QString &text, int position)
+void BatchRun::showProgress(const QString &text)
 {
     if (!text.isEmpty())
         m_pendingText = text;
-    m_pendingPosition = position;
     if (m_paintTimer.isActive())
         return;   // the newest texts go out when it fires
     if (m_sinceShown.isValid() && m_sinceShown.elapsed() < ProgressTextMs) {
@@ -283,7 +322,16 @@ void BatchRun::applyProgress()
     m_paintTimer.stop();
     if (!m_pendingText.isEmpty())
         m_progressForm->LabelConvertInfo()->setText(m_pendingText);
-    m_progressForm->sGauge()->setValue(m_pendingPosition);
+    // File k of n: k/n of the gauge; at page N of M: (k - 1 + N/M)/n.
+    const int file = FCurrentIndex + 1;
+    int value = file * m_gaugeScale;
+    QString pages;
+    if (m_pageCount > 0) {
+        value = (file - 1) * m_gaugeScale + int(qint64(m_gaugeScale) * m_pagesDone / m_pageCount);
+        pages = QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
+    }
+    m_progressForm->sGauge()->setValue(value);
+    m_progressForm->LabelPages()->setText(pages);
     m_sinceShown.start();
 }
 
@@ -320,8 +368,24 @@ void BatchRun::releaseProcess(QProcess *process, bool stop)
         return;
     }
     // SIGTERM first so the converter can remove its unfinished output; kill if it lingers.
-    process->terminate();
-    QTimer::singleShot(m_graceMs, process, [process] { process->kill(); });
+    // The whole group: processes the converter started would otherwise live on.
+    const qint64 group = process->processId();
+    if (group <= 0) {
+        process->kill();
+        return;
+    }
+    stopGroup(group);
+}
+
+void BatchRun::stopGroup(qint64 group)
+{
+    ::kill(pid_t(-group), SIGTERM);
+    m_stoppingGroups.append(group);
+    m_sinceLastStop.start();
+    QTimer::singleShot(m_graceMs, this, [this, group] {
+        ::kill(pid_t(-group), SIGKILL);
+        m_stoppingGroups.removeOne(group);
+    });
 }
 
 QString BatchRun::outputFolderToOpen() const

@@ -23,6 +23,9 @@ public:
 
     // Begins a run in core::ConvertMode().
     void StartConversion();
+    // Ends a run in progress as Cancel does (nothing when idle); the main window calls it when
+    // it is closed during a run.
+    void cancel() { ButtonStopClick(); }
     bool isRunning() const { return m_running; }
     TProgressForm *progressForm() const { return m_progressForm; }
 
@@ -33,7 +36,8 @@ public:
     // Tests replace it so that no file manager starts.
     void setFolderOpener(std::function<void(const QString &)> opener);
 
-    // Time the converter gets after Cancel to remove its unfinished output before it is killed.
+    // Time the converter gets after Cancel to remove its unfinished output before it, and every
+    // process it started, is killed.
     void setCancelGraceMs(int ms) { m_graceMs = ms; }
 
 signals:
@@ -59,8 +63,12 @@ private:
     void keepLine(const QByteArray &line);
     QString lastErrorLine() const;
     void finishRun();
-    void showProgress(const QString &text, int position);
+    // The file's text (empty: keep the current one); the gauge and the page count follow
+    // the run's state when the window next takes them.
+    void showProgress(const QString &text);
     void applyProgress();
+
+    void stopGroup(qint64 group);
 
     QPointer<QWidget> m_mainWindow;
     ConversionListModel *m_list;
@@ -71,12 +79,18 @@ private:
     int m_failed = 0;
     int m_graceMs = 3000;
     QString m_outputPath;
-    QStringList m_lastLines;
+    QStringList m_lastLines;     // the converter's last lines, for a failure without an error line
+    QString m_lastError;         // its last "error:" line
+    int m_pagesDone = 0;
+    int m_pageCount = 0;         // 0 until the converter says how many pages it converts
+    int m_gaugeScale = 1;        // gauge steps per file
     QByteArray m_partialLine;
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;
     QTimer m_paintTimer;
     QElapsedTimer m_sinceShown;
     QString m_pendingText;
-    int m_pendingPosition = 0;
+    // Process groups told to stop and not yet killed; each converter runs in a group of its own.
+    QList<qint64> m_stoppingGroups;
+    QElapsedTimer m_sinceLastStop;
 };

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLayout>
 #include <QWindow>
 
 static void initConvertResources() { Q_INIT_RESOURCE(convert); }
@@ -26,11 +27,13 @@ TProgressForm::TProgressForm(QWidget *mainWindow)
 TProgressForm::~TProgressForm() = default;
 
 QLabel *TProgressForm::LabelConvertInfo() const { return ui->LabelConvertInfo; }
+QLabel *TProgressForm::LabelPages() const { return ui->LabelPages; }
 QProgressBar *TProgressForm::sGauge() const { return ui->sGauge; }
 QPushButton *TProgressForm::ButtonStop() const { return ui->ButtonStop; }
 
 void TProgressForm::showOver(QWidget *mainWindow)
 {
+    applyFontAndSize();   // before the placement, which depends on the size
     if (mainWindow) {
         move(core::CentredOver(mainWindow->frameGeometry(), frameGeometry().size()));
         if (QWindow *owner = mainWindow->window()->windowHandle()) {
@@ -42,7 +45,7 @@ void TProgressForm::showOver(QWidget *mainWindow)
     raise();
 }
 
-void TProgressForm::showEvent(QShowEvent *event)
+void TProgressForm::applyFontAndSize()
 {
     // "Converting..." keeps its own size and weight and takes only the face of the menu font.
     const QFont menu = QApplication::font("QMenu");
@@ -51,6 +54,14 @@ void TProgressForm::showEvent(QShowEvent *event)
     heading.setFamily(menu.family());
     heading.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the window
     ui->LabelConverting->setFont(heading);
+    // Fixed while shown, so the window keeps still as the texts change file by file.
+    layout()->activate();
+    setFixedSize(layout()->minimumSize().expandedTo(QSize(445, 156)));
+}
+
+void TProgressForm::showEvent(QShowEvent *event)
+{
+    applyFontAndSize();
     ui->ButtonStop->setFocus();
     QDialog::showEvent(event);
 }

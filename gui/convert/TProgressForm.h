@@ -16,6 +16,8 @@ public:
     ~TProgressForm() override;
 
     QLabel *LabelConvertInfo() const;
+    // Under the texts: how far the converter has got in the current file, when it says so.
+    QLabel *LabelPages() const;
     QProgressBar *sGauge() const;
     QPushButton *ButtonStop() const;
 
@@ -31,5 +33,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Menu font, and a fixed size that fits the texts in that font (at least the designed one).
+    void applyFontAndSize();
+
     std::unique_ptr<Ui::TProgressForm> ui;
 };

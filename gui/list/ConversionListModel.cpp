@@ -1,6 +1,7 @@
 #include "list/ConversionListModel.h"
 
 #include "core/FileFacts.h"
+#include "core/FileNameText.h"
 #include "core/PathUtils.h"
 #include "list/StatusPictures.h"
 
@@ -9,9 +10,12 @@
 #include <QIODevice>
 #include <QLocale>
 #include <QMimeData>
+#include <QTextDocument>
 #include <algorithm>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,16 @@ bool EndsWithPdf(const QString &name)
     const qsizetype n = name.size();
     return n >= 4 && name[n - 4] == u'.' && (name[n - 3].unicode() | 0x20) == u'p'
         && (name[n - 2].unicode() | 0x20) == u'd' && (name[n - 1].unicode() | 0x20) == u'f';
+}
+
+// Tooltips take text that looks like markup as rich text; names and converter lines are shown
+// as they are, on one line.
+QString PlainToolTip(const QString &text)
+{
+    const QString line = core::ShownOnOneLine(text);
+    if (!Qt::mightBeRichText(line))
+        return line;
+    return QStringLiteral("<p style='white-space:pre'>") + line.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -50,7 +64,7 @@ bool ConversionListModel::AddFile(const QString &path)
         return false;
     ListedFile file;
     if (!ReadListedFileStatus(AT_FDCWD, QFile::encodeName(path).constData(), file))
-        return false;
+        return path.contains(QChar::ReplacementCharacter) && addUndecodedNames(path);
     file.name = core::ExtractFileName(path);
     file.folder = core::ExtractFileDir(path);
     return AddFile(file);
@@ -62,13 +76,18 @@ bool ConversionListModel::AddFile(const ListedFile &file)
         return false;
     QSet<QString> &names = namesIn(file.folder);
     const qsizetype before = names.size();
-    names.insert(file.name);
+    // An escaped name is kept apart from a real name that reads the same: no name holds "/".
+    names.insert(file.exactName ? file.name : u'/' + file.name);
     if (names.size() == before)
         return false;   // listed already
 
     Row row;
     static_cast<ListedFile &>(row) = file;
     row.folder = m_lastFolder;   // one copy shared by the rows of a folder
+    if (!file.exactName) {
+        row.status = StatusFailed;
+        row.toolTip = core::NotUtf8NameReason();
+    }
     if (m_deferred) {
         m_rows.push_back(std::move(row));
         return true;
@@ -79,6 +98,36 @@ bool ConversionListModel::AddFile(const ListedFile &file)
     m_shown = count();
     endInsertRows();
     return true;
+}
+
+bool ConversionListModel::addUndecodedNames(const QString &path)
+{
+    // Drops, pastes and the file dialog hand over names as text, with every byte that is not
+    // UTF-8 replaced; the files whose names read that way get rows of their own, refused.
+    const QString folder = core::ExtractFileDir(path);
+    const QString name = core::ExtractFileName(path);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool added = false;
+    while (const dirent *e = ::readdir(dir)) {
+        const core::FileNameText text = core::DecodeFileName(QByteArray(e->d_name));
+        ListedFile file;
+        if (text.exact || QString::fromUtf8(e->d_name) != name
+            || !ReadListedFileStatus(::dirfd(dir), e->d_name, file))
+            continue;
+        file.folder = folder;
+        file.name = text.text;
+        file.exactName = false;
+        added = AddFile(file) || added;
+    }
+    ::closedir(dir);
+    return added;
 }
 
 int ConversionListModel::AddFileList(const QStringList &paths)
@@ -134,6 +183,8 @@ void ConversionListModel::setStatus(int row, int status, const QString &toolTip)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
+bool ConversionListModel::hasExactName(int row) const { return valid(row) && m_rows[row].exactName; }
+
 bool ConversionListModel::contains(const QString &path) const
 {
     return isListed(core::ExtractFileDir(path), core::ExtractFileName(path));
@@ -148,7 +199,7 @@ void ConversionListModel::removeRowAt(int row)
     const Row &r = m_rows[row];
     const auto names = m_index.find(r.folder);
     if (names != m_index.end()) {
-        names->remove(r.name);
+        names->remove(r.exactName ? r.name : u'/' + r.name);
         if (names->isEmpty()) {
             m_index.erase(names);
             forgetNames();
@@ -225,8 +276,8 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case ColFileName: return r.name;
-        case ColPath: return r.folder;
+        case ColFileName: return core::ShownOnOneLine(r.name);
+        case ColPath: return core::ShownOnOneLine(r.folder);
         case ColSize: return core::SizeText(r.size);
         case ColModified: return dateText(localTime(r.modified));
         case ColCreated: return dateText(localTime(r.created));
@@ -248,10 +299,10 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ToolTipRole:
         if (!r.toolTip.isEmpty())
-            return r.toolTip;
+            return PlainToolTip(r.toolTip);
         if (index.column() == ColStatus)
             return StatusText(r.status);
-        return core::AddTrailingBackslash(r.folder) + r.name;
+        return PlainToolTip(core::AddTrailingBackslash(r.folder) + r.name);
     case Qt::TextAlignmentRole:
         if (index.column() == ColSize)
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -43,6 +43,8 @@ public:
     QString statusToolTip(int row) const;
     void setStatus(int row, int status, const QString &toolTip = {});
     bool contains(const QString &path) const;
+    // False for a row whose name or folder is not valid UTF-8 (shown escaped; never converted).
+    bool hasExactName(int row) const;
 
     void removeRowAt(int row);
     void clear();
@@ -80,6 +82,7 @@ private:
         int status = StatusWaiting;
     };
     bool valid(int row) const { return row >= 0 && row < count(); }
+    bool addUndecodedNames(const QString &path);
     // The listed names of a folder, created on demand; the last one asked for is kept at hand,
     // as the files of one folder arrive together.
     QSet<QString> &namesIn(const QString &folder);

@@ -1,5 +1,7 @@
 #include "list/FolderFinder.h"
 
+#include "core/FileNameText.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -23,6 +25,7 @@ struct Entry {
 struct Frame {
     std::string path;   // ends with '/'
     QString folder;     // the same, decoded once for all its files
+    bool folderExact = true;
     std::vector<Entry> entries;
     size_t next = 0;
     int fd = -1;        // open only while this folder is the one being searched
@@ -110,7 +113,9 @@ bool FolderFinder::search(const QString &folder)
         }
         if (!stack.empty())
             Close(stack.back().fd);
-        f.folder = QFile::decodeName(path.c_str());
+        const core::FileNameText folderText = core::DecodeFileName(path.data(), qsizetype(path.size()));
+        f.folder = folderText.text;
+        f.folderExact = folderText.exact;
         stack.push_back(std::move(f));
     };
     // The folder's descriptor, opened again when the search comes back from a subfolder.
@@ -151,8 +156,10 @@ bool FolderFinder::search(const QString &folder)
             const char *name = fd < 0 ? full.c_str() : e.name.c_str();
             if (pdfName && ReadListedFileStatus(fd < 0 ? AT_FDCWD : fd, name, found)) {
                 if (onMatch) {
+                    const core::FileNameText nameText = core::DecodeFileName(e.name.data(), qsizetype(e.name.size()));
                     found.folder = top.folder;
-                    found.name = QFile::decodeName(e.name.c_str());
+                    found.name = nameText.text;
+                    found.exactName = top.folderExact && nameText.exact;
                     onMatch(found);
                 }
                 progress();

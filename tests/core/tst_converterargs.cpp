@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "core/ConverterArgs.h"
+#include "core/ConverterOutput.h"
 #include "core/Settings.h"
 
 using namespace core;
@@ -34,6 +35,8 @@ private slots:
     void programFolder_data();
     void programFolder();
     void quoteReachesTheConverter();
+    void progressLine_data();
+    void progressLine();
 };
 
 void TestConverterArgs::documentedExample()
@@ -167,6 +170,38 @@ void TestConverterArgs::quoteReachesTheConverter()
     QCOMPARE(echo.exitCode(), 0);
     const QString out = QString::fromUtf8(echo.readAllStandardOutput());
     QCOMPARE(out.split(u'\n', Qt::SkipEmptyParts), args);
+}
+
+void TestConverterArgs::progressLine_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("done");    // -1: not a progress line
+    QTest::addColumn<int>("total");
+    QTest::newRow("plain") << QByteArray("progress: 12/500") << 12 << 500;
+    QTest::newRow("no blank, CR at the end") << QByteArray("progress:0/3\r") << 0 << 3;
+    QTest::newRow("last page") << QByteArray("progress: 3/3") << 3 << 3;
+    QTest::newRow("done past the total") << QByteArray("progress: 4/3") << -1 << 0;
+    QTest::newRow("total of zero") << QByteArray("progress: 0/0") << -1 << 0;
+    QTest::newRow("negative") << QByteArray("progress: -1/3") << -1 << 0;
+    QTest::newRow("garbage after the numbers") << QByteArray("progress: 1/3 pages") << -1 << 0;
+    QTest::newRow("garbage instead") << QByteArray("progress: lots") << -1 << 0;
+    QTest::newRow("too large") << QByteArray("progress: 1/99999999999") << -1 << 0;
+    QTest::newRow("other line") << QByteArray("warning: page 2: odd font") << -1 << 0;
+    QTest::newRow("prefix in another case") << QByteArray("Progress: 1/2") << -1 << 0;
+}
+
+void TestConverterArgs::progressLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, done);
+    QFETCH(int, total);
+    const std::optional<core::PageProgress> p = core::ParseProgressLine(line);
+    if (done < 0) {
+        QVERIFY(!p);
+    } else {
+        QVERIFY(p);
+        QCOMPARE(*p, (core::PageProgress{done, total}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConverterArgs)

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/FileFacts.h"
+#include "core/FileNameText.h"
 
 using namespace core;
 
@@ -31,7 +32,40 @@ private slots:
     void lastWritten();
     void created();
     void missingFileGivesNow();
+    void fileNameText_data();
+    void fileNameText();
 };
+
+void TestFileFacts::fileNameText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("ASCII") << QByteArray("report.pdf") << "report.pdf" << true;
+    QTest::newRow("UTF-8") << QByteArray("lat\xc3\xa9.pdf") << QString::fromUtf8("lat\xc3\xa9.pdf") << true;
+    QTest::newRow("four-byte UTF-8") << QByteArray("\xf0\x9f\x93\x84.pdf") << QString::fromUtf8("\xf0\x9f\x93\x84.pdf") << true;
+    QTest::newRow("backslash in a UTF-8 name stays") << QByteArray("a\\x.pdf") << "a\\x.pdf" << true;
+    QTest::newRow("Latin-1 byte") << QByteArray("lat\xe9.pdf") << "lat\\xE9.pdf" << false;
+    QTest::newRow("0xFF") << QByteArray("bad\xff.pdf") << "bad\\xFF.pdf" << false;
+    QTest::newRow("backslash doubled beside a bad byte")
+        << QByteArray("a\\xFF\xff.pdf") << "a\\\\xFF\\xFF.pdf" << false;
+    QTest::newRow("UTF-8 kept beside a bad byte")
+        << QByteArray("\xc3\xa9\xe9") << QString::fromUtf8("\xc3\xa9\\xE9") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << "\\xC0\\xAF" << false;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "\\xED\\xA0\\x80" << false;
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "\\xF4\\x90\\x80\\x80" << false;
+    QTest::newRow("cut sequence at the end") << QByteArray("a\xc3") << "a\\xC3" << false;
+}
+
+void TestFileFacts::fileNameText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(bool, exact);
+    const FileNameText decoded = DecodeFileName(bytes);
+    QCOMPARE(decoded.text, text);
+    QCOMPARE(decoded.exact, exact);
+}
 
 void TestFileFacts::sizeText_data()
 {

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "core/Error.h"
@@ -93,9 +94,11 @@ class TestSettings : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QStringList m_mounts;
 
 private slots:
     void initTestCase();
+    void cleanup();
     void firstStartWritesDefaults();
     void sparseFileLoadsOverDefaults();
     void readRules_data();
@@ -104,6 +107,8 @@ private slots:
     void writeRules_data();
     void writeRules();
     void saveKeepsForeignContent();
+    void loadedValuesKeepTheirBytes_data();
+    void loadedValuesKeepTheirBytes();
     void saveFailure_data();
     void saveFailure();
     void settingsFileName_data();
@@ -120,6 +125,13 @@ void TestSettings::initTestCase()
     qputenv("HOME", QFile::encodeName(m_dir.filePath("home")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("home/.config")));
     QVERIFY(QDir().mkpath(m_dir.filePath("home/.config")));
+}
+
+void TestSettings::cleanup()
+{
+    for (const QString &folder : std::as_const(m_mounts))
+        ::umount2(qPrintable(folder), MNT_DETACH);
+    m_mounts.clear();
 }
 
 void TestSettings::firstStartWritesDefaults()
@@ -294,12 +306,47 @@ void TestSettings::saveKeepsForeignContent()
     QCOMPARE(ReadBytes(path), expected);
 }
 
+void TestSettings::loadedValuesKeepTheirBytes_data()
+{
+    // A value the program read and did not change is written back byte for byte, even when
+    // the reader could not hold it exactly.
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("name bytes that are not UTF-8")
+        << QByteArray("LastOpenDir=/home/u/lat\xe9 \xff") << false << QByteArray();
+    QTest::newRow("text longer than the reader takes")
+        << "HTMLTitleCustom=" + QByteArray(3000, 't') << false << QByteArray();
+    QTest::newRow("a changed value is written")
+        << QByteArray("LastOpenDir=/home/u/lat\xe9") << true << QByteArray("LastOpenDir=/changed");
+}
+
+void TestSettings::loadedValuesKeepTheirBytes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, change);
+    QFETCH(QByteArray, written);
+    const QString path = m_dir.filePath("bytes.dat");
+    WriteBytes(path, "[System]\n" + line + "\n");
+    Settings s = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(s, path));
+    if (change)
+        s.LastOpenDir = QStringLiteral("/changed");
+    SaveSettings(s, path);
+    const QByteArray after = ReadBytes(path);
+    QVERIFY2(after.contains("\n" + (written.isEmpty() ? line : written) + "\n"), after.constData());
+    Settings again = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(again, path));
+    QCOMPARE(again, s);
+}
+
 void TestSettings::saveFailure_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::newRow("folder missing") << "missing";
     QTest::newRow("no room for a temporary name") << "longname";
     QTest::newRow("read-only folder") << "readonly";
+    QTest::newRow("full file system") << "full";
 }
 
 void TestSettings::saveFailure()
@@ -312,9 +359,21 @@ void TestSettings::saveFailure()
         path = folder + QStringLiteral("/absent/System.dat");
     } else {
         QVERIFY(QDir().mkpath(folder));
+        if (fixture == u"full") {
+            // A small file system of its own, filled up after the old settings are in place.
+            QVERIFY2(::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") == 0,
+                     "mounting a tmpfs needs root");
+            m_mounts.append(folder);
+        }
         if (fixture == u"longname")   // the longest name the file system takes
             path = folder + u'/' + QString(255 - 4, u'n') + QStringLiteral(".dat");
         WriteBytes(path, old);
+        if (fixture == u"full") {
+            QFile filler(folder + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {}
+        }
         if (fixture == u"readonly") {
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
             if (::access(qPrintable(folder), W_OK) == 0) {
@@ -333,7 +392,7 @@ void TestSettings::saveFailure()
     }
     if (fixture != u"missing") {
         QCOMPARE(ReadBytes(path), old);
-        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), fixture == u"full" ? 2 : 1);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }

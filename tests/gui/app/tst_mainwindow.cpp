@@ -1,5 +1,7 @@
 #include "app/Skin.h"
 #include "app/TFormMain.h"
+#include "convert/BatchRun.h"
+#include "convert/TProgressForm.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
@@ -78,6 +80,7 @@ private slots:
     void closeShowsWriteError();
     void updaterLaunchedAfterStart();
     void commandTexts();
+    void closeDuringARunCancelsIt();
 };
 
 void TestMainWindow::applyBranding_data()
@@ -383,6 +386,35 @@ void TestMainWindow::commandTexts()
     auto *convert = form.findChild<QToolButton *>("btnConvertTo");
     QCOMPARE(convert->menu()->actions().size(), 5);
     QVERIFY(convert->toolTip().contains("Word") && convert->toolTip().contains("TIFF"));
+}
+
+void TestMainWindow::closeDuringARunCancelsIt()
+{
+    TestProgramFolder folder;
+    // A converter that works until it is told to stop, and then removes its output.
+    const QString converter = folder.path("Convert.dll");
+    QVERIFY(WriteFile(converter, "#!/bin/sh\ntrap 'rm -f \"$3\"; exit 0' TERM\n"
+                                 ": > \"$3\"\nsleep 30 & wait\n"));
+    QVERIFY(QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTemporaryDir files;
+    core::AppSettings().PromptOpenOuput = false;
+    auto form = std::make_unique<TFormMain>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->AddFileList(MakePdfs(files, 2));
+    form->command("actPDFtoWord")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(files.filePath("doc0.doc")), 10000);
+    QVERIFY(form->batchRun()->isRunning());
+
+    QVERIFY(form->close());   // as the window manager's close button does
+    QVERIFY(!form->batchRun()->isRunning());
+    QVERIFY(form->batchRun()->progressForm()->isHidden());
+    // No window is left open, so the program ends with the main window.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(files.filePath("doc0.doc")), 10000);
+    QVERIFY(!QFile::exists(files.filePath("doc1.doc")));
+    QCOMPARE(form->list()->status(0), int(ConversionListModel::StatusWaiting));
 }
 
 QTEST_MAIN(TestMainWindow)

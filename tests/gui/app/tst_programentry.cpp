@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QTest>
+#include <sys/stat.h>
 
 class TestProgramEntry : public QObject {
     Q_OBJECT
@@ -24,7 +25,11 @@ void TestProgramEntry::startupFiles_data()
     QTest::addColumn<QString>("errorMentions");
     QTest::newRow("both fine") << QString() << QString();
     QTest::newRow("PDF.dll missing") << "PDF.dll:missing" << "PDF.dll";
+    // Neither may block or fill memory: both end the start with the file's path.
+    QTest::newRow("PDF.dll a FIFO") << "PDF.dll:fifo" << "PDF.dll";
+    QTest::newRow("PDF.dll of 300 MB") << "PDF.dll:huge" << "PDF.dll";
     QTest::newRow("icon.ico missing") << "icon.ico:missing" << "icon.ico";
+    QTest::newRow("icon.ico a FIFO") << "icon.ico:fifo" << "icon.ico";
     QTest::newRow("icon.ico not an icon") << "icon.ico:text" << "icon.ico";
     QTest::newRow("icon.ico cursor type") << "icon.ico:cursor" << "icon.ico";
     QTest::newRow("icon.ico too short") << "icon.ico:short" << "icon.ico";
@@ -41,6 +46,12 @@ void TestProgramEntry::startupFiles()
         const QString path = folder.path(file);
         if (how == "missing")
             QVERIFY(QFile::remove(path));
+        else if (how == "fifo")
+            QVERIFY(QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        else if (how == "huge") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(300 * 1024 * 1024));   // sparse
+        }
         else if (how == "text")
             WriteFile(path, "this is not an icon at all");
         else if (how == "cursor")

@@ -4,10 +4,12 @@
 #include "convert/BatchRun.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
+#include "core/FileNameText.h"
 #include "core/Globals.h"
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
+#include "list/FolderFinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,14 +23,22 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Input names choose what the stand-in does: "exit3" fails with code 3 and an error line,
-// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated.
+// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated,
+// "noisy" fails with an error line amid other lines, "progress" prints the program folder's
+// progress.txt and waits like "slow", "forks" starts a child that would write "late" long after (ignoring SIGTERM when the program
+// folder holds "child-ignores-term").
 const char *const kStandIn = R"(#!/bin/sh
 dir=$(dirname "$0")
 { echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
@@ -36,6 +46,15 @@ case "$2" in
   *exit3*) echo "starting"; echo "error: cannot write output" >&2; exit 3 ;;
   *nooutput*) exit 0 ;;
   *crash*) kill -SEGV $$ ;;
+  *forks*) ( if [ -e "$dir/child-ignores-term" ]; then trap '' TERM; fi
+             sleep 30; : > "$dir/late" ) &
+           echo $! > "$dir/child.pid"
+           trap 'exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
+  *noisy*) echo "libpng error: Write Error" >&2
+           echo 'error: <font color=red size=7>disk full</font>' >&2
+           for i in 1 2 3 4 5 6 7 8 9 10; do echo "warning: page $i: odd font" >&2; done; exit 3 ;;
+  *progress*) cat "$dir/progress.txt"
+              trap 'rm -f "$3"; exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
   *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
           : > "$3"; sleep 30 & wait; exit 0 ;;
 esac
@@ -92,6 +111,44 @@ private:
     QPointer<QWidget> m_last;
 };
 
+// What a tooltip shows: text that looks like markup is rendered.
+QString Shown(const QString &toolTip)
+{
+    if (!Qt::mightBeRichText(toolTip))
+        return toolTip;
+    QTextDocument doc;
+    doc.setHtml(toolTip);
+    return doc.toPlainText();
+}
+
+double GaugeShare(const QProgressBar *gauge)
+{
+    return double(gauge->value()) / gauge->maximum();
+}
+
+bool WriteMarker(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QByteArray ReadTrimmed(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+// Alive: the process exists and is not a zombie waiting to be reaped.
+bool ProcessAlive(const QByteArray &pid)
+{
+    QFile stat("/proc/" + QString::fromLatin1(pid) + "/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) != "Z";
+}
+
 void click(QWidget *dialog, const char *name)
 {
     auto *button = dialog->findChild<QAbstractButton *>(name);
@@ -124,6 +181,13 @@ private slots:
     void outputNameThatCannotBeFormedFailsWithoutConverter();
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
+    void namesThatAreNotUtf8AreRefusedOnTheirRows();
+    void namesShowAsPlainTextOnOneLine_data();
+    void namesShowAsPlainTextOnOneLine();
+    void pageProgress_data();
+    void pageProgress();
+    void cancelEndsEveryProcessOfTheConverter_data();
+    void cancelEndsEveryProcessOfTheConverter();
 
 private:
     QString addPdf(const QString &name, const QString &subfolder = {});
@@ -228,7 +292,8 @@ void TestBatchRun::designedWindows()
 {
     TProgressForm *progress = m_run->progressForm();
     QCOMPARE(progress->windowTitle(), QString("Saving document"));
-    QCOMPARE(progress->size(), QSize(445, 156));
+    QCOMPARE(progress->minimumSize(), QSize(445, 156));
+    QVERIFY(progress->findChild<QLabel *>("LabelPages")->text().isEmpty());
     QVERIFY(progress->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!(progress->windowFlags() & Qt::WindowCloseButtonHint));
     QCOMPARE(progress->ButtonStop()->text(), QString("&Cancel"));
@@ -246,6 +311,9 @@ void TestBatchRun::designedWindows()
     QCOMPARE(heading.pointSize(), basePoints);
     QVERIFY(heading.bold());
     QCOMPARE(progress->LabelConvertInfo()->font().pointSize(), basePoints + 11);
+    // Designed sizes are the least; larger text makes the window larger, never clipped.
+    QVERIFY(progress->width() >= 445 && progress->height() >= 156);
+    QVERIFY(progress->ButtonStop()->geometry().bottom() < progress->height());
     progress->hide();
 
     TFormOpenOutputConfirmation dialog(m_main.get());
@@ -340,8 +408,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     QTRY_COMPARE(progress->LabelConvertInfo()->text(),
                  QString("Convert file \"%1\" to \"%2\", please wait...")
                      .arg(inputs[2], m_docs->filePath("3slow.doc")));
-    QCOMPARE(progress->sGauge()->maximum(), 5);
-    QCOMPARE(progress->sGauge()->value(), 3);
+    QCOMPARE(GaugeShare(progress->sGauge()), 3.0 / 5);
 
     QVERIFY(progress->ButtonStop()->isEnabled());
     progress->ButtonStop()->click();
@@ -491,6 +558,8 @@ void TestBatchRun::failedConverterMarksTheRowAndGoesOn_data()
     QTest::newRow("exit code 3") << "exit3.pdf" << "error: cannot write output";
     QTest::newRow("no output") << "nooutput.pdf" << "The converter wrote no output file.";
     QTest::newRow("killed by a signal") << "crash.pdf" << "The converter stopped unexpectedly.";
+    QTest::newRow("last error line, amid other lines, as plain text")
+        << "noisy.pdf" << "error: <font color=red size=7>disk full</font>";
 }
 
 void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
@@ -507,6 +576,8 @@ void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
     QCOMPARE(m_list->status(1), int(ConversionListModel::StatusFailed));
     QCOMPARE(m_list->statusToolTip(1), toolTip);
+    QCOMPARE(Shown(m_list->data(m_list->index(1, ConversionListModel::ColStatus), Qt::ToolTipRole).toString()),
+             toolTip);
     QCOMPARE(m_list->status(2), int(ConversionListModel::StatusConverted));
     QCOMPARE(m_run->failedCount(), 1);
     QCOMPARE(m_watcher->seen.size(), 1);
@@ -562,6 +633,156 @@ void TestBatchRun::missingConverterEndsTheRunWithOneError()
     QVERIFY(error.mainEnabled);
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusWaiting));
     QCOMPARE(m_list->status(1), int(ConversionListModel::StatusWaiting));
+}
+
+void TestBatchRun::namesThatAreNotUtf8AreRefusedOnTheirRows()
+{
+    // Names are bytes: these must not merge into one row, and none may reach the converter
+    // under a changed name.
+    const QByteArray root = QFile::encodeName(m_docs->path()) + '/';
+    const QList<QByteArray> names = {"bad\xff.pdf", "bad\xfe.pdf", "lat\xe9.pdf", "good.pdf",
+                                     "dir\xe9/inside.pdf"};
+    QVERIFY(::mkdir((root + "dir\xe9").constData(), 0700) == 0);
+    for (const QByteArray &name : names) {
+        const int fd = ::open((root + name).constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    FolderFinder finder;
+    finder.onMatch = [this](const ListedFile &file) { m_list->AddFile(file); };
+    finder.search(m_docs->path());
+    QCOMPARE(m_list->count(), names.size());
+
+    QStringList shown;
+    for (int row = 0; row < m_list->count(); ++row) {
+        shown.append(m_list->filePath(row));
+        const bool good = m_list->fileName(row) == u"good.pdf";
+        QCOMPARE(m_list->hasExactName(row), good);
+        QCOMPARE(m_list->status(row), int(good ? ConversionListModel::StatusWaiting
+                                               : ConversionListModel::StatusFailed));
+        if (!good)
+            QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
+    }
+    shown.sort();
+    const QString docs = m_docs->path() + '/';
+    QCOMPARE(shown, QStringList({docs + "bad\\xFE.pdf", docs + "bad\\xFF.pdf",
+                                 docs + "dir\\xE9/inside.pdf", docs + "good.pdf",
+                                 docs + "lat\\xE9.pdf"}));
+
+    core::AppSettings().PlayASoundWhenFinished = true;
+    m_watcher->answer = [](QWidget *w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); };
+    runToEnd();
+    QCOMPARE(calls().size(), 1);
+    QCOMPARE(calls().first().at(1), docs + "good.pdf");
+    QCOMPARE(m_run->failedCount(), 4);
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (!m_list->hasExactName(row))
+            QCOMPARE(m_list->statusToolTip(row), core::NotUtf8NameReason());
+    }
+
+    // A drop or the file dialog hands the name over as text, the odd byte already replaced:
+    // the files it may stand for are listed, refused, and no other file is.
+    m_list->clear();
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "lat\xe9.pdf")}), 1);
+    QCOMPARE(m_list->filePath(0), docs + "lat\\xE9.pdf");
+    QVERIFY(!m_list->hasExactName(0));
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "bad\xff.pdf")}), 1);
+    QCOMPARE(m_list->count(), 3);   // both "bad" files read as that text
+    QCOMPARE(m_list->AddFileList({QFile::decodeName(root + "bad\xff.pdf")}), 0);
+    QCOMPARE(m_list->AddFileList({docs + "missing\xef\xbf\xbd.pdf"}), 0);
+    QCOMPARE(m_list->count(), 3);
+}
+
+void TestBatchRun::namesShowAsPlainTextOnOneLine_data()
+{
+    QTest::addColumn<QString>("base");    // the file's name without ".pdf"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("markup") << "<font color=red size=7>slow" << "<font color=red size=7>slow";
+    QTest::newRow("line break") << "two\nlines slow" << "two\\nlines slow";
+}
+
+void TestBatchRun::namesShowAsPlainTextOnOneLine()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, shown);
+    QVERIFY(!addPdf(base + ".pdf").isEmpty());
+    const QString docs = m_docs->path() + '/';
+    QCOMPARE(Shown(m_list->data(m_list->index(0, ConversionListModel::ColFileName), Qt::ToolTipRole).toString()),
+             docs + shown + ".pdf");
+    QCOMPARE(m_list->data(m_list->index(0, ConversionListModel::ColFileName)).toString(), shown + ".pdf");
+
+    m_run->StartConversion();
+    QLabel *info = m_run->progressForm()->LabelConvertInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(info->text(),
+                              QString("Convert file \"%1.pdf\" to \"%1.doc\", please wait...").arg(docs + shown),
+                              10000);
+    QCOMPARE(info->textFormat(), Qt::PlainText);
+    m_run->progressForm()->ButtonStop()->click();
+}
+
+void TestBatchRun::pageProgress_data()
+{
+    // The second of two files prints these lines and keeps working.
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<double>("share");
+    QTest::newRow("none: as an older converter") << QByteArray() << QString() << 1.0;
+    QTest::newRow("first page") << QByteArray("progress: 0/4\nprogress: 1/4\n") << "Page 1 of 4" << 0.625;
+    QTest::newRow("last line counts") << QByteArray("progress: 1/4\nprogress: 3/4\n") << "Page 3 of 4" << 0.875;
+    QTest::newRow("all done") << QByteArray("progress: 500/500\n") << "Page 500 of 500" << 1.0;
+    QTest::newRow("garbage only") << QByteArray("progress: lots\nprogress: 2/x\nprogress:\n") << QString() << 1.0;
+    QTest::newRow("garbage between")
+        << QByteArray("progress: 1/4\nprogress: 9/4\nprogress: 2/4 \x01\nprogress: 2/4\r\n") << "Page 2 of 4" << 0.75;
+}
+
+void TestBatchRun::pageProgress()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, pages);
+    QFETCH(double, share);
+    QFile script(m_program->filePath("progress.txt"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(lines);
+    script.close();
+    QVERIFY(!addPdf("first.pdf").isEmpty());
+    QVERIFY(!addPdf("second-progress.pdf").isEmpty());
+    m_run->StartConversion();
+    TProgressForm *progress = m_run->progressForm();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("second-progress.doc")), 10000);
+    QTRY_COMPARE(progress->LabelPages()->text(), pages);
+    QTRY_VERIFY2(qAbs(GaugeShare(progress->sGauge()) - share) < 0.001,
+                 qPrintable(QString::number(GaugeShare(progress->sGauge()))));
+    // The texts above stay as they were.
+    QTRY_COMPARE(progress->LabelConvertInfo()->text(),
+                 QString("Convert file \"%1\" to \"%2\", please wait...")
+                     .arg(m_docs->filePath("second-progress.pdf"), m_docs->filePath("second-progress.doc")));
+    QCOMPARE(progress->findChild<QLabel *>("LabelConverting")->text(), QString("Converting..."));
+    progress->ButtonStop()->click();
+}
+
+void TestBatchRun::cancelEndsEveryProcessOfTheConverter_data()
+{
+    QTest::addColumn<bool>("childIgnoresTerm");
+    QTest::newRow("child ends on SIGTERM") << false;
+    QTest::newRow("child ignores SIGTERM, killed after the grace") << true;
+}
+
+void TestBatchRun::cancelEndsEveryProcessOfTheConverter()
+{
+    QFETCH(bool, childIgnoresTerm);
+    if (childIgnoresTerm)
+        QVERIFY(WriteMarker(m_program->filePath("child-ignores-term")));
+    m_run->setCancelGraceMs(300);
+    QVERIFY(!addPdf("forks.pdf").isEmpty());
+    m_run->StartConversion();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("forks.doc")), 10000);
+    QByteArray child;
+    QTRY_VERIFY(!(child = ReadTrimmed(m_program->filePath("child.pid"))).isEmpty());
+    QVERIFY(ProcessAlive(child));
+
+    m_run->progressForm()->ButtonStop()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessAlive(child), 10000);
+    QVERIFY(!QFile::exists(m_program->filePath("late")));
 }
 
 QTEST_MAIN(TestBatchRun)

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTableView>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -86,6 +87,7 @@ private slots:
     void addFilesDialog();
     void addFolderPicker();
     void doubleClickOnEmptyListOpensDialog();
+    void searchTextShowsTheFolderPlainOnOneLine();
 };
 
 void TestAddingFiles::folderSearch()
@@ -415,6 +417,25 @@ void TestAddingFiles::doubleClickOnEmptyListOpensDialog()
     });
     QTest::mouseDClick(form.grid()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
     QVERIFY(dialogOpened);
+}
+
+void TestAddingFiles::searchTextShowsTheFolderPlainOnOneLine()
+{
+    TestProgramFolder folder;
+    QTemporaryDir dir;
+    const QString odd = dir.filePath("<font color=red size=7>two\nlines");
+    Touch(odd + "/doc.pdf");
+    TFormMain form;
+    QString seen;
+    Qt::TextFormat format = Qt::AutoText;
+    connect(form.list(), &QAbstractItemModel::rowsInserted, &form, [&] {
+        seen = form.statusSearchText();
+        format = form.findChild<QLabel *>("StatusPanel0")->textFormat();
+    });
+    form.findChild<FolderFinder *>("DIWildFileFinder")->setProgressInterval(0);
+    form.AddFolder(odd);
+    QCOMPARE(seen, "Searching path... - Press ESC to cancel (" + dir.path() + "/<font color=red size=7>two\\nlines)");
+    QCOMPARE(format, Qt::PlainText);
 }
 
 QTEST_MAIN(TestAddingFiles)
