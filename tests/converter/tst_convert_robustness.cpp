@@ -231,7 +231,7 @@ void TestConvertRobustness::pageTooLarge_data()
     QTest::addColumn<QString>("memoryMb");
     QTest::addColumn<QString>("reason");
     QTest::newRow("beyond the format") << 14400.0 << "2400" << "" << "pixels a side";
-    QTest::newRow("beyond the memory cap") << 612.0 << "1200" << "100" << "the limit is 50 MB";
+    QTest::newRow("beyond the memory cap") << 612.0 << "1200" << "100" << "the limit is 37 MB";
 }
 
 // A page too large for memory at the chosen resolution is refused with its size, before any
