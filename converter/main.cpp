@@ -43,10 +43,12 @@ std::chrono::milliseconds milliseconds(double seconds)
     return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 1e9) * 1000));
 }
 
-// The whole document: the page budget for every page and one more, at most 10 minutes.
-std::chrono::milliseconds documentTimeLimit(std::chrono::milliseconds perPage, size_t pages)
+// The whole document: a page budget and its grace for every page and one more, at most
+// 10 minutes.
+std::chrono::milliseconds documentTimeLimit(const PageBudget &budget, size_t pages)
 {
-    const double fallback = std::min(600.0, perPage.count() / 1000.0 * double(pages + 1));
+    const double perPage = double((budget.perPage() + budget.grace()).count()) / 1000.0;
+    const double fallback = std::min(600.0, perPage * double(pages + 1));
     return milliseconds(secondsFromEnvironment("PDFBATCH_DOCUMENT_SECONDS", fallback));
 }
 
@@ -107,7 +109,7 @@ int run(const std::vector<std::string> &args)
     const DocumentPtr doc = openInputPdf(ctx, job.input);
     const int pageCount = countPages(ctx, doc.get(), job.input);
     Session session{ctx, doc.get(), selectPages(job.firstPage, job.lastPage, pageCount), out, budget};
-    budget.setDocumentLimit(documentTimeLimit(perPage, session.pages.size()));
+    budget.setDocumentLimit(documentTimeLimit(budget, session.pages.size()));
     dispatch(job, session);
     out.commit();
     return ExitDone;

@@ -13,7 +13,7 @@ PACKAGES=(
   libmupdf-dev libtiff-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev
   # tests
-  python3 python3-xlrd
+  python3 python3-xlrd time
   # running without a display, and the benchmarks' reference tools
   xvfb xauth mupdf-tools poppler-utils ghostscript
 )
