@@ -34,6 +34,7 @@ private slots:
     void rollbackRemovesEverythingItMade();
     void discardedFileIsNotCommitted();
     void inputIsNeverAnOutput();
+    void failedRenameRestoresWhatWasReplaced();
 };
 
 void TestOutputTransaction::commitReplacesFilesAndFolders()
@@ -101,6 +102,29 @@ void TestOutputTransaction::inputIsNeverAnOutput()
         QCOMPARE(e.exitCode, int(ExitFailed));
     }
     QCOMPARE(listTree(dir.path()), QStringList{"doc.tif"});
+}
+
+// A rename that fails after others succeeded (here: a name longer than the file system
+// allows) puts back the files already replaced and removes the ones already added.
+void TestOutputTransaction::failedRenameRestoresWhatWasReplaced()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    writeText(root + "/a.txt", "old a");
+    {
+        OutputTransaction out;
+        writeText(out.stageFile(root + "/a.txt"), "new a");
+        writeText(out.stageFile(root + "/b.txt"), "new b");
+        writeText(out.stageFile(root + "/" + std::string(300, 'c') + ".txt"), "c");
+        try {
+            out.commit();
+            QFAIL("the commit succeeded");
+        } catch (const ConvError &e) {
+            QCOMPARE(e.exitCode, int(ExitFailed));
+        }
+    }
+    QCOMPARE(listTree(dir.path()), QStringList{"a.txt"});
+    QCOMPARE(readText(dir.filePath("a.txt")), QByteArray("old a"));
 }
 
 QTEST_GUILESS_MAIN(TestOutputTransaction)
