@@ -278,7 +278,15 @@ int renameNoReplace(const char *from, const char *to)
         unlink(from);
         return 0;
     }
-    return -1;
+    if (errno == EEXIST)
+        return -1;
+    // No hard links either (FAT, some network shares): check, then rename.
+    struct stat st {};
+    if (lstat(to, &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
 }
 
 } // namespace
