@@ -54,10 +54,11 @@ std::chrono::milliseconds documentTimeLimit(const PageBudget &budget, size_t pag
 
 // Everything the process allocates stays within the cap, not only what MuPDF allocates: the
 // writable memory of the process is limited to it, plus the address space reserved for the
-// thread stacks (reserved, not used). MuPDF gets the cap less a share for our own work.
+// thread stacks (reserved, mostly not used) and 64 MB for the program and its libraries. MuPDF
+// gets the cap less a share for our own work.
 size_t limitProcessMemory(size_t cap)
 {
-    const size_t stacks = size_t(renderThreadCount() + 2) * (8u << 20);
+    const size_t stacks = size_t(renderThreadCount() + 2) * (8u << 20) + (size_t(64) << 20);
     struct rlimit data {};
     if (getrlimit(RLIMIT_DATA, &data) == 0) {
         const rlim_t wanted = rlim_t(cap + stacks);

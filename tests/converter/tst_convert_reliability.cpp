@@ -158,6 +158,8 @@ private slots:
     void pageCountComesFromThePageTree_data();
     void pageCountComesFromThePageTree();
     void memoryCapHoldsForTheWholeProcess();
+    void scarceMemoryNeverCrashes_data();
+    void scarceMemoryNeverCrashes();
 
 private:
     QTemporaryDir m_dir;
@@ -547,6 +549,29 @@ void TestConvertReliability::memoryCapHoldsForTheWholeProcess()
     QVERIFY(m.exitCode == 0 || m.exitCode == 3);
     // The program's own code and the thread stacks come on top of the cap.
     QVERIFY2(m.peakKb < (capMb + 80) * 1024, qPrintable(QString::number(m.peakKb)));
+}
+
+void TestConvertReliability::scarceMemoryNeverCrashes_data()
+{
+    QTest::addColumn<QString>("memoryMb");
+    for (const char *mb : {"1", "2", "4", "6", "8"})
+        QTest::newRow(mb) << mb;
+}
+
+// With 64 render threads and little memory, starting the workers fails part-way: the run ends
+// with an error line (or converts), never with a crash.
+void TestConvertReliability::scarceMemoryNeverCrashes()
+{
+    QFETCH(QString, memoryMb);
+    QTemporaryDir dir;
+    ConverterArgs args("IMAGE", m_threePages, dir.filePath("out/r.IMAGE"));
+    args.set(16, "PNG").set(17, "20");
+    const ConverterResult r = runConverter(args, {"PDFBATCH_THREADS=64", "PDFBATCH_MEMORY_MB=" + memoryMb});
+    QVERIFY(!r.crashed);
+    QVERIFY2(r.exitCode == 0 || r.exitCode == 3, r.err.constData());
+    if (r.exitCode == 3)
+        QCOMPARE(r.errorLines().size(), 1);
+    QVERIFY(!hasStagedFiles(dir.path()));
 }
 
 QTEST_GUILESS_MAIN(TestConvertReliability)
