@@ -1,19 +1,13 @@
 #include "OutputTransaction.h"
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <pthread.h>
-#include <sstream>
-#include <sys/file.h>
-#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +15,8 @@
 
 #include "ConvError.h"
 #include "Diagnostics.h"
+#include "ImageFolderList.h"
+#include "StagedFile.h"
 
 namespace fs = std::filesystem;
 
@@ -40,8 +36,6 @@ struct OutputTransaction::Entry {
 namespace {
 
 constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
-constexpr char kFolderMarker[] = "folder created by a conversion\n";
-constexpr char kManifestName[] = ".pdfbatch-images";
 
 // The transaction whose files the signal handler removes, the thread that runs the handler,
 // and the message of a run ended from another thread. Process-wide by necessity: a signal
@@ -54,20 +48,6 @@ std::atomic<bool> g_committing{false};
 char g_endRunLine[1024];
 size_t g_endRunLength = 0;
 
-void writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
-                continue;
-            return;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-}
-
 std::string errnoText(int err)
 {
     return std::strerror(err);
@@ -79,89 +59,6 @@ char *copyOf(const std::string &s)
     if (!p)
         throw std::bad_alloc();
     return p;
-}
-
-std::string randomSuffix()
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static unsigned counter = 0;
-    unsigned char bytes[6];
-    if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
-        unsigned x = unsigned(getpid()) * 2654435761u + ++counter * 40503u + unsigned(time(nullptr));
-        for (unsigned char &b : bytes) {
-            x = x * 1103515245u + 12345u;
-            b = (unsigned char)(x >> 24);
-        }
-    }
-    std::string s(6, 'A');
-    for (size_t i = 0; i < 6; ++i)
-        s[i] = alphabet[bytes[i] % 62];
-    return s;
-}
-
-// ".<name>.part-XXXXXX" beside the name; the name is cut so the result stays within NAME_MAX.
-std::string stagedNameIn(const fs::path &folder, std::string name)
-{
-    if (name.size() > 200)
-        name.resize(200);
-    return (folder / ("." + name + ".part-" + randomSuffix())).string();
-}
-
-// Whether a folder entry has the form of a staged name.
-bool isStagedName(const char *name)
-{
-    const size_t n = std::strlen(name);
-    constexpr size_t tail = 6 + 6; // ".part-" + XXXXXX
-    if (n < 2 + tail || name[0] != '.')
-        return false;
-    if (std::strncmp(name + n - tail, ".part-", 6) != 0)
-        return false;
-    for (size_t i = n - 6; i < n; ++i)
-        if (!std::isalnum((unsigned char)name[i]))
-            return false;
-    return true;
-}
-
-// Creates the file folder/.<name>.part-XXXXXX with the given content and an flock on it that
-// lasts while lockFd stays open. With O_TMPFILE the file gets its name only once it is locked,
-// so a cleaning run never sees it unlocked.
-std::string createLocked(const fs::path &folder, const std::string &name, const std::string &content,
-                         int &lockFd)
-{
-    lockFd = -1;
-    const std::string dir = folder.empty() ? std::string(".") : folder.string();
-    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        flock(fd, LOCK_EX);
-        if (!content.empty())
-            writeAll(fd, content.data(), content.size());
-        char proc[64];
-        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string path = stagedNameIn(folder, name);
-            if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                lockFd = fd;
-                return path;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        close(fd); // no /proc or no linking here: name it first, then lock it
-    }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = stagedNameIn(folder, name);
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            break;
-        flock(fd, LOCK_EX);
-        if (!content.empty())
-            writeAll(fd, content.data(), content.size());
-        lockFd = fd;
-        return path;
-    }
-    throw ConvError(ExitFailed, "cannot write in the folder \"" + dir + "\": " + errnoText(errno));
 }
 
 std::string describeNonFile(mode_t mode)
@@ -177,124 +74,7 @@ std::string describeNonFile(mode_t mode)
     return "it is not a regular file";
 }
 
-// Removes the staged files in folder that no live run holds, and the folders that killed runs
-// created there when they are empty.
-void cleanStale(const std::string &folder, int depth)
-{
-    const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    DIR *dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return;
-    }
-    std::vector<std::string> stale;
-    while (const dirent *d = readdir(dir))
-        if (isStagedName(d->d_name))
-            stale.emplace_back(d->d_name);
-    closedir(dir);
-    for (const std::string &name : stale) {
-        const std::string path = (fs::path(folder) / name).string();
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat held {}, named {};
-        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-            lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
-            named.st_ino != held.st_ino) {
-            close(fd);
-            continue;
-        }
-        char head[sizeof kFolderMarker] = {};
-        const bool marker = held.st_size == ssize_t(sizeof kFolderMarker - 1) &&
-                            pread(fd, head, sizeof head - 1, 0) == ssize_t(sizeof kFolderMarker - 1) &&
-                            std::strcmp(head, kFolderMarker) == 0;
-        if (marker && depth < 16) {
-            // ".<folder>.part-XXXXXX": the folder it claims is beside it.
-            const std::string claimed = (fs::path(folder) / name.substr(1, name.size() - 1 - 12)).string();
-            cleanStale(claimed, depth + 1);
-            rmdir(claimed.c_str());
-        }
-        unlink(path.c_str());
-        close(fd);
-    }
-}
-
-struct Stamp {
-    long long size = -1;
-    long long sec = 0;
-    long long nsec = 0;
-    bool operator==(const Stamp &o) const { return size == o.size && sec == o.sec && nsec == o.nsec; }
-};
-
-Stamp stampOf(const struct stat &st)
-{
-    return {(long long)st.st_size, (long long)st.st_mtim.tv_sec, (long long)st.st_mtim.tv_nsec};
-}
-
-// The list of the files of ours in a folder: "size seconds nanoseconds name" per line.
-std::map<std::string, Stamp> readManifest(const std::string &folder)
-{
-    std::map<std::string, Stamp> files;
-    std::FILE *f = std::fopen((fs::path(folder) / kManifestName).c_str(), "rb");
-    if (!f)
-        return files;
-    char line[4096];
-    while (std::fgets(line, sizeof line, f)) {
-        Stamp s;
-        int consumed = 0;
-        if (std::sscanf(line, "%lld %lld %lld %n", &s.size, &s.sec, &s.nsec, &consumed) != 3)
-            continue;
-        std::string name = line + consumed;
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        if (!name.empty() && name.find('/') == std::string::npos)
-            files[name] = s;
-    }
-    std::fclose(f);
-    return files;
-}
-
-bool isOurs(const std::string &folder, const std::string &name)
-{
-    struct stat st {};
-    if (lstat((fs::path(folder) / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    const auto files = readManifest(folder);
-    const auto it = files.find(name);
-    return it != files.end() && it->second == stampOf(st);
-}
-
-// Renames without replacing: fails with EEXIST when the name is taken.
-int renameNoReplace(const char *from, const char *to)
-{
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-    // The file system cannot rename without replacing: a hard link can be made only to a free name.
-    if (link(from, to) == 0) {
-        unlink(from);
-        return 0;
-    }
-    if (errno == EEXIST)
-        return -1;
-    // No hard links either (FAT, some network shares): check, then rename.
-    struct stat st {};
-    if (lstat(to, &st) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return rename(from, to);
-}
-
 } // namespace
-
-int openStagedForWriting(const std::string &stagedPath)
-{
-    return open(stagedPath.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-}
 
 TerminationSignalBlock::TerminationSignalBlock()
 {
@@ -384,7 +164,7 @@ void OutputTransaction::makeParent(const std::string &finalPath)
     for (const fs::path &p : missing) {
         TerminationSignalBlock block; // the marker and the folder are registered as they appear
         int markerFd = -1;
-        const std::string marker = createLocked(p.parent_path(), p.filename().string(), kFolderMarker, markerFd);
+        const std::string marker = createLockedStagedFile(p.parent_path(), p.filename().string(), kFolderMarker, markerFd);
         append(Entry{copyOf(marker), nullptr, nullptr, markerFd, false, false, false, false});
         if (mkdir(p.c_str(), 0777) != 0) {
             if (errno == EEXIST && fs::is_directory(p, ec))
@@ -402,7 +182,7 @@ void OutputTransaction::makeParent(const std::string &finalPath)
 void OutputTransaction::cleanStaleOnce(const std::string &folder)
 {
     if (m_cleanedFolders.insert(folder).second)
-        cleanStale(folder.empty() ? std::string(".") : folder, 0);
+        removeStaleStagedFiles(folder);
 }
 
 void OutputTransaction::checkTarget(const std::string &finalPath) const
@@ -422,7 +202,7 @@ std::string OutputTransaction::stage(const std::string &finalPath, bool replace,
     cleanStaleOnce(folder);
     TerminationSignalBlock block; // no window between creating the file and registering it
     int fd = -1;
-    const std::string staged = createLocked(target.parent_path(), target.filename().string(), {}, fd);
+    const std::string staged = createLockedStagedFile(target.parent_path(), target.filename().string(), {}, fd);
     if (fd >= 0 && m_locked >= m_lockLimit) {
         close(fd); // out of descriptors: this one stays unlocked
         fd = -1;
@@ -464,7 +244,7 @@ std::string OutputTransaction::stageFileInFolder(const std::string &folder, cons
     makeParent(finalPath);
     struct stat st {};
     const bool exists = lstat(finalPath.c_str(), &st) == 0;
-    if (exists && !isOurs(folder, fileName))
+    if (exists && !isListedUnchanged(folder, fileName))
         throw ConvError(ExitFailed, "cannot write \"" + finalPath +
                                         "\": a file of that name that this program did not write is in the way");
     return stage(finalPath, exists, true);
@@ -499,8 +279,8 @@ void OutputTransaction::stageManifests()
         if (m_entries[i].owned)
             byFolder[fs::path(m_entries[i].finalPath).parent_path().string()].push_back(i);
     for (const auto &[folder, indexes] : byFolder) {
-        std::map<std::string, Stamp> files;
-        for (const auto &[name, stamp] : readManifest(folder)) {
+        std::map<std::string, FileStamp> files;
+        for (const auto &[name, stamp] : readImageFolderList(folder)) {
             struct stat st {};
             if (lstat((fs::path(folder) / name).c_str(), &st) == 0 && stampOf(st) == stamp)
                 files[name] = stamp;
@@ -512,14 +292,11 @@ void OutputTransaction::stageManifests()
                                                 "\": " + errnoText(errno));
             files[fs::path(m_entries[i].finalPath).filename().string()] = stampOf(st);
         }
-        std::ostringstream text;
-        for (const auto &[name, s] : files)
-            text << s.size << ' ' << s.sec << ' ' << s.nsec << ' ' << name << '\n';
-        const std::string manifest = (fs::path(folder) / kManifestName).string();
+        const std::string manifest = (fs::path(folder) / kImageFolderListName).string();
         struct stat st {};
         const std::string staged = stage(manifest, lstat(manifest.c_str(), &st) == 0, false);
         const int fd = openStagedForWriting(staged);
-        const std::string bytes = text.str();
+        const std::string bytes = imageFolderListText(files);
         bool ok = fd >= 0;
         if (ok) {
             writeAll(fd, bytes.data(), bytes.size());
@@ -556,7 +333,7 @@ void OutputTransaction::commit()
                             "cannot write \"" + target + "\": the name was taken by another run meanwhile");
         }
         const fs::path p(target);
-        if (e.owned && !isOurs(p.parent_path().string(), p.filename().string())) {
+        if (e.owned && !isListedUnchanged(p.parent_path().string(), p.filename().string())) {
             g_committing.store(false);
             throw ConvError(ExitFailed, "cannot write \"" + target +
                                             "\": a file of that name that this program did not write is in the way");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "StagedFile.h"
+
 namespace conv {
 
 // All files of one run appear complete or not at all. Every output is written to a temporary
@@ -83,11 +85,6 @@ private:
     size_t m_lockLimit = 0; // staged files beyond this many are not held open
     size_t m_locked = 0;
 };
-
-// Opens a staged file for writing (truncating it) without ever creating it: once the signal
-// handler has removed a staged file, a thread still writing cannot bring it back.
-// Returns -1 with errno set on failure.
-int openStagedForWriting(const std::string &stagedPath);
 
 // Blocks the termination signals on the calling thread for its lifetime; threads started
 // inside it inherit the mask.
