@@ -129,8 +129,8 @@ def hostile():
         b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
         b"<< /Length %d /Filter [/FlateDecode /FlateDecode] >>\nstream\n" % len(packed) + packed + b"\nendstream",
     ])
-    # A flate bomb as an image: 30000 x 30000 grey from a few hundred kB.
-    bomb = zlib.compress(bytes(30000 * 30000 // 16), 9)
+    # A flate bomb as an image: 30000 x 7500 grey (225 MB) from a few hundred kB.
+    bomb = zlib.compress(bytes(30000 * 7500), 9)
     files["image-bomb"] = one_page(b"q 500 0 0 500 50 50 cm /Im Do Q", b"/XObject << /Im 5 0 R >>",
                                    [b"<< /Length %d /Type /XObject /Subtype /Image /Width 30000 /Height 7500 "
                                     b"/BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode >>\nstream\n"
