@@ -307,7 +307,7 @@ std::string commentStream(size_t runs)
 
 } // namespace
 
-std::string pdfWithEndlessComment(int megabytes)
+std::string pdfWithEndlessComment(int megabytes, bool plainFirstPage)
 {
     const std::string inner = commentStream(size_t(megabytes) * (1 << 20) / 258);
     uLongf size = compressBound(uLong(inner.size()));
@@ -318,9 +318,12 @@ std::string pdfWithEndlessComment(int megabytes)
     outer.resize(size);
     return rawPdf({
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        plainFirstPage ? "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>"
+                       : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
         streamObject(outer, "/Filter [/FlateDecode /FlateDecode]"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
+        streamObject("0 0 1 rg 10 10 100 100 re f"),
     });
 }
 

@@ -340,8 +340,9 @@ void TestConvertReliability::outputNameTakenMeanwhile()
     QFETCH(bool, existedAtStart);
     QFETCH(int, exitCode);
     QTemporaryDir dir;
+    // Page 1 is quick, page 2 takes seconds: the other file appears in between.
     const QString in = dir.filePath("long.pdf");
-    writePdf(in.toStdString(), samplePages(150, false));
+    writeFile(in.toStdString(), pdfWithEndlessComment(2048, true));
     const QString out = dir.filePath("out.doc");
     if (existedAtStart)
         writeFile(out.toStdString(), "earlier result");
