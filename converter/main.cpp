@@ -62,7 +62,7 @@ size_t limitProcessMemory(size_t cap)
     struct rlimit data {};
     if (getrlimit(RLIMIT_DATA, &data) == 0) {
         const rlim_t wanted = rlim_t(cap + stacks);
-        if (data.rlim_max == RLIM_INFINITY || wanted < data.rlim_max) {
+        if (data.rlim_cur == RLIM_INFINITY || wanted < data.rlim_cur) { // never raise a limit
             data.rlim_cur = wanted;
             setrlimit(RLIMIT_DATA, &data);
         }
