@@ -211,12 +211,16 @@ Exit codes:
   0  done
   1  bad arguments, or a page range that selects no page
   2  the input cannot be opened (missing, not a PDF, needs a password)
-  3  the output cannot be written or no page could be converted
+  3  the output cannot be written, no page could be converted, or a time limit passed
+  4  (reserved) the document needs a password
+  5  an output name that was free at the start was taken meanwhile; nothing written
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
+Standard output has "progress: N/M" lines (N pages of the range done, M in the range).
 Output appears complete or not at all.
 
 Environment: PDFBATCH_THREADS (worker threads), PDFBATCH_PAGE_SECONDS (time budget of a
-page, default 20), PDFBATCH_MEMORY_MB (memory cap).
+page, default 20), PDFBATCH_DOCUMENT_SECONDS (time limit of the document, default the page
+budgets, at most 600), PDFBATCH_MEMORY_MB (memory cap).
 )HELP";
 }
 

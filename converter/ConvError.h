@@ -10,6 +10,8 @@ enum ExitCode : int {
     ExitBadArguments = 1, // bad word or number, empty page range
     ExitBadInput = 2,     // input missing, not a PDF, needs a password
     ExitFailed = 3,       // output cannot be written or conversion failed
+    // 4 is reserved: the document needs a password that was not given.
+    ExitTaken = 5,        // an output name that was free at the start was taken meanwhile
 };
 
 // Ends the run: main prints "error: <what()>" and exits with exitCode.

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ConvError.h"
 #include "ImageWriters.h"
@@ -43,6 +45,10 @@ void ConvertImage(const Job &job, Session &session)
     const ImageFormat format = formatFromWord(job.imageFormat);
     const Depth depth = depthFromWord(job.imageColorDepth);
     const bool onePage = session.pages.size() == 1;
+    std::vector<std::string> targets;
+    for (int page : session.pages)
+        targets.push_back(imageFileName(job.output, page + 1, onePage, format));
+    session.out.noteTargets(targets);
 
     RenderSettings s;
     s.gray = rendersGray(depth);

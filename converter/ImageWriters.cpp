@@ -64,10 +64,25 @@ unsigned pixelsPerMetre(int dpi)
 
 // ---- PNG ------------------------------------------------------------------------------------
 
+// libpng prints its errors and warnings on stderr unless told otherwise; ours carry the reason.
+struct PngMessage {
+    char text[256] = "PNG encoding failed";
+};
+
+void pngError(png_structp png, png_const_charp message)
+{
+    auto *m = static_cast<PngMessage *>(png_get_error_ptr(png));
+    std::snprintf(m->text, sizeof m->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
 void writePng(const std::string &path, Depth depth, const Raster &r)
 {
     File f = openForWriting(path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngMessage message;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, pngError, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -78,7 +93,7 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
     // libpng reports errors by longjmp; nothing with a destructor is created below.
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw ConvError(ExitFailed, "PNG encoding failed");
+        throw ConvError(ExitFailed, message.text);
     }
     png_init_io(png, f.get());
     // Measured on text and photo pages: zlib's fastest level with the "up" filter costs a
@@ -123,6 +138,7 @@ void writeJpg(const std::string &path, Depth depth, const Raster &r)
         e->mgr.format_message(c, e->message);
         std::longjmp(e->jump, 1);
     };
+    err.mgr.output_message = [](j_common_ptr) {}; // warnings would go to stderr
     const int ch = depth == Depth::Mono ? 1 : 3;
     std::vector<unsigned char> row(size_t(r.width) * 3 + 8);
     if (setjmp(err.jump)) {

@@ -33,7 +33,7 @@ bool hasPdfHeader(const std::string &path)
 
 } // namespace
 
-fz_document *openInputPdf(fz_context *ctx, const std::string &path)
+DocumentPtr openInputPdf(fz_context *ctx, const std::string &path)
 {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0)
@@ -47,25 +47,113 @@ fz_document *openInputPdf(fz_context *ctx, const std::string &path)
     if (!hasPdfHeader(path))
         badInput(path, "not a PDF file");
 
-    fz_document *doc = nullptr;
+    fz_document *raw = nullptr;
     char message[256] = "";
     fz_try(ctx)
-        doc = &pdf_open_document(ctx, path.c_str())->super;
+        raw = &pdf_open_document(ctx, path.c_str())->super;
     fz_catch(ctx)
         fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+    DocumentPtr doc = fzOwn<DocumentPtr>(ctx, raw);
     if (!doc)
         badInput(path, std::string("damaged or not a PDF file (") + message + ")");
 
     bool locked = false;
     fz_try(ctx)
-        locked = fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, "");
+        locked = fz_needs_password(ctx, raw) && !fz_authenticate_password(ctx, raw, "");
     fz_catch(ctx)
         locked = true;
-    if (locked) {
-        fz_drop_document(ctx, doc);
+    if (locked)
         badInput(path, "the document is protected by a password");
-    }
     return doc;
+}
+
+namespace {
+
+struct KidFacts {
+    bool exists = false; // there is a kid at that index
+    bool isNode = false; // a page-tree node (descend), else a page
+    int number = 0;      // its object number (0: direct object)
+    pdf_obj *obj = nullptr;
+};
+
+// The kid at index of a page-tree node, judged as MuPDF's page lookup judges it.
+KidFacts kidAt(fz_context *ctx, pdf_obj *node, int index)
+{
+    KidFacts k;
+    fz_try(ctx)
+    {
+        pdf_obj *kids = pdf_dict_get(ctx, node, PDF_NAME(Kids));
+        if (index < pdf_array_len(ctx, kids)) {
+            k.exists = true;
+            k.obj = pdf_array_get(ctx, kids, index);
+            k.number = pdf_to_num(ctx, k.obj);
+            pdf_obj *type = pdf_dict_get(ctx, k.obj, PDF_NAME(Type));
+            k.isNode = pdf_name_eq(ctx, type, PDF_NAME(Pages)) ||
+                       (!type && pdf_dict_get(ctx, k.obj, PDF_NAME(Kids)));
+        }
+    }
+    fz_catch(ctx)
+    {
+        k.isNode = false; // unreadable: one page that will fail
+    }
+    return k;
+}
+
+// Pages in the tree, counting no further than limit; -1 when there is no tree to walk.
+int countTreePages(fz_context *ctx, pdf_document *pdf, int limit)
+{
+    pdf_obj *root = nullptr;
+    fz_try(ctx)
+        root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
+    fz_catch(ctx)
+        root = nullptr;
+    if (!root)
+        return -1;
+    constexpr size_t kMaxDepth = 256;
+    struct Level {
+        pdf_obj *node;
+        int number;
+        int next;
+    };
+    std::vector<Level> path{{root, pdf_to_num(ctx, root), 0}};
+    int pages = 0;
+    while (!path.empty() && pages < limit) {
+        Level &level = path.back();
+        const KidFacts kid = kidAt(ctx, level.node, level.next++);
+        if (!kid.exists) {
+            path.pop_back();
+            continue;
+        }
+        const bool cycle = kid.number > 0 && std::any_of(path.begin(), path.end(), [&](const Level &l) {
+                               return l.number == kid.number;
+                           });
+        if (kid.isNode && !cycle && path.size() < kMaxDepth)
+            path.push_back({kid.obj, kid.number, 0});
+        else
+            ++pages;
+    }
+    return pages;
+}
+
+} // namespace
+
+int countPages(fz_context *ctx, fz_document *doc, const std::string &path)
+{
+    int declared = 0;
+    fz_try(ctx)
+        declared = fz_count_pages(ctx, doc);
+    fz_catch(ctx)
+        declared = -1;
+    if (declared < 0)
+        badInput(path, "its pages cannot be read");
+    if (pdf_document *pdf = pdf_document_from_fz_document(ctx, doc)) {
+        const int real = countTreePages(ctx, pdf, declared);
+        if (real >= 0)
+            declared = std::min(declared, real);
+    }
+    if (declared == 0)
+        badInput(path, "the document has no pages");
+    return declared;
 }
 
 std::vector<int> selectPages(int firstPage, int lastPage, int pageCount)

@@ -2,16 +2,19 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <mupdf/fitz.h>
-}
+#include "MupdfHandle.h"
 
 namespace conv {
 
 // Opens the input as a PDF. Throws ConvError with exit code 2 and the reason when the file is
-// missing, empty, not a PDF, unreadable or protected by a password. The caller drops the
-// document.
-fz_document *openInputPdf(fz_context *ctx, const std::string &path);
+// missing, empty, not a PDF, unreadable or protected by a password.
+DocumentPtr openInputPdf(fz_context *ctx, const std::string &path);
+
+// The number of pages: what the document declares (/Count), but no more than its page tree
+// really holds, so that a bogus count costs nothing. A kid that cannot be read or that closes a
+// cycle is one page (it fails when it is converted). Throws ConvError with exit code 2 when
+// the pages cannot be counted or there are none.
+int countPages(fz_context *ctx, fz_document *doc, const std::string &path);
 
 // The 0-based pages of the 1-based range first..last (-1 = open end), clamped to the
 // document. Throws ConvError with exit code 1 when the range selects no page.

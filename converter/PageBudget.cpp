@@ -1,5 +1,6 @@
 #include "PageBudget.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "MupdfContext.h"
@@ -7,8 +8,17 @@
 
 namespace conv {
 
+namespace {
+std::string secondsText(std::chrono::milliseconds d)
+{
+    const auto ms = d.count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+} // namespace
+
 PageBudget::PageBudget(std::chrono::milliseconds perPage, const MemoryCap *cap)
-    : m_perPage(perPage), m_cap(cap)
+    : m_perPage(perPage), m_start(std::chrono::steady_clock::now()),
+      m_documentLimit(std::chrono::minutes(10)), m_cap(cap)
 {
     TerminationSignalBlock block; // the watchdog never runs the signal handler
     m_thread = std::thread([this] { run(); });
@@ -24,6 +34,25 @@ PageBudget::~PageBudget()
     m_thread.join();
 }
 
+std::chrono::milliseconds PageBudget::grace() const
+{
+    return std::clamp(m_perPage / 4, std::chrono::milliseconds(1000), std::chrono::milliseconds(5000));
+}
+
+void PageBudget::setDocumentLimit(std::chrono::milliseconds limit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_documentLimit = limit;
+    }
+    m_wake.notify_all();
+}
+
+std::string PageBudget::budgetText() const
+{
+    return secondsText(m_perPage);
+}
+
 size_t PageBudget::memoryLimit() const
 {
     return m_cap ? m_cap->limit() : SIZE_MAX;
@@ -33,33 +62,40 @@ void PageBudget::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        auto next = std::chrono::steady_clock::time_point::max();
         const auto now = std::chrono::steady_clock::now();
+        const auto documentDeadline = m_start + m_documentLimit;
+        if (documentDeadline <= now) {
+            OutputTransaction::endRun("the document takes longer than " + secondsText(m_documentLimit) +
+                                      " to convert (the limit for the whole document)");
+            return;
+        }
+        auto next = documentDeadline;
         for (auto &w : m_watches) {
-            if (w.fired)
-                continue;
-            if (w.deadline <= now) {
+            if (!w.fired && w.deadline <= now) {
                 w.cookie->abort = 1;
                 w.fired = true;
-            } else {
-                next = std::min(next, w.deadline);
+                w.deadline = now + grace(); // from now on: the hard deadline
+            } else if (w.fired && w.deadline <= now) {
+                // The abort flag did not take: this work cannot be stopped any other way.
+                const std::string page = w.pageNumber > 0 ? "page " + std::to_string(w.pageNumber) + ": " : "";
+                OutputTransaction::endRun(page + "abandoned after " + budgetText() +
+                                          " (the page takes too long to process and does not stop)");
+                return;
             }
+            next = std::min(next, w.deadline);
         }
-        if (next == std::chrono::steady_clock::time_point::max())
-            m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, next);
+        m_wake.wait_until(lock, next);
     }
 }
 
-PageBudget::Guard::Guard(PageBudget &budget) : m_budget(budget)
+PageBudget::Guard::Guard(PageBudget &budget, int pageNumber) : m_budget(budget)
 {
     m_refusalsAtStart = budget.m_cap ? budget.m_cap->refusals() : 0;
     {
         std::lock_guard lock(budget.m_mutex);
         m_watch = budget.m_watches.insert(
             budget.m_watches.end(),
-            Watch{std::chrono::steady_clock::now() + budget.m_perPage, &m_cookie, false});
+            Watch{std::chrono::steady_clock::now() + budget.m_perPage, &m_cookie, false, pageNumber});
     }
     budget.m_wake.notify_all();
 }
@@ -78,12 +114,8 @@ bool PageBudget::Guard::timedOut() const
 
 std::string PageBudget::Guard::reason(const char *mupdfMessage) const
 {
-    if (timedOut()) {
-        const auto ms = m_budget.m_perPage.count();
-        const std::string amount = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
-                                                  : std::to_string(ms) + " ms";
-        return "abandoned after " + amount + " (the page takes too long to process)";
-    }
+    if (timedOut())
+        return "abandoned after " + m_budget.budgetText() + " (the page takes too long to process)";
     if (m_budget.m_cap && m_budget.m_cap->refusals() != m_refusalsAtStart)
         return "abandoned: the page needs more than the memory limit of " +
                std::to_string(m_budget.m_cap->limit() >> 20) + " MB";

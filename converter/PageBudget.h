@@ -20,14 +20,22 @@ class MemoryCap;
 // memory beyond the cap. Wrap each page's MuPDF calls in a Guard, pass guard.cookie() to
 // fz_run_page / fz_run_display_list, and on failure ask the guard for the reason.
 // Guards may live on any thread.
+//
+// Some MuPDF work never looks at the abort flag. When a page is still busy a grace period
+// after its budget (a quarter of the budget, 1 to 5 s), or when the whole document passes its
+// own limit, the run ends at once: exit code 3, "error: ...", staged files removed
+// (OutputTransaction::endRun).
 class PageBudget {
 public:
+    // The document's clock starts here; until setDocumentLimit() it is 10 minutes.
     PageBudget(std::chrono::milliseconds perPage, const MemoryCap *cap);
     ~PageBudget();
     PageBudget(const PageBudget &) = delete;
     PageBudget &operator=(const PageBudget &) = delete;
 
     std::chrono::milliseconds perPage() const { return m_perPage; }
+    std::chrono::milliseconds grace() const;
+    void setDocumentLimit(std::chrono::milliseconds limit);
     // The memory cap of the context (SIZE_MAX without one).
     size_t memoryLimit() const;
 
@@ -36,12 +44,14 @@ private:
         std::chrono::steady_clock::time_point deadline;
         fz_cookie *cookie;
         bool fired;
+        int pageNumber;
     };
 
 public:
     class Guard {
     public:
-        explicit Guard(PageBudget &budget);
+        // pageNumber: 1-based, for the message when the page ends the run (0: not known).
+        explicit Guard(PageBudget &budget, int pageNumber = 0);
         ~Guard();
         Guard(const Guard &) = delete;
         Guard &operator=(const Guard &) = delete;
@@ -62,7 +72,10 @@ public:
 
 private:
     void run();
+    std::string budgetText() const;
     std::chrono::milliseconds m_perPage;
+    std::chrono::steady_clock::time_point m_start;
+    std::chrono::milliseconds m_documentLimit;
     const MemoryCap *m_cap;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -11,6 +11,7 @@
 
 #include "ConvError.h"
 #include "MupdfContext.h"
+#include "MupdfHandle.h"
 #include "OutputTransaction.h"
 
 namespace conv {
@@ -18,7 +19,7 @@ namespace {
 
 struct Task {
     PageJob job;
-    fz_display_list *list = nullptr;
+    DisplayListPtr list;
     fz_matrix ctm;
     PagePlan plan;
     size_t bytes = 0;
@@ -28,7 +29,7 @@ struct Result {
     PageJob job;
     std::string error; // empty: rendered
     bool fatal = false; // the output cannot be written: ends the run
-    fz_pixmap *pix = nullptr;
+    PixmapPtr pix;
     Raster raster;
     size_t bytes = 0;
 };
@@ -46,28 +47,29 @@ public:
     {
         const int n = renderThreadCount();
         m_maxInFlight = size_t(n) + 1;
-        TerminationSignalBlock block; // workers never run the signal handler
+        // Every clone first: a thread starts only when all of them exist.
         for (int i = 0; i < n; ++i) {
-            fz_context *clone = fz_clone_context(s.ctx);
+            ContextPtr clone(fz_clone_context(s.ctx));
             if (!clone)
                 throw ConvError(ExitFailed, "out of memory");
-            m_workers.emplace_back([this, clone] { workerLoop(clone); });
+            m_contexts.push_back(std::move(clone));
+        }
+        TerminationSignalBlock block; // workers never run the signal handler
+        try {
+            for (auto &ctx : m_contexts)
+                m_workers.emplace_back([this, c = ctx.get()] { workerLoop(c); });
+        } catch (...) {
+            stopWorkers();
+            throw;
         }
     }
 
     ~Pipeline()
     {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        m_taskReady.notify_all();
-        for (auto &t : m_workers)
-            t.join();
-        for (auto &t : m_tasks)
-            fz_drop_display_list(m_session.ctx, t.list);
-        for (auto &[i, r] : m_done)
-            fz_drop_pixmap(m_session.ctx, r.pix);
+        stopWorkers();
+        // Tasks and results still held drop their handles here, before the contexts go.
+        m_tasks.clear();
+        m_done.clear();
     }
 
     int run()
@@ -79,7 +81,7 @@ public:
             task.job.pageNumber = pages[i] + 1;
             std::string error = prepare(pages[i], task);
             if (!error.empty()) {
-                publish(Result{task.job, error, false, nullptr, {}, 0});
+                publish(Result{task.job, error, false, {}, {}, 0});
                 deliverReady(false);
                 continue;
             }
@@ -87,19 +89,13 @@ public:
             while (m_inFlight > 0 &&
                    (m_inFlight >= m_maxInFlight || m_bytesInFlight + task.bytes > m_byteBudget))
                 deliverReady(true);
-            if (m_settings.prepare) {
-                try {
-                    m_settings.prepare(task.job);
-                } catch (...) {
-                    fz_drop_display_list(m_session.ctx, task.list);
-                    throw;
-                }
-            }
+            if (m_settings.prepare)
+                m_settings.prepare(task.job);
             {
                 std::lock_guard lock(m_mutex);
                 m_inFlight++;
                 m_bytesInFlight += task.bytes;
-                m_tasks.push_back(task);
+                m_tasks.push_back(std::move(task));
             }
             m_taskReady.notify_one();
             deliverReady(false);
@@ -114,40 +110,34 @@ private:
     std::string prepare(int pageIndex, Task &task)
     {
         fz_context *ctx = m_session.ctx;
-        PageBudget::Guard guard(m_session.budget);
-        fz_page *page = nullptr;
-        fz_device *dev = nullptr;
-        fz_display_list *list = nullptr;
+        PageBudget::Guard guard(m_session.budget, pageIndex + 1);
+        fz_page *rawPage = nullptr;
         fz_rect bounds = fz_empty_rect;
         char message[256] = "";
-        bool failed = false;
-        fz_var(page);
-        fz_var(dev);
-        fz_var(list);
         fz_try(ctx)
-        {
-            page = fz_load_page(ctx, m_session.doc, pageIndex);
-            bounds = fz_bound_page(ctx, page);
-        }
+            rawPage = fz_load_page(ctx, m_session.doc, pageIndex);
+        fz_catch(ctx)
+            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+        const PagePtr page = fzOwn<PagePtr>(ctx, rawPage);
+        if (!page)
+            return guard.reason(message);
+        bool failed = false;
+        fz_try(ctx)
+            bounds = fz_bound_page(ctx, rawPage);
         fz_catch(ctx)
         {
             fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
             failed = true;
         }
-        if (failed) {
-            fz_drop_page(ctx, page);
+        if (failed)
             return guard.reason(message);
-        }
         const double pw = bounds.x1 - bounds.x0, ph = bounds.y1 - bounds.y0;
-        if (!(pw >= 1 && ph >= 1)) {
-            fz_drop_page(ctx, page);
+        if (!(pw >= 1 && ph >= 1))
             return "the page has no area";
-        }
         task.plan = m_settings.plan(bounds);
         const PagePlan &p = task.plan;
         const size_t bytes = size_t(p.width) * size_t(p.height) * (m_settings.gray ? 1 : 3);
         if (p.width > m_settings.maxSide || p.height > m_settings.maxSide || bytes > m_byteBudget) {
-            fz_drop_page(ctx, page);
             std::string why = "too large to render " + m_settings.resolutionText + " (" +
                               describeSize(p, bytes) + "; ";
             if (p.width > m_settings.maxSide || p.height > m_settings.maxSide)
@@ -157,28 +147,35 @@ private:
                 why += "the limit is " + std::to_string(m_byteBudget >> 20) + " MB)";
             return why;
         }
+        fz_display_list *rawList = nullptr;
+        fz_try(ctx)
+            rawList = fz_new_display_list(ctx, bounds);
+        fz_catch(ctx)
+            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+        DisplayListPtr list = fzOwn<DisplayListPtr>(ctx, rawList);
+        if (!list)
+            return guard.reason(message);
+        fz_device *rawDev = nullptr;
+        fz_try(ctx)
+            rawDev = fz_new_list_device(ctx, rawList);
+        fz_catch(ctx)
+            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+        const DevicePtr dev = fzOwn<DevicePtr>(ctx, rawDev);
+        if (!dev)
+            return guard.reason(message);
         fz_try(ctx)
         {
-            list = fz_new_display_list(ctx, bounds);
-            dev = fz_new_list_device(ctx, list);
-            fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
-            fz_close_device(ctx, dev);
-        }
-        fz_always(ctx)
-        {
-            fz_drop_device(ctx, dev);
-            fz_drop_page(ctx, page);
+            fz_run_page(ctx, rawPage, rawDev, fz_identity, guard.cookie());
+            fz_close_device(ctx, rawDev);
         }
         fz_catch(ctx)
         {
             fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
             failed = true;
         }
-        if (failed || guard.timedOut()) {
-            fz_drop_display_list(ctx, list);
+        if (failed || guard.timedOut())
             return guard.reason(message);
-        }
-        task.list = list;
+        task.list = std::move(list);
         task.bytes = bytes;
         const double sx = p.width / pw, sy = p.height / ph;
         task.ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(float(sx), float(sy)));
@@ -194,42 +191,55 @@ private:
                 m_taskReady.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
                 if (m_stop)
                     break;
-                task = m_tasks.front();
+                task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
+            // The list goes on this thread's context (they share the store and the locks).
+            task.list = fzOwn<DisplayListPtr>(ctx, task.list.release());
             try {
                 publish(render(ctx, task));
             } catch (const std::exception &e) {
                 // Only allocations outside MuPDF can get here; the page is lost, not the run.
-                publish(Result{task.job, e.what(), false, nullptr, {}, task.bytes});
+                publish(Result{task.job, e.what(), false, {}, {}, task.bytes});
             }
         }
-        fz_drop_context(ctx);
     }
 
-    Result render(fz_context *ctx, const Task &task)
+    Result render(fz_context *ctx, Task &task)
     {
-        Result r{task.job, {}, false, nullptr, {}, task.bytes};
-        PageBudget::Guard guard(m_session.budget);
-        fz_pixmap *pix = nullptr;
-        fz_device *dev = nullptr;
+        Result r{task.job, {}, false, {}, {}, task.bytes};
+        PageBudget::Guard guard(m_session.budget, task.job.pageNumber);
         char message[256] = "";
-        bool failed = false;
-        fz_var(pix);
-        fz_var(dev);
+        fz_pixmap *rawPix = nullptr;
         fz_try(ctx)
         {
-            pix = fz_new_pixmap(ctx, m_settings.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
-                                task.plan.width, task.plan.height, nullptr, 0);
-            fz_clear_pixmap_with_value(ctx, pix, 255);
-            dev = fz_new_draw_device(ctx, fz_identity, pix);
-            fz_run_display_list(ctx, task.list, dev, task.ctm, fz_infinite_rect, guard.cookie());
-            fz_close_device(ctx, dev);
+            rawPix = fz_new_pixmap(ctx, m_settings.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
+                                   task.plan.width, task.plan.height, nullptr, 0);
+            fz_clear_pixmap_with_value(ctx, rawPix, 255);
         }
-        fz_always(ctx)
+        fz_catch(ctx)
+            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+        PixmapPtr pix = fzOwn<PixmapPtr>(ctx, rawPix);
+        if (!pix) {
+            r.error = guard.reason(message);
+            return r;
+        }
+        fz_device *rawDev = nullptr;
+        fz_try(ctx)
+            rawDev = fz_new_draw_device(ctx, fz_identity, rawPix);
+        fz_catch(ctx)
+            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
+        const DevicePtr dev = fzOwn<DevicePtr>(ctx, rawDev);
+        if (!dev) {
+            r.error = guard.reason(message);
+            return r;
+        }
+        bool failed = false;
+        fz_display_list *list = task.list.get();
+        fz_try(ctx)
         {
-            fz_drop_device(ctx, dev);
-            fz_drop_display_list(ctx, task.list);
+            fz_run_display_list(ctx, list, rawDev, task.ctm, fz_infinite_rect, guard.cookie());
+            fz_close_device(ctx, rawDev);
         }
         fz_catch(ctx)
         {
@@ -237,18 +247,17 @@ private:
             failed = true;
         }
         if (failed || guard.timedOut()) {
-            fz_drop_pixmap(ctx, pix);
             r.error = guard.reason(message);
             return r;
         }
-        r.pix = pix;
-        r.raster.width = pix->w;
-        r.raster.height = pix->h;
-        r.raster.channels = pix->n;
-        r.raster.stride = pix->stride;
-        r.raster.samples = pix->samples;
+        r.raster.width = rawPix->w;
+        r.raster.height = rawPix->h;
+        r.raster.channels = rawPix->n;
+        r.raster.stride = rawPix->stride;
+        r.raster.samples = rawPix->samples;
         r.raster.dpiX = task.plan.dpiX;
         r.raster.dpiY = task.plan.dpiY;
+        r.pix = fzOwn<PixmapPtr>(m_session.ctx, pix.release()); // dropped on the main thread
         if (m_settings.work) {
             try {
                 m_settings.work(r.job, r.raster);
@@ -299,22 +308,20 @@ private:
 
     void deliver(Result &r)
     {
+        const PixmapPtr pix = std::move(r.pix); // goes whatever happens below
         std::string error = r.error;
-        if (r.fatal) {
-            fz_drop_pixmap(m_session.ctx, r.pix);
+        if (r.fatal)
             throw ConvError(ExitFailed, error);
-        }
         if (error.empty() && m_settings.deliver) {
             try {
                 m_settings.deliver(r.job, r.raster);
             } catch (const ConvError &) {
-                fz_drop_pixmap(m_session.ctx, r.pix);
                 throw;
             } catch (const std::exception &e) {
                 error = e.what();
             }
         }
-        fz_drop_pixmap(m_session.ctx, r.pix);
+        m_session.pageDone();
         if (error.empty()) {
             m_delivered++;
             return;
@@ -322,6 +329,19 @@ private:
         m_session.warn(r.job.pageNumber, error);
         if (m_settings.failed && !r.job.stagedPath.empty())
             m_settings.failed(r.job);
+    }
+
+    void stopWorkers()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_taskReady.notify_all();
+        for (auto &t : m_workers)
+            if (t.joinable())
+                t.join();
+        m_workers.clear();
     }
 
     Session &m_session;
@@ -337,6 +357,7 @@ private:
     size_t m_inFlight = 0;
     size_t m_bytesInFlight = 0;
     bool m_stop = false;
+    std::vector<ContextPtr> m_contexts; // outlive the tasks and results (cleared first)
     std::vector<std::thread> m_workers;
 
     size_t m_next = 0;

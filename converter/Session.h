@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,20 @@ struct Session {
     OutputTransaction &out;
     PageBudget &budget;          // wrap each page's MuPDF work in a PageBudget::Guard
 
+    // Prints "warning: N more warnings not shown" when warnings were left out.
+    ~Session();
+
     // "warning: page N: message" on stderr. pageNumber is 1-based, as the user counts
-    // (pages[i] + 1).
+    // (pages[i] + 1). Only the first few are printed; the rest are counted.
     void warn(int pageNumber, const std::string &message) const;
+
+    // One more page of the range is done (converted or skipped): "progress: N/M" on stdout,
+    // at most about ten lines a second, and always the line where N = M.
+    void pageDone() const;
+
+    mutable int warnings = 0;
+    mutable size_t pagesDone = 0;
+    mutable std::chrono::steady_clock::time_point lastProgress{};
 };
 
 } // namespace conv

@@ -3,17 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
 #include "ConvError.h"
+#include "Diagnostics.h"
 #include "InputDocument.h"
 #include "MupdfContext.h"
 #include "OutputTransaction.h"
 #include "PageBudget.h"
 #include "RasterModes.h"
+#include "RenderPipeline.h"
 #include "Session.h"
 
 #ifdef PDFBATCH_HAVE_DOCUMENTS
@@ -24,22 +28,47 @@ using namespace conv;
 
 namespace {
 
-std::chrono::milliseconds pageTimeBudget()
+double secondsFromEnvironment(const char *name, double fallback)
 {
-    if (const char *s = std::getenv("PDFBATCH_PAGE_SECONDS")) {
+    if (const char *s = std::getenv(name)) {
         const double v = std::atof(s);
         if (v > 0)
-            return std::chrono::milliseconds(static_cast<long long>(v * 1000));
+            return v;
     }
-    return std::chrono::seconds(20);
+    return fallback;
 }
 
-// Holds the document for the run; the context outlives it.
-struct DocumentHolder {
-    fz_context *ctx;
-    fz_document *doc;
-    ~DocumentHolder() { fz_drop_document(ctx, doc); }
-};
+std::chrono::milliseconds milliseconds(double seconds)
+{
+    return std::chrono::milliseconds(static_cast<long long>(std::min(seconds, 1e9) * 1000));
+}
+
+// The whole document: a page budget and its grace for every page and one more, at most
+// 10 minutes.
+std::chrono::milliseconds documentTimeLimit(const PageBudget &budget, size_t pages)
+{
+    const double perPage = double((budget.perPage() + budget.grace()).count()) / 1000.0;
+    const double fallback = std::min(600.0, perPage * double(pages + 1));
+    return milliseconds(secondsFromEnvironment("PDFBATCH_DOCUMENT_SECONDS", fallback));
+}
+
+// Everything the process allocates stays within the cap, not only what MuPDF allocates: the
+// writable memory of the process is limited to it, plus the address space reserved for the
+// thread stacks (reserved, mostly not used) and 64 MB for the program and its libraries. MuPDF
+// gets the cap less a share for our own work.
+size_t limitProcessMemory(size_t cap)
+{
+    const size_t stacks = size_t(renderThreadCount() + 2) * (8u << 20) + (size_t(64) << 20);
+    struct rlimit data {};
+    if (getrlimit(RLIMIT_DATA, &data) == 0) {
+        const rlim_t wanted = rlim_t(cap + stacks);
+        if (data.rlim_cur == RLIM_INFINITY || wanted < data.rlim_cur) { // never raise a limit
+            data.rlim_cur = wanted;
+            setrlimit(RLIMIT_DATA, &data);
+        }
+    }
+    return cap - std::min(cap / 4, size_t(256) << 20);
+}
 
 void dispatch(const Job &job, Session &session)
 {
@@ -71,25 +100,17 @@ int run(const std::vector<std::string> &args)
     const Job job = parseArguments(args);
 
     OutputTransaction::installSignalHandlers();
-    MupdfContext engine(defaultMemoryLimit());
+    MupdfContext engine(limitProcessMemory(defaultMemoryLimit()));
     fz_context *ctx = engine.get();
-    DocumentHolder holder{ctx, openInputPdf(ctx, job.input)};
-
-    int pageCount = 0;
-    fz_try(ctx)
-        pageCount = fz_count_pages(ctx, holder.doc);
-    fz_catch(ctx)
-        pageCount = -1;
-    if (pageCount < 0)
-        throw ConvError(ExitBadInput, "cannot open \"" + job.input + "\": its pages cannot be read");
-    if (pageCount == 0)
-        throw ConvError(ExitBadInput, "cannot open \"" + job.input + "\": the document has no pages");
-
+    const auto perPage = milliseconds(secondsFromEnvironment("PDFBATCH_PAGE_SECONDS", 20));
+    PageBudget budget(perPage, &engine.cap());
     OutputTransaction out;
     out.protect(job.input);
-    PageBudget budget(pageTimeBudget(), &engine.cap());
-    Session session{ctx, holder.doc, selectPages(job.firstPage, job.lastPage, pageCount), out,
-                    budget};
+    out.noteTargets({job.output});
+    const DocumentPtr doc = openInputPdf(ctx, job.input);
+    const int pageCount = countPages(ctx, doc.get(), job.input);
+    Session session{ctx, doc.get(), selectPages(job.firstPage, job.lastPage, pageCount), out, budget};
+    budget.setDocumentLimit(documentTimeLimit(budget, session.pages.size()));
     dispatch(job, session);
     out.commit();
     return ExitDone;
@@ -107,13 +128,13 @@ int main(int argc, char **argv)
     try {
         return run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const ConvError &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
+        printError(e.what());
         return e.exitCode;
     } catch (const std::bad_alloc &) {
-        std::fprintf(stderr, "error: out of memory\n");
+        printError("out of memory");
         return ExitFailed;
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
+        printError(e.what());
         return ExitFailed;
     }
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev
   libfribidi-dev libunistring-dev
   # tests
-  python3 python3-xlrd fonts-dejavu-core
+  python3 python3-xlrd fonts-dejavu-core time
   # running without a display, and the benchmarks' reference tools
   xvfb xauth mupdf-tools poppler-utils ghostscript
 )

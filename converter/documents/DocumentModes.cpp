@@ -88,10 +88,11 @@ void forEachPage(Session &session, const ReadOptions &options, Use use)
     int converted = 0;
     for (int index : session.pages) {
         std::optional<Page> page = readPage(session, index, options);
-        if (!page)
-            continue;
-        use(*page);
-        ++converted;
+        if (page) {
+            use(*page);
+            ++converted;
+        }
+        session.pageDone();
     }
     if (converted == 0)
         throw ConvError(ExitFailed, "no page converted");
@@ -163,11 +164,9 @@ void ConvertHtml(const Job &job, Session &session)
     const fs::path output(job.output);
     const std::string folderName = output.stem().string() + "_files";
     const std::string finalFolder = (output.parent_path() / folderName).string();
-    std::string stagedFolder; // created with the first image
+    // Images go beside what the folder already holds (created with the first image).
     auto saveImage = [&](const std::string &name, const std::string &bytes) {
-        if (stagedFolder.empty())
-            stagedFolder = session.out.stageDir(finalFolder);
-        const std::string path = session.out.stageFileIn(stagedFolder, name);
+        const std::string path = session.out.stageFileInFolder(finalFolder, name);
         File f = openStaged(path);
         if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
             throw ConvError(ExitFailed, "cannot write " + finalFolder + "/" + name + ": " + std::strerror(errno));

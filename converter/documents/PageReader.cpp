@@ -109,7 +109,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
     char message[512] = {0};
-    PageBudget::Guard guard(session.budget);
+    PageBudget::Guard guard(session.budget, number);
     fz_var(page);
     fz_var(text);
     fz_var(dev);

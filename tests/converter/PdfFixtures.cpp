@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <zlib.h>
 
 extern "C" {
 #include <mupdf/fitz.h>
@@ -232,6 +233,98 @@ std::string streamObject(const std::string &data, const std::string &extraDict)
 {
     return "<< /Length " + std::to_string(data.size()) + " " + extraDict + " >>\nstream\n" + data +
            "\nendstream";
+}
+
+} // namespace fixtures
+
+namespace fixtures {
+namespace {
+
+// Raw deflate bits, least significant first.
+class BitWriter {
+public:
+    void put(unsigned bits, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_acc |= ((bits >> i) & 1u) << m_used;
+            if (++m_used == 8) {
+                m_bytes.push_back(char(m_acc));
+                m_acc = 0;
+                m_used = 0;
+            }
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void putCode(unsigned code, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            put((code >> i) & 1u, 1);
+    }
+    std::string finish()
+    {
+        if (m_used)
+            m_bytes.push_back(char(m_acc));
+        return m_bytes;
+    }
+
+private:
+    std::string m_bytes;
+    unsigned m_acc = 0;
+    int m_used = 0;
+};
+
+// A zlib stream of "%" followed by `runs` x 258 times 'a' and a line break, written by hand
+// with fixed Huffman codes: 13 bits for every 258 bytes.
+std::string commentStream(size_t runs)
+{
+    BitWriter w;
+    w.put(1, 1); // last block
+    w.put(1, 2); // fixed Huffman codes
+    auto literal = [&](unsigned char c) { w.putCode(0x30 + c, 8); }; // literals 0-143
+    literal('%');
+    literal('a');
+    for (size_t i = 0; i < runs; ++i) {
+        w.putCode(0xC5, 8); // length code 285: 258 bytes
+        w.putCode(0, 5);    // distance code 0: distance 1
+    }
+    literal('\n');
+    w.putCode(0, 7); // end of block (256)
+    uLong adler = adler32(0, nullptr, 0);
+    adler = adler32(adler, reinterpret_cast<const Bytef *>("%a"), 2);
+    const std::string chunk(258 * 4096, 'a');
+    uLong chunkAdler = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(chunk.data()), uInt(chunk.size()));
+    size_t left = runs;
+    for (; left >= 4096; left -= 4096)
+        adler = adler32_combine(adler, chunkAdler, z_off_t(chunk.size()));
+    adler = adler32(adler, reinterpret_cast<const Bytef *>(chunk.data()), uInt(258 * left));
+    adler = adler32(adler, reinterpret_cast<const Bytef *>("\n"), 1);
+    std::string out("\x78\x01", 2);
+    out += w.finish();
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(char((adler >> shift) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+std::string pdfWithEndlessComment(int megabytes, bool plainFirstPage)
+{
+    const std::string inner = commentStream(size_t(megabytes) * (1 << 20) / 258);
+    uLongf size = compressBound(uLong(inner.size()));
+    std::string outer(size, '\0');
+    if (compress2(reinterpret_cast<Bytef *>(outer.data()), &size,
+                  reinterpret_cast<const Bytef *>(inner.data()), uLong(inner.size()), 9) != Z_OK)
+        throw std::runtime_error("cannot compress");
+    outer.resize(size);
+    return rawPdf({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        plainFirstPage ? "<< /Type /Pages /Kids [5 0 R 3 0 R] /Count 2 >>"
+                       : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        streamObject(outer, "/Filter [/FlateDecode /FlateDecode]"),
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 6 0 R >>",
+        streamObject("0 0 1 rg 10 10 100 100 re f"),
+    });
 }
 
 } // namespace fixtures

@@ -44,4 +44,10 @@ void writeFile(const std::string &path, const std::string &bytes);
 // A stream object body with the right /Length; extraDict goes into its dictionary.
 std::string streamObject(const std::string &data, const std::string &extraDict = {});
 
+// A one-page PDF whose content stream is a single comment of about `megabytes` MB, stored
+// flate-compressed twice (a few kB in the file). Reading it keeps MuPDF inside one token, where
+// it never looks at the abort flag: about 2 s of work per GB. With plainFirstPage, a quick
+// page comes first and the comment page second.
+std::string pdfWithEndlessComment(int megabytes, bool plainFirstPage = false);
+
 } // namespace fixtures

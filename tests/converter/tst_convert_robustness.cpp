@@ -41,7 +41,7 @@ std::string pdfWithoutRenderablePages()
     });
 }
 
-// Page 1 draws a form that draws the next one ten times, six levels deep: a million shapes
+// Page 1 draws a form that draws the next one ten times, seven levels deep: a million shapes
 // from a few hundred bytes. Page 2 is plain.
 std::string pdfWithSlowFirstPage()
 {
@@ -54,7 +54,7 @@ std::string pdfWithSlowFirstPage()
         streamObject("/X Do"),
         streamObject("0 0 1 rg 100 100 200 200 re f"),
     };
-    const int levels = 6;
+    const int levels = 7;
     for (int level = 0; level < levels; ++level) {
         const int self = int(objs.size()) + 1;
         std::string body;
@@ -231,7 +231,7 @@ void TestConvertRobustness::pageTooLarge_data()
     QTest::addColumn<QString>("memoryMb");
     QTest::addColumn<QString>("reason");
     QTest::newRow("beyond the format") << 14400.0 << "2400" << "" << "pixels a side";
-    QTest::newRow("beyond the memory cap") << 612.0 << "1200" << "100" << "the limit is 50 MB";
+    QTest::newRow("beyond the memory cap") << 612.0 << "1200" << "100" << "the limit is 37 MB";
 }
 
 // A page too large for memory at the chosen resolution is refused with its size, before any
@@ -281,6 +281,11 @@ void TestConvertRobustness::terminationLeavesNothing_data()
     QTest::newRow("IMAGE, SIGTERM") << "IMAGE" << "TERM";
     QTest::newRow("MultipageTIFF, SIGTERM") << "MultipageTIFF" << "TERM";
     QTest::newRow("IMAGE, SIGINT") << "IMAGE" << "INT";
+    QTest::newRow("IMAGE, SIGHUP") << "IMAGE" << "HUP";
+    QTest::newRow("IMAGE, SIGPIPE") << "IMAGE" << "PIPE";
+    QTest::newRow("MultipageTIFF, SIGALRM") << "MultipageTIFF" << "ALRM";
+    QTest::newRow("IMAGE, SIGUSR1") << "IMAGE" << "USR1";
+    QTest::newRow("IMAGE, SIGUSR2") << "IMAGE" << "USR2";
 }
 
 // Stopped in the middle of a long document, the converter removes its unfinished files.
@@ -315,10 +320,10 @@ void TestConvertRobustness::terminationLeavesNothing()
         }(),
         60000);
     QVERIFY(p.state() == QProcess::Running);
-    if (signal == "TERM")
-        p.terminate();
-    else
-        ::kill(pid_t(p.processId()), SIGINT);
+    static const QMap<QString, int> numbers{{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
+                                            {"PIPE", SIGPIPE}, {"ALRM", SIGALRM}, {"USR1", SIGUSR1},
+                                            {"USR2", SIGUSR2}};
+    ::kill(pid_t(p.processId()), numbers.value(signal));
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::CrashExit); // ended by the signal
     QCOMPARE(listTree(out), QStringList{});

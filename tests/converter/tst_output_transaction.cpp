@@ -34,6 +34,7 @@ private slots:
     void rollbackRemovesEverythingItMade();
     void discardedFileIsNotCommitted();
     void inputIsNeverAnOutput();
+    void failedRenameRestoresWhatWasReplaced();
 };
 
 void TestOutputTransaction::commitReplacesFilesAndFolders()
@@ -42,20 +43,20 @@ void TestOutputTransaction::commitReplacesFilesAndFolders()
     const std::string root = dir.path().toStdString();
     writeText(root + "/doc.html", "old page");
     QVERIFY(QDir().mkpath(dir.filePath("doc_files")));
-    writeText(root + "/doc_files/stale.png", "old image");
+    writeText(root + "/doc_files/notes.txt", "the user's");
 
     OutputTransaction out;
     writeText(out.stageFile(root + "/doc.html"), "new page");
-    const std::string images = out.stageDir(root + "/doc_files");
-    writeText(out.stageFileIn(images, "img1.png"), "new image");
+    writeText(out.stageFileInFolder(root + "/doc_files", "img1.png"), "new image");
     // Nothing is visible before the commit.
     QCOMPARE(readText(dir.filePath("doc.html")), QByteArray("old page"));
     out.commit();
 
-    QCOMPARE(listTree(dir.path()),
-             (QStringList{"doc.html", "doc_files", "doc_files/img1.png"}));
+    QCOMPARE(listTree(dir.path()), (QStringList{"doc.html", "doc_files", "doc_files/.pdfbatch-images",
+                                                "doc_files/img1.png", "doc_files/notes.txt"}));
     QCOMPARE(readText(dir.filePath("doc.html")), QByteArray("new page"));
     QCOMPARE(readText(dir.filePath("doc_files/img1.png")), QByteArray("new image"));
+    QCOMPARE(readText(dir.filePath("doc_files/notes.txt")), QByteArray("the user's"));
 }
 
 void TestOutputTransaction::rollbackRemovesEverythingItMade()
@@ -68,9 +69,9 @@ void TestOutputTransaction::rollbackRemovesEverythingItMade()
         OutputTransaction out;
         writeText(out.stageFile(root + "/existing/a.png"), "a");
         writeText(out.stageFile(root + "/new/deeper/b.tif"), "b");
-        const std::string images = out.stageDir(root + "/new/c_files");
-        writeText(out.stageFileIn(images, "x.png"), "x");
-        QCOMPARE(listTree(dir.filePath("new")).size(), 4); // deeper, its file, the folder, its file
+        writeText(out.stageFileInFolder(root + "/new/c_files", "x.png"), "x");
+        // deeper, its marker and file, c_files, its marker and file
+        QCOMPARE(listTree(dir.filePath("new")).size(), 6);
     } // no commit: a failed run
     QCOMPARE(listTree(dir.path()), (QStringList{"existing", "existing/keep.txt"}));
 }
@@ -101,6 +102,29 @@ void TestOutputTransaction::inputIsNeverAnOutput()
         QCOMPARE(e.exitCode, int(ExitFailed));
     }
     QCOMPARE(listTree(dir.path()), QStringList{"doc.tif"});
+}
+
+// A rename that fails after others succeeded (here: a name longer than the file system
+// allows) puts back the files already replaced and removes the ones already added.
+void TestOutputTransaction::failedRenameRestoresWhatWasReplaced()
+{
+    QTemporaryDir dir;
+    const std::string root = dir.path().toStdString();
+    writeText(root + "/a.txt", "old a");
+    {
+        OutputTransaction out;
+        writeText(out.stageFile(root + "/a.txt"), "new a");
+        writeText(out.stageFile(root + "/b.txt"), "new b");
+        writeText(out.stageFile(root + "/" + std::string(300, 'c') + ".txt"), "c");
+        try {
+            out.commit();
+            QFAIL("the commit succeeded");
+        } catch (const ConvError &e) {
+            QCOMPARE(e.exitCode, int(ExitFailed));
+        }
+    }
+    QCOMPARE(listTree(dir.path()), QStringList{"a.txt"});
+    QCOMPARE(readText(dir.filePath("a.txt")), QByteArray("old a"));
 }
 
 QTEST_GUILESS_MAIN(TestOutputTransaction)
