@@ -210,8 +210,10 @@ without regard to letter case.
 Exit codes:
   0  done
   1  bad arguments, or a page range that selects no page
-  2  the input cannot be opened (missing, not a PDF, needs a password)
+  2  the input cannot be opened (missing, not a PDF, damaged)
   3  the output cannot be written or no page could be converted
+  4  the document needs a password: none or a wrong one on standard input
+A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
 Output appears complete or not at all.
 

@@ -7,9 +7,10 @@ namespace conv {
 // Exit codes of Convert.dll.
 enum ExitCode : int {
     ExitDone = 0,
-    ExitBadArguments = 1, // bad word or number, empty page range
-    ExitBadInput = 2,     // input missing, not a PDF, needs a password
-    ExitFailed = 3,       // output cannot be written or conversion failed
+    ExitBadArguments = 1,  // bad word or number, empty page range
+    ExitBadInput = 2,      // input missing, not a PDF, damaged
+    ExitFailed = 3,        // output cannot be written or conversion failed
+    ExitNeedsPassword = 4, // no password or a wrong one on standard input
 };
 
 // Ends the run: main prints "error: <what()>" and exits with exitCode.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ConvError.h"
+#include "DocumentPassword.h"
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -56,14 +57,11 @@ fz_document *openInputPdf(fz_context *ctx, const std::string &path)
     if (!doc)
         badInput(path, std::string("damaged or not a PDF file (") + message + ")");
 
-    bool locked = false;
-    fz_try(ctx)
-        locked = fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, "");
-    fz_catch(ctx)
-        locked = true;
-    if (locked) {
+    try {
+        unlockDocument(ctx, doc, path);
+    } catch (...) {
         fz_drop_document(ctx, doc);
-        badInput(path, "the document is protected by a password");
+        throw;
     }
     return doc;
 }
