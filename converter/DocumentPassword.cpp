@@ -39,7 +39,7 @@ long readPasswordLine(char *buffer, size_t size)
 
 bool tryPassword(fz_context *ctx, fz_document *doc, const char *password)
 {
-    int ok = 0;
+    volatile int ok = 0;
     fz_try(ctx)
         ok = fz_authenticate_password(ctx, doc, password);
     fz_catch(ctx)
@@ -51,7 +51,7 @@ bool tryPassword(fz_context *ctx, fz_document *doc, const char *password)
 
 void unlockDocument(fz_context *ctx, fz_document *doc, const std::string &path)
 {
-    int needs = 1;
+    volatile int needs = 1;
     fz_try(ctx)
         needs = fz_needs_password(ctx, doc);
     fz_catch(ctx)

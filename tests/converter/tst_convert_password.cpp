@@ -62,7 +62,7 @@ void TestConvertPassword::passwordOnStandardInput()
     writePdf(pdf.toStdString(), {samplePage(1, 300, 200, false), samplePage(2, 300, 200, false)}, o);
 
     const QString out = dir.filePath("out");
-    for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
+    for (const QString mode : {"IMAGE", "MultipageTIFF"}) {
         ConverterArgs args(mode, pdf, out + "/r." + mode);
         args.set(16, "PNG").set(17, "30").set(21, "30");
         const ConverterResult r = runConverter(args.values, {}, input);

@@ -2,6 +2,7 @@
 // here, and the password dialog answered as a user would.
 #include "convert/BatchRun.h"
 #include "convert/TFormPassword.h"
+#include "convert/TProgressForm.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
@@ -82,6 +83,7 @@ private slots:
     void answersToThePasswordDialog_data();
     void answersToThePasswordDialog();
     void passwordIsNeverInTheConvertersCommandLineOrEnvironment();
+    void closingTheWindowWhileAskingEndsTheRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_docs;
@@ -276,6 +278,28 @@ exit 4
     QCOMPARE(read("stdin-0").trimmed(), QByteArray("/dev/null"));
     QVERIFY2(read("stdin-1").startsWith("pipe:"), read("stdin-1").constData());
     QVERIFY(!QFile::exists(program.filePath("cmdline-2")));
+}
+
+void TestPasswordRun::closingTheWindowWhileAskingEndsTheRun()
+{
+    for (const char *name : {"a.pdf", "b.pdf"}) {
+        const QString path = m_docs->filePath(name);
+        fixtures::WriteOptions o;
+        o.userPassword = "secret";
+        fixtures::writePdf(path.toStdString(), {fixtures::samplePage(1, 200, 200, false)}, o);
+        QVERIFY(m_list->AddFile(path));
+    }
+    QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
+    m_run->StartConversion();
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TFormPassword *>(QApplication::activeModalWidget()), 30000);
+    QPointer<QWidget> form = QApplication::activeModalWidget();
+    m_run->cancel();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(form.isNull());
+    QVERIFY(m_main->isEnabled());
+    QVERIFY(m_run->progressForm()->isHidden());
+    QCOMPARE(m_list->status(0), int(ConversionListModel::StatusWaiting));
+    QCOMPARE(m_list->status(1), int(ConversionListModel::StatusWaiting));
 }
 
 QTEST_MAIN(TestPasswordRun)
