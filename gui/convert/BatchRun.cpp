@@ -525,11 +525,11 @@ void BatchRun::passwordAnswered(TFormPassword *form, int choice)
     form->deleteLater();
     if (!m_running)
         return;
+    m_keepPassword = keep;
     switch (choice) {
     case TFormPassword::ConvertFile:
         m_password = password;
         m_passwordTyped = true;
-        m_keepPassword = keep;
         ConvertCurrentFile();
         return;
     case TFormPassword::CancelRun:
