@@ -210,10 +210,11 @@ without regard to letter case.
 Exit codes:
   0  done
   1  bad arguments, or a page range that selects no page
-  2  the input cannot be opened (missing, not a PDF, needs a password)
+  2  the input cannot be opened (missing, not a PDF, damaged)
   3  the output cannot be written, no page could be converted, or a time limit passed
-  4  (reserved) the document needs a password
+  4  the document needs a password: none or a wrong one on standard input
   5  an output name that was free at the start was taken meanwhile; nothing written
+A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
 Standard output has "progress: N/M" lines (N pages of the range done, M in the range).
 Output appears complete or not at all.

@@ -7,11 +7,11 @@ namespace conv {
 // Exit codes of Convert.dll.
 enum ExitCode : int {
     ExitDone = 0,
-    ExitBadArguments = 1, // bad word or number, empty page range
-    ExitBadInput = 2,     // input missing, not a PDF, needs a password
-    ExitFailed = 3,       // output cannot be written or conversion failed
-    // 4 is reserved: the document needs a password that was not given.
-    ExitTaken = 5,        // an output name that was free at the start was taken meanwhile
+    ExitBadArguments = 1,  // bad word or number, empty page range
+    ExitBadInput = 2,      // input missing, not a PDF, damaged
+    ExitFailed = 3,        // output cannot be written or conversion failed
+    ExitNeedsPassword = 4, // no password or a wrong one on standard input
+    ExitTaken = 5,         // an output name that was free at the start was taken meanwhile
 };
 
 // Ends the run: main prints "error: <what()>" and exits with exitCode.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "ConvError.h"
+#include "DocumentPassword.h"
 
 extern "C" {
 #include <mupdf/pdf.h>
@@ -57,13 +58,7 @@ DocumentPtr openInputPdf(fz_context *ctx, const std::string &path)
     if (!doc)
         badInput(path, std::string("damaged or not a PDF file (") + message + ")");
 
-    bool locked = false;
-    fz_try(ctx)
-        locked = fz_needs_password(ctx, raw) && !fz_authenticate_password(ctx, raw, "");
-    fz_catch(ctx)
-        locked = true;
-    if (locked)
-        badInput(path, "the document is protected by a password");
+    unlockDocument(ctx, raw, path); // the owner drops the document when this throws
     return doc;
 }
 

@@ -7,7 +7,8 @@
 namespace conv {
 
 // Opens the input as a PDF. Throws ConvError with exit code 2 and the reason when the file is
-// missing, empty, not a PDF, unreadable or protected by a password.
+// missing, empty, not a PDF or unreadable, and with exit code 4 when it needs a password that
+// standard input does not give.
 DocumentPtr openInputPdf(fz_context *ctx, const std::string &path);
 
 // The number of pages: what the document declares (/Count), but no more than its page tree

@@ -4,6 +4,7 @@
 #include "app/ErrorBox.h"
 #include "app/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
+#include "convert/TFormPassword.h"
 #include "convert/TProgressForm.h"
 #include "core/ConverterArgs.h"
 #include "core/ConverterOutput.h"
@@ -41,6 +42,8 @@ constexpr int MaxLineLength = 1024;
 // The progress window takes new texts at most this often: with fast conversions, laying out and
 // painting every row's text would cost more than starting its converter, and nobody can read it.
 constexpr int ProgressTextMs = 40;
+// The converter's exit code for a document it cannot open without a password.
+constexpr int NeedsPasswordExitCode = 4;
 
 } // namespace
 
@@ -96,6 +99,7 @@ void BatchRun::StartConversion()
     if (m_mainWindow)
         m_mainWindow->setEnabled(false);
     FCurrentIndex = 0;
+    startRowWithoutPassword();
     ConvertCurrentFile();
 }
 
@@ -150,13 +154,22 @@ void BatchRun::ConvertCurrentFile()
                 },
                 Qt::QueuedConnection);
         m_process = process;
-        // A converter that reads its input sees the end at once; no pipe is needed for that.
-        process->setStandardInputFile(QProcess::nullDevice());
+        // Without a password a converter that reads its input sees the end at once. A password
+        // goes through a pipe only, never an argument or the environment.
+        const bool withPassword = !m_password.isEmpty();
+        if (!withPassword)
+            process->setStandardInputFile(QProcess::nullDevice());
         // A group of its own, so Cancel reaches every process the converter starts.
         process->setChildProcessModifier([] { ::setpgid(0, 0); });
-        process->start(QIODevice::ReadOnly);
+        process->start(withPassword ? QIODevice::ReadWrite : QIODevice::ReadOnly);
         if (process->processId() > 0)
             ::setpgid(pid_t(process->processId()), pid_t(process->processId()));   // either side may win
+        if (withPassword && process->state() != QProcess::NotRunning) {
+            QByteArray line = m_password.toUtf8() + '\n';
+            process->write(line);
+            process->closeWriteChannel();
+            line.fill('\0');
+        }
         return;
     }
 }
@@ -223,6 +236,13 @@ void BatchRun::processEnded(QProcess *process, bool crashed, int exitCode)
     }
     m_process = nullptr;
     process->deleteLater();
+
+    if (!crashed && exitCode == NeedsPasswordExitCode) {
+        passwordNeeded();
+        return;
+    }
+    if (m_passwordTyped && m_keepPassword && !m_runPasswords.contains(m_password))
+        m_runPasswords.append(m_password);
 
     QString reason;
     const QString said = lastErrorLine();
@@ -291,6 +311,7 @@ void BatchRun::nextRowOrFinish()
 {
     if (FCurrentIndex < m_list->count() - 1) {
         ++FCurrentIndex;
+        startRowWithoutPassword();
         ConvertCurrentFile();
         return;
     }
@@ -340,6 +361,7 @@ void BatchRun::endRun()
     m_paintTimer.stop();
     m_pendingText.clear();
     m_running = false;
+    forgetRunPasswords();
     if (m_mainWindow)
         m_mainWindow->setEnabled(true);
     m_progressForm->hide();
@@ -349,6 +371,11 @@ void BatchRun::ButtonStopClick()
 {
     if (!m_running)
         return;
+    if (m_passwordForm) {
+        // Closing the main window while the run waits for a password.
+        disconnect(m_passwordForm, nullptr, this, nullptr);
+        delete m_passwordForm;
+    }
     if (m_process) {
         QProcess *process = m_process;
         m_process = nullptr;
@@ -440,5 +467,77 @@ void BatchRun::giveCompletionNotices()
         else
             QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
                                      QStringLiteral("Conversion is complete."));
+    }
+}
+
+void BatchRun::startRowWithoutPassword()
+{
+    m_password.fill(QChar(0));
+    m_password.clear();
+    m_nextRunPassword = 0;
+    m_passwordTyped = false;
+}
+
+void BatchRun::forgetRunPasswords()
+{
+    for (QString &password : m_runPasswords)
+        password.fill(QChar(0));
+    m_runPasswords.clear();
+    startRowWithoutPassword();
+    m_keepPassword = false;
+}
+
+void BatchRun::passwordNeeded()
+{
+    if (m_nextRunPassword < m_runPasswords.size()) {
+        m_password = m_runPasswords.at(m_nextRunPassword++);
+        m_passwordTyped = false;
+        ConvertCurrentFile();
+        return;
+    }
+    const bool wrong = m_passwordTyped;
+    // Asked from the event loop, not from inside the finished process's signal.
+    QTimer::singleShot(0, this, [this, wrong] {
+        if (m_running && !m_process && !m_passwordForm)
+            askForPassword(wrong);
+    });
+}
+
+void BatchRun::askForPassword(bool wrong)
+{
+    auto *form = new TFormPassword(m_progressForm);
+    form->setFile(core::AddTrailingBackslash(m_list->folder(FCurrentIndex)) + m_list->fileName(FCurrentIndex));
+    form->setWrongPassword(wrong);
+    form->setUseForRemaining(m_keepPassword);
+    form->setWindowModality(Qt::ApplicationModal);
+    connect(form, &QDialog::finished, this, [this, form](int choice) { passwordAnswered(form, choice); });
+    m_passwordForm = form;
+    form->show();
+    if (m_mainWindow)
+        form->move(core::CentredOver(m_mainWindow->frameGeometry(), form->frameGeometry().size()));
+}
+
+void BatchRun::passwordAnswered(TFormPassword *form, int choice)
+{
+    const QString password = form->password();
+    const bool keep = form->useForRemaining();
+    m_passwordForm = nullptr;
+    form->deleteLater();
+    if (!m_running)
+        return;
+    m_keepPassword = keep;
+    switch (choice) {
+    case TFormPassword::ConvertFile:
+        m_password = password;
+        m_passwordTyped = true;
+        ConvertCurrentFile();
+        return;
+    case TFormPassword::CancelRun:
+        ButtonStopClick();
+        return;
+    default:
+        markRow(false, QStringLiteral("This file needs a password to be opened and was skipped."));
+        nextRowOrFinish();
+        return;
     }
 }

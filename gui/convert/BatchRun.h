@@ -11,6 +11,7 @@ class QProcess;
 class QSoundEffect;
 class QWidget;
 class ConversionListModel;
+class TFormPassword;
 class TProgressForm;
 
 // Converts every row of the list, in list order, by starting the converter once per row.
@@ -70,6 +71,14 @@ private:
 
     void stopGroup(qint64 group);
 
+    // A converter that needs a password (exit code 4): the run's passwords are tried first,
+    // then the run pauses and asks.
+    void passwordNeeded();
+    void askForPassword(bool wrong);
+    void passwordAnswered(TFormPassword *form, int choice);
+    void startRowWithoutPassword();
+    void forgetRunPasswords();
+
     QPointer<QWidget> m_mainWindow;
     ConversionListModel *m_list;
     TProgressForm *m_progressForm;
@@ -93,4 +102,13 @@ private:
     // Process groups told to stop and not yet killed; each converter runs in a group of its own.
     QList<qint64> m_stoppingGroups;
     QElapsedTimer m_sinceLastStop;
+
+    // Passwords given with "Use for the remaining protected files of this run" that opened
+    // their file. Memory only, cleared when the run ends.
+    QStringList m_runPasswords;
+    QString m_password;            // on the current row's converter's standard input; empty: none
+    qsizetype m_nextRunPassword = 0;
+    bool m_passwordTyped = false;  // m_password was typed for this row
+    bool m_keepPassword = false;   // ... with "use for the remaining" ticked
+    QPointer<TFormPassword> m_passwordForm;
 };

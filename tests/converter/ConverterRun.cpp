@@ -44,7 +44,8 @@ QString converterPath()
     return QDir(qEnvironmentVariable("PDFBATCH_BIN_DIR")).filePath("Convert.dll");
 }
 
-ConverterResult runConverter(const QStringList &arguments, const QStringList &extraEnv)
+ConverterResult runConverter(const QStringList &arguments, const QStringList &extraEnv,
+                             const QByteArray &stdinData)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -52,6 +53,8 @@ ConverterResult runConverter(const QStringList &arguments, const QStringList &ex
         env.insert(kv.section('=', 0, 0), kv.section('=', 1));
     p.setProcessEnvironment(env);
     p.start(converterPath(), arguments);
+    p.write(stdinData);
+    p.closeWriteChannel();
     ConverterResult r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
         p.kill();

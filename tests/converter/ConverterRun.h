@@ -25,8 +25,10 @@ struct ConverterResult {
 
 QString converterPath();
 
-// Runs to the end (at most two minutes); extraEnv entries are "NAME=value".
-ConverterResult runConverter(const QStringList &arguments, const QStringList &extraEnv = {});
+// Runs to the end (at most two minutes); extraEnv entries are "NAME=value". Standard input
+// gives the bytes of stdinData, then ends.
+ConverterResult runConverter(const QStringList &arguments, const QStringList &extraEnv = {},
+                             const QByteArray &stdinData = {});
 inline ConverterResult runConverter(const ConverterArgs &a, const QStringList &extraEnv = {})
 {
     return runConverter(a.values, extraEnv);

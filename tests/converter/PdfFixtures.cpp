@@ -173,10 +173,13 @@ void writePdf(const std::string &path, const std::vector<Page> &pages, const Wri
         }
         pdf_write_options opts = pdf_default_write_options;
         opts.do_compress = 1;
-        if (!options.userPassword.empty()) {
-            opts.do_encrypt = PDF_ENCRYPT_AES_256;
+        if (!options.userPassword.empty() || !options.ownerPassword.empty()) {
+            opts.do_encrypt = options.cipher == WriteOptions::Cipher::Rc4_128 ? PDF_ENCRYPT_RC4_128
+                                                                             : PDF_ENCRYPT_AES_256;
             fz_strlcpy(opts.upwd_utf8, options.userPassword.c_str(), sizeof opts.upwd_utf8);
-            fz_strlcpy(opts.opwd_utf8, (options.userPassword + "-owner").c_str(), sizeof opts.opwd_utf8);
+            const std::string owner = options.ownerPassword.empty() ? options.userPassword + "-owner"
+                                                                    : options.ownerPassword;
+            fz_strlcpy(opts.opwd_utf8, owner.c_str(), sizeof opts.opwd_utf8);
             opts.permissions = ~0;
         }
         pdf_save_document(ctx, doc, path.c_str(), &opts);

@@ -25,7 +25,10 @@ std::string image(double x, double y, double w, double h); // draws /Im1
 Page samplePage(int number, double width = 612, double height = 792, bool withImage = true);
 
 struct WriteOptions {
-    std::string userPassword;  // non-empty: encrypted (AES-256) and needs this password
+    enum class Cipher { Aes256, Rc4_128 };
+    std::string userPassword;  // non-empty: encrypted and needs this password
+    std::string ownerPassword; // non-empty: encrypted; empty with a user password: derived
+    Cipher cipher = Cipher::Aes256;
 };
 
 // Writes the pages as a PDF file. Throws std::runtime_error on failure.

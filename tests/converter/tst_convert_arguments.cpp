@@ -173,7 +173,6 @@ void TestConvertArguments::unusableInput_data()
     QTest::newRow("header and garbage")
         << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 9 0 R >> endobj\n\x01\x02\x03")
         << "file" << "";
-    QTest::newRow("password") << QByteArray() << "encrypted" << "password";
 }
 
 void TestConvertArguments::unusableInput()
@@ -190,10 +189,6 @@ void TestConvertArguments::unusableInput()
         f.write(content);
     } else if (kind == "folder") {
         QVERIFY(QDir().mkpath(input));
-    } else if (kind == "encrypted") {
-        WriteOptions o;
-        o.userPassword = "secret";
-        writePdf(input.toStdString(), {samplePage(1)}, o);
     }
     const QString out = dir.filePath("out");
     for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
