@@ -1,6 +1,9 @@
 #pragma once
 #include "Biff8Workbook.h"
+#include "GridTable.h"
+#include "NumberParser.h"
 #include "PageModel.h"
+#include "TableBuilder.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +27,10 @@ public:
 
 private:
     Worksheet &startSheet(const std::string &name);
+    Worksheet &rowSheet(const std::string &pageName); // the sheet for the next row
+    SheetCell cellOf(const std::string &text, bool bold, DecimalMark mark) const;
+    void addRows(const Table &table, DecimalMark mark, const std::string &pageName);
+    void addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName);
     void widen(Worksheet &sheet, int column, double width);
 
     ExcelLayout m_layout;

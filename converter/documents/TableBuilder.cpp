@@ -1,31 +1,11 @@
 #include "TableBuilder.h"
 
+#include "CellSplitter.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace conv::doc {
-
-std::vector<TableCell> splitLine(const Line &line)
-{
-    std::vector<TableCell> out;
-    for (const Line &piece : splitAtGaps(line)) {
-        TableCell cell;
-        cell.bbox = piece.bbox;
-        cell.baseline = piece.baseline;
-        size_t glyphs = 0, bold = 0;
-        for (const Span &span : piece.spans) {
-            cell.text += spanText(span);
-            if (span.glyphs.size() == 1 && span.glyphs[0].c == ' ')
-                continue;
-            glyphs += span.glyphs.size();
-            if (span.style.bold)
-                bold += span.glyphs.size();
-        }
-        cell.bold = bold * 2 > glyphs;
-        out.push_back(std::move(cell));
-    }
-    return out;
-}
 
 Table buildTable(std::vector<TableCell> cells)
 {
@@ -59,11 +39,16 @@ Table buildTable(std::vector<TableCell> cells)
         row = std::move(merged);
     }
 
-    // Columns: the union of the extents of cells in rows of two or more cells, so that left,
-    // right and centre aligned columns all join up. Text alone on its row does not widen them.
+    // Columns: the union of the extents of cells in the rows holding the most cells (the body
+    // of a table), so that left, right and centre aligned columns all join up. Text alone on
+    // its row and headers centred over several columns do not widen them.
+    size_t most = 0;
+    for (const auto &row : table.rows)
+        most = std::max(most, row.size());
+    const size_t full = std::max<size_t>(2, (most * 3 + 3) / 4);
     std::vector<Rect> spans;
     for (const auto &row : table.rows)
-        if (row.size() >= 2)
+        if (row.size() >= full)
             for (const TableCell &c : row)
                 spans.push_back(c.bbox);
     if (spans.empty())
@@ -138,11 +123,16 @@ Table buildTable(std::vector<TableCell> cells)
         std::vector<TableCell> placed;
         for (TableCell &c : row) {
             c.column = columnOf(c.bbox);
-            if (!placed.empty() && c.column <= placed.back().column) {
+            c.lastColumn = c.column;
+            while (size_t(c.lastColumn) + 1 < table.columns.size()
+                   && c.bbox.x1 > table.columns[size_t(c.lastColumn) + 1].x0 + 1)
+                ++c.lastColumn;
+            if (!placed.empty() && c.column <= placed.back().lastColumn) {
                 // Two pieces in one column of this row: keep them together in one cell.
                 placed.back().text += ' ' + c.text;
                 placed.back().bbox.unite(c.bbox);
                 placed.back().bold = placed.back().bold && c.bold;
+                placed.back().lastColumn = std::max(placed.back().lastColumn, c.lastColumn);
             } else {
                 placed.push_back(std::move(c));
             }
@@ -158,7 +148,7 @@ Table tableFromPage(const Page &page)
     for (const Block &block : page.blocks)
         if (block.kind == Block::Text)
             for (const Line &line : block.text.lines)
-                for (TableCell &c : splitLine(line))
+                for (TableCell &c : splitCells(line))
                     cells.push_back(std::move(c));
     return buildTable(std::move(cells));
 }

@@ -5,7 +5,8 @@
 #include <vector>
 
 // A page's text as a grid: rows from shared baselines, cells from wide gaps within a row, and
-// columns from cells that line up across rows (left edges, right edges or centres overlapping).
+// columns from cells that line up across the rows holding the most cells (left edges, right
+// edges or centres overlapping); a cell of another row reaching into further columns spans them.
 namespace conv::doc {
 
 struct TableCell {
@@ -13,7 +14,9 @@ struct TableCell {
     Rect bbox;
     float baseline = 0;
     bool bold = false;
-    int column = 0; // index into Table::columns
+    TextStyle style; // of most of its characters
+    int column = 0;  // index into Table::columns
+    int lastColumn = 0; // the last column it reaches into (a header spanning columns)
 };
 
 struct Table {
@@ -21,8 +24,6 @@ struct Table {
     std::vector<Rect> columns;                // horizontal extent of each column, left to right
 };
 
-// Pieces of a line separated by gaps wider than a blank: the cells of a table row.
-std::vector<TableCell> splitLine(const Line &line);
 
 // The grid of a set of pieces (taken from any lines of a page).
 Table buildTable(std::vector<TableCell> cells);
