@@ -26,8 +26,10 @@ struct Builder {
             cell.baseline = line.baseline;
             open = true;
         }
-        if (pendingBlank)
+        if (pendingBlank) {
             cell.text += ' ';
+            cell.gaps.push_back({cell.bbox.x1, g.x0, cell.text.size()});
+        }
         pendingBlank = false;
         appendUtf8(cell.text, g.c);
         cell.bbox.x0 = std::min(cell.bbox.x0, g.x0);

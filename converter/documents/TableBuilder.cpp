@@ -7,6 +7,106 @@
 
 namespace conv::doc {
 
+namespace {
+
+constexpr float MinBand = 1.0f; // points clear of text down the rows
+
+// The bands between the cells of rows [first, last) that none of them covers with text.
+std::vector<std::pair<float, float>> clearBands(const std::vector<std::vector<TableCell>> &rows, size_t first,
+                                                size_t last)
+{
+    std::vector<std::pair<float, float>> ink;
+    float from = 1e9f;
+    for (size_t r = first; r < last; ++r)
+        for (const TableCell &c : rows[r]) {
+            from = std::min(from, c.bbox.x0);
+            float start = c.bbox.x0;
+            for (const WordGap &g : c.gaps) {
+                ink.push_back({start, g.x0});
+                start = g.x1;
+            }
+            ink.push_back({start, c.bbox.x1});
+        }
+    std::sort(ink.begin(), ink.end());
+    std::vector<std::pair<float, float>> bands;
+    float covered = from;
+    for (const auto &[a, b] : ink) {
+        if (a - covered >= MinBand)
+            bands.push_back({covered, a});
+        covered = std::max(covered, b);
+    }
+    return bands;
+}
+
+TableCell piece(const TableCell &c, size_t begin, size_t end, float x0, float x1)
+{
+    TableCell p = c;
+    p.text = c.text.substr(begin, end - begin);
+    while (!p.text.empty() && p.text.back() == ' ')
+        p.text.pop_back();
+    p.bbox.x0 = x0;
+    p.bbox.x1 = x1;
+    p.gaps.clear();
+    for (const WordGap &g : c.gaps)
+        if (g.offset > begin && g.offset < end)
+            p.gaps.push_back({g.x0, g.x1, g.offset - begin});
+    return p;
+}
+
+} // namespace
+
+void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
+{
+    size_t start = 0;
+    auto cut = [&](size_t end) {
+        if (end - start < size_t(minRows))
+            return;
+        auto bands = clearBands(rows, start, end);
+        // A band that most rows already keep between cells is a column gap that a cell of the
+        // other rows spans (a header over two columns); only bands that most rows run
+        // through inside a cell (columns set as close as words) cut them.
+        std::erase_if(bands, [&](const std::pair<float, float> &b) {
+            int within = 0, between = 0;
+            for (size_t r = start; r < end; ++r)
+                for (const TableCell &c : rows[r])
+                    if (c.bbox.x0 < b.first && c.bbox.x1 > b.second)
+                        ++within;
+            for (size_t r = start; r < end; ++r)
+                for (size_t i = 0; i + 1 < rows[r].size(); ++i)
+                    if (rows[r][i].bbox.x1 <= b.second && rows[r][i + 1].bbox.x0 >= b.first)
+                        ++between;
+            return within < between;
+        });
+        if (bands.empty())
+            return;
+        for (size_t r = start; r < end; ++r) {
+            std::vector<TableCell> out;
+            for (const TableCell &c : rows[r]) {
+                size_t begin = 0;
+                float x0 = c.bbox.x0;
+                for (const WordGap &g : c.gaps) {
+                    const bool clear = std::any_of(bands.begin(), bands.end(), [&](const auto &b) {
+                        return b.first >= g.x0 - 0.01f && b.second <= g.x1 + 0.01f;
+                    });
+                    if (!clear)
+                        continue;
+                    out.push_back(piece(c, begin, g.offset, x0, g.x0));
+                    begin = g.offset;
+                    x0 = g.x1;
+                }
+                out.push_back(begin == 0 ? c : piece(c, begin, c.text.size(), x0, c.bbox.x1));
+            }
+            rows[r] = std::move(out);
+        }
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].size() < 2) {
+            cut(r);
+            start = r + 1;
+        }
+    cut(rows.size());
+}
+
 Table buildTable(std::vector<TableCell> cells)
 {
     Table table;
@@ -38,6 +138,7 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(merged);
     }
+    cutAtClearBands(table.rows, 3);
 
     // Columns: the union of the extents of cells in the rows holding the most cells (the body
     // of a table), so that left, right and centre aligned columns all join up. Text alone on

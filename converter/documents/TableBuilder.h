@@ -9,6 +9,12 @@
 // edges or centres overlapping); a cell of another row reaching into further columns spans them.
 namespace conv::doc {
 
+// A blank inside a cell's text: where the cell could still be cut.
+struct WordGap {
+    float x0 = 0, x1 = 0; // from the end of one word to the start of the next
+    size_t offset = 0;    // where the next word starts in the text
+};
+
 struct TableCell {
     std::string text;
     Rect bbox;
@@ -17,6 +23,7 @@ struct TableCell {
     TextStyle style; // of most of its characters
     int column = 0;  // index into Table::columns
     int lastColumn = 0; // the last column it reaches into (a header spanning columns)
+    std::vector<WordGap> gaps;
 };
 
 struct Table {
@@ -24,6 +31,10 @@ struct Table {
     std::vector<Rect> columns;                // horizontal extent of each column, left to right
 };
 
+
+// Cuts cells of rows at blanks that fall into a band clear of text in every row of a run of
+// at least `minRows` rows of two or more cells: the columns of a table set close together.
+void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows);
 
 // The grid of a set of pieces (taken from any lines of a page).
 Table buildTable(std::vector<TableCell> cells);
