@@ -256,4 +256,19 @@ std::vector<GridTable> findTables(const Page &page, int minStreamRows)
     return tables;
 }
 
+std::vector<GridTable> flowTables(const Page &page)
+{
+    std::vector<GridTable> tables = findTables(page, 3);
+    std::erase_if(tables, [](const GridTable &t) {
+        if (t.ruled)
+            return false;
+        std::vector<size_t> lengths;
+        for (const GridCell &c : t.cells)
+            lengths.push_back(decodeUtf8(c.text).size());
+        std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
+        return lengths.empty() || lengths[lengths.size() / 2] > 24;
+    });
+    return tables;
+}
+
 } // namespace conv::doc

@@ -28,4 +28,8 @@ bool inside(const Rect &area, const Rect &box);
 // All tables of a page, top to bottom: ruled ones, and with `minStreamRows` > 0 unruled ones.
 std::vector<GridTable> findTables(const Page &page, int minStreamRows);
 
+// The tables of a page worth writing as tables in flowing text: ruled ones, and unruled ones
+// of three rows or more whose cells are short (not lines of text set in columns).
+std::vector<GridTable> flowTables(const Page &page);
+
 } // namespace conv::doc

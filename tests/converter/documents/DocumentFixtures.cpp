@@ -138,6 +138,8 @@ RtfDocument parseRtf(const QByteArray &rtf)
         cur.text += ch;
         sawText = true;
     };
+    RtfTableRow row;
+    bool inRow = false;
     const int n = rtf.size();
     if (!rtf.startsWith("{\\rtf1"))
         return doc;
@@ -240,6 +242,23 @@ RtfDocument parseRtf(const QByteArray &rtf)
             s.fs = 24;
         } else if (word == "tab") {
             addChar('\t');
+        } else if (word == "trowd" && s.skip.isEmpty()) {
+            row = {};
+            inRow = true;
+        } else if (word == "cell" && s.skip.isEmpty()) {
+            row.cells << cur.text.trimmed();
+            cur = {};
+        } else if (word == "row" && s.skip.isEmpty()) {
+            doc.rows.append(row);
+            RtfParagraph text;
+            text.text = row.cells.join('\t');
+            text.inTable = true;
+            doc.paragraphs.append(text);
+            row = {};
+            inRow = false;
+        } else if (inRow && row.cells.isEmpty() && cur.text.isEmpty()
+                   && (word.startsWith("cl") || word == "cellx" || word.startsWith("tr"))) {
+            row.controls << word + param;
         } else if (word == "par") {
             if (s.skip.isEmpty()) {
                 doc.paragraphs.append(cur);
@@ -257,8 +276,17 @@ RtfDocument parseRtf(const QByteArray &rtf)
                 doc.headerControls << word + param;
         }
     }
-    doc.valid = depth == 0 && stack.size() == 1;
+    doc.valid = depth == 0 && stack.size() == 1 && !inRow;
     return doc;
+}
+
+QList<int> RtfTableRow::cellx() const
+{
+    QList<int> out;
+    for (const QString &c : controls)
+        if (c.startsWith("cellx"))
+            out << c.mid(5).toInt();
+    return out;
 }
 
 // ---------------------------------------------------------------- XLS
@@ -301,7 +329,8 @@ for sheet in book.sheets():
             bold = book.font_list[book.xf_list[cell.xf_index].font_index].bold
             cells.append([r, c, cell.ctype == xlrd.XL_CELL_NUMBER, cell.value, bool(bold)])
     widths = {str(c): info.width for c, info in sheet.colinfo_map.items()}
-    out.append({"name": sheet.name, "cells": cells, "widths": widths})
+    out.append({"name": sheet.name, "cells": cells, "widths": widths,
+                "merged": [[r0, r1 - 1, c0, c1 - 1] for r0, r1, c0, c1 in sheet.merged_cells]})
 print(json.dumps(out))
 )";
 } // namespace
@@ -329,6 +358,10 @@ QList<XlsSheet> readXls(const QString &path, QString *error)
         const QJsonObject widths = v["widths"].toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)
             sheet.columnWidths[it.key().toInt()] = it.value().toDouble() / 256.0;
+        for (const QJsonValue &m : v["merged"].toArray()) {
+            const QJsonArray a = m.toArray();
+            sheet.merged.append({a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()});
+        }
         for (const QJsonValue &c : v["cells"].toArray()) {
             const QJsonArray a = c.toArray();
             XlsCell cell;

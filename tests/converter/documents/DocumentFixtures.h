@@ -37,6 +37,7 @@ struct RtfParagraph {
     QString text;
     QList<RtfRun> runs;
     QStringList controls; // paragraph properties seen after \pard ("outlinelevel0", "posx1440")
+    bool inTable = false; // a table row: its cells' text with tabs between
     bool hasControl(const QString &word) const;
 };
 struct RtfPicture {
@@ -45,9 +46,16 @@ struct RtfPicture {
     int heightGoal = 0;
     QByteArray data;     // decoded from hex
 };
+// A table row: its cells' text and the row's cell definitions ("clvmgf", "clbrdrt", "cellx2000").
+struct RtfTableRow {
+    QStringList cells;
+    QStringList controls;
+    QList<int> cellx() const; // the cells' right edges, in order
+};
 struct RtfDocument {
     bool valid = false;  // braces balanced, starts with {\rtf1
     QList<RtfParagraph> paragraphs;
+    QList<RtfTableRow> rows; // table rows (\trowd ... \cell ... \row), also as paragraphs
     QList<RtfPicture> pictures;
     QStringList headerControls; // control words outside any paragraph text (paperw12240, sect...)
     int sections = 1;
@@ -64,9 +72,14 @@ struct XlsCell {
     QString text;
     bool bold = false;
 };
+struct XlsMerged {
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0; // inclusive
+    bool operator==(const XlsMerged &) const = default;
+};
 struct XlsSheet {
     QString name;
     QList<XlsCell> cells;
+    QList<XlsMerged> merged;
     QMap<int, double> columnWidths; // in characters, where the file sets them
     const XlsCell *find(const QString &text) const;
     const XlsCell *at(int row, int column) const;
