@@ -64,6 +64,42 @@ void writeReport(const QString &path)
     fixtures::writePdf(path.toStdString(), {p1, p2, p3});
 }
 
+void writeTables(const QString &path)
+{
+    fixtures::Page page;
+    std::string &c = page.content;
+    c += line("F1", 10, 740, "Stations and their counts follow.");
+    // Ruled: columns at 72, 200, 300, 400; rows from 700 down to 620 in steps of 20.
+    c += fixtures::filledRect(200, 680, 200, 20, 0.8, 0.85, 0.9);
+    c += fixtures::filledRect(72, 660, 128, 40, 0.8, 0.85, 0.9);
+    for (double y : {700.0, 660.0, 640.0, 620.0})
+        c += "72 " + std::to_string(y - 0.3) + " 328 0.6 re f\n";
+    c += "200 679.7 200 0.6 re f\n"; // under "Counts" only: "Station" spans both rows
+    c += "0.5 w 72 620 m 72 700 l S 200 620 m 200 700 l S 400 620 m 400 700 l S\n";
+    c += "300 620 m 300 680 l S\n"; // not beside "Counts", which spans two columns
+    c += line("F2", 10, 676, "Station", 76) + line("F2", 10, 686, "Counts", 230);
+    c += line("F1", 10, 666, "Spring", 204) + line("F1", 10, 666, "Autumn", 304);
+    c += line("F1", 10, 646, "Harbour", 76) + line("F1", 10, 646, "1,505", 204)
+         + line("F1", 10, 646, "2,250.50", 304);
+    c += line("F1", 10, 626, "Server closets", 76) + line("F1", 10, 626, "12", 204)
+         + line("F1", 10, 626, "(300)", 304);
+    // Unruled, in one text object per row so that the row is one line of text.
+    const char *rows[4][4] = {{"Gas", "Amount", "Share", "Total"},
+                              {"Carbon dioxide (CO2)", "100 million", "-", "-"},
+                              {"Methane", "25", "3.5", "1,200"},
+                              {"Nitrous oxide", "7", "0.8", "310"}};
+    const double xs[4] = {72, 176, 260, 320};
+    for (int r = 0; r < 4; ++r) {
+        c += "BT /F1 10 Tf";
+        for (int k = 0; k < 4; ++k)
+            c += " 1 0 0 1 " + std::to_string(xs[k]) + " " + std::to_string(560 - 14 * r) + " Tm ("
+                 + rows[r][k] + ") Tj";
+        c += " ET\n";
+    }
+    c += line("F1", 10, 480, "Figures are rounded.");
+    fixtures::writePdf(path.toStdString(), {page});
+}
+
 void writeBrokenImage(const QString &path)
 {
     const std::string content = "BT /F1 12 Tf 72 700 Td (Text beside a broken image.) Tj ET\n"

@@ -19,6 +19,20 @@ namespace docfix {
 //  3: "Third page text." and a table in decimal-comma notation (Total 1.234,50 / Rate 12,5).
 void writeReport(const QString &path);
 
+// One page with two tables between paragraphs ("Stations and their counts follow." above,
+// "Figures are rounded." below):
+//  ruled (thin filled bars and stroked lines, the header shaded light blue):
+//      Station (spans 2 rows) | Counts (spans 2 columns)
+//                             | Spring | Autumn
+//      Harbour                | 1,505  | 2,250.50
+//      Server closets         | 12     | (300)
+//  unruled, its columns about two thirds of an em apart, so close that one line of MuPDF's
+//  structured text runs over them:
+//      Gas | Amount | Share | Total
+//      Carbon dioxide (CO2) | 100 million | - | -
+//      Methane | 25 | 3.5 | 1,200
+//      Nitrous oxide | 7 | 0.8 | 310
+void writeTables(const QString &path);
 // A one-page PDF with readable text and an image that cannot be decoded under a memory cap of
 // 256 MB (PDFBATCH_MEMORY_MB): 16000 x 16000 RGB pixels from a broken JPEG stream.
 void writeBrokenImage(const QString &path);
