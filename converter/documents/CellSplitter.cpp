@@ -112,6 +112,8 @@ std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cu
                                                [&](float x) { return x > lastRight - 0.5f && x < mid; });
                 if (ruled || g.x0 - lastRight > gap)
                     b.close(out);
+                else if (g.x0 - lastRight > 0.15f * size)
+                    b.pendingBlank = true; // a gap without a blank in the text still parts words
             }
             b.add(g, span.style, line);
             lastRight = std::max(lastRight, g.x1);
