@@ -28,7 +28,8 @@ struct Builder {
         }
         if (pendingBlank) {
             cell.text += ' ';
-            cell.gaps.push_back({cell.bbox.x1, g.x0, cell.text.size()});
+            if (g.x0 >= cell.bbox.x1 - 0.01f) // left to right: where the cell could be cut
+                cell.gaps.push_back({cell.bbox.x1, g.x0, cell.text.size()});
         }
         pendingBlank = false;
         appendUtf8(cell.text, g.c);
@@ -97,7 +98,6 @@ std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cu
     const float blank = measured > 0.05f ? std::min(measured, 0.7f) : DefaultWordSpace;
     std::vector<TableCell> out;
     Builder b;
-    float lastRight = 0;
     for (const Span &span : line.spans) {
         const float size = span.style.size > 1 ? span.style.size : 1.0f;
         const float gap = std::max(CellGap, CellGapPerBlank * blank) * size;
@@ -107,16 +107,20 @@ std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cu
                 continue;
             }
             if (b.open) {
+                // Distance from the cell so far, to the right or (right-to-left text in
+                // logical order) to the left.
+                const Rect &box = b.cell.bbox;
+                const float distance = std::max(g.x0 - box.x1, box.x0 - g.x1);
                 const float mid = (g.x0 + g.x1) / 2;
-                const bool ruled = std::any_of(cuts.begin(), cuts.end(),
-                                               [&](float x) { return x > lastRight - 0.5f && x < mid; });
-                if (ruled || g.x0 - lastRight > gap)
+                const bool ruled = std::any_of(cuts.begin(), cuts.end(), [&](float x) {
+                    return (x > box.x1 - 0.5f && x < mid) || (x < box.x0 + 0.5f && x > mid);
+                });
+                if (ruled || distance > gap)
                     b.close(out);
-                else if (g.x0 - lastRight > 0.15f * size)
+                else if (distance > 0.15f * size)
                     b.pendingBlank = true; // a gap without a blank in the text still parts words
             }
             b.add(g, span.style, line);
-            lastRight = std::max(lastRight, g.x1);
         }
     }
     b.close(out);

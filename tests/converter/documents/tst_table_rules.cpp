@@ -129,33 +129,43 @@ private slots:
         QTest::addColumn<bool>("filler");
         QTest::addColumn<QList<float>>("cuts");
         QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<bool>("rightToLeft"); // glyphs in logical order, running leftwards
         QTest::newRow("word space keeps a cell together")
-            << QList<Piece>{{"Server closets", 72}} << 0.28f << false << QList<float>{} << QStringList{"Server closets"};
+            << QList<Piece>{{"Server closets", 72}} << 0.28f << false << QList<float>{} << QStringList{"Server closets"} << false;
         QTest::newRow("a gap of 15 points splits")
             << QList<Piece>{{"Server closets", 72}, {"1,505", 72 + 67.8f + 15}} << 0.28f << true << QList<float>{}
-            << QStringList{"Server closets", "1,505"};
+            << QStringList{"Server closets", "1,505"} << false;
         QTest::newRow("two thirds of an em splits")
             << QList<Piece>{{"Carbon dioxide", 72}, {"100 million", 72 + 67.8f + 6.7f}} << 0.28f << true
-            << QList<float>{} << QStringList{"Carbon dioxide", "100 million"};
+            << QList<float>{} << QStringList{"Carbon dioxide", "100 million"} << false;
         QTest::newRow("a filler blank of two fifths of an em is a word space")
             << QList<Piece>{{"total", 72}, {"sum", 97 + 4}} << 0.28f << true << QList<float>{}
-            << QStringList{"total sum"};
+            << QStringList{"total sum"} << false;
         QTest::newRow("monospaced blanks: eight tenths of an em is a word gap")
             << QList<Piece>{{"ab cd", 72}, {"ef", 72 + 26 + 8}} << 0.6f << false << QList<float>{}
-            << QStringList{"ab cd ef"};
+            << QStringList{"ab cd ef"} << false;
         QTest::newRow("a rule between two letters cuts")
-            << QList<Piece>{{"AB", 72}} << 0.28f << false << QList<float>{77.2f} << QStringList{"A", "B"};
+            << QList<Piece>{{"AB", 72}} << 0.28f << false << QList<float>{77.2f} << QStringList{"A", "B"} << false;
         QTest::newRow("a rule beside the text does not")
-            << QList<Piece>{{"AB", 72}} << 0.28f << false << QList<float>{200.0f, 60.0f} << QStringList{"AB"};
+            << QList<Piece>{{"AB", 72}} << 0.28f << false << QList<float>{200.0f, 60.0f} << QStringList{"AB"} << false;
+        QTest::newRow("right-to-left: a word space keeps a cell together")
+            << QList<Piece>{{"ab cd", 72}} << 0.28f << false << QList<float>{} << QStringList{"dc ba"} << true;
+        QTest::newRow("right-to-left: a wide gap splits")
+            << QList<Piece>{{"ab", 72}, {"cd", 97}} << 0.28f << false << QList<float>{} << QStringList{"dc", "ba"} << true;
     }
+
     void splitCells()
     {
         QFETCH(QList<Piece>, pieces);
         QFETCH(float, blankEm);
         QFETCH(bool, filler);
         QFETCH(QList<float>, cuts);
+        QFETCH(bool, rightToLeft);
+        Line line = lineOf(pieces, 100, blankEm, filler);
+        if (rightToLeft)
+            std::reverse(line.spans[0].glyphs.begin(), line.spans[0].glyphs.end());
         QStringList texts;
-        for (const TableCell &c : conv::doc::splitCells(lineOf(pieces, 100, blankEm, filler), {cuts.begin(), cuts.end()}))
+        for (const TableCell &c : conv::doc::splitCells(line, {cuts.begin(), cuts.end()}))
             texts << QString::fromStdString(c.text);
         QTEST(texts, "cells");
     }
