@@ -121,7 +121,7 @@ def fods(grid, *, ruled):
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
 <office:automatic-styles>
- <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="1.3in"/></style:style>
+ <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="{min(1.3, 6.5 / cols):.2f}in"/></style:style>
  <style:style style:name="ce1" style:family="table-cell"><style:table-cell-properties fo:border="{border}" fo:wrap-option="wrap"/></style:style>
 </office:automatic-styles>
 <office:body><office:spreadsheet><table:table table:name="Sheet1">
@@ -173,6 +173,9 @@ def latex(grid, *, ruled, booktabs=False, sideways=False, landscape=False, wrap=
     if booktabs:
         lines.append(r"\bottomrule")
     table = "\\begin{tabular}{%s}\n%s\n\\end{tabular}" % (spec, "\n".join(lines))
+    if cols >= 6:
+        # Six columns of this content are wider than the text block at the normal size.
+        table = "{\\small\\setlength{\\tabcolsep}{4pt}%s}" % table
     if sideways:
         table = "\\begin{sidewaystable}\\centering\n%s\n\\end{sidewaystable}" % table
     elif landscape:
@@ -195,48 +198,46 @@ def main():
         cases.append({"name": name, "tool": tool, "source": f"{name}.{ext}", "rotate": rotate,
                       "grid": grid})
 
-    g = make_grid(rng, 8, 5)
-    add("writer-ruled", "writer", "html", g, html_document(g, ruled=True, writer=True))
-    g = make_grid(rng, 8, 5)
-    add("writer-unruled", "writer", "html", g, html_document(g, ruled=False, writer=True))
-    g = make_grid(rng, 6, 5, span=True)
-    add("writer-span", "writer", "html", g, html_document(g, ruled=True, writer=True))
-    g = make_grid(rng, 7, 4, wrap=True, empty=True)
-    add("writer-wrap-empty", "writer", "html", g, html_document(g, ruled=True, writer=True))
-    g = make_grid(rng, 9, 4, wrap=True)
-    add("writer-unruled-wrap", "writer", "html", g, html_document(g, ruled=False, writer=True))
-    g = make_grid(rng, 10, 6)
-    add("writer-rotated", "writer", "html", g, html_document(g, ruled=True, writer=True), rotate=90)
-    g = make_grid(rng, 10, 5)
-    add("calc-ruled", "calc", "fods", g, fods(g, ruled=True))
-    g = make_grid(rng, 12, 5, empty=True)
-    add("calc-unruled-empty", "calc", "fods", g, fods(g, ruled=False))
-    g = make_grid(rng, 6, 5, span=True)
-    add("calc-span", "calc", "fods", g, fods(g, ruled=True))
-    g = make_grid(rng, 8, 4, wrap=True)
-    add("calc-wrap", "calc", "fods", g, fods(g, ruled=True))
-    g = make_grid(rng, 10, 5)
-    add("calc-rotated", "calc", "fods", g, fods(g, ruled=False), rotate=270)
-    g = make_grid(rng, 10, 5)
-    add("latex-ruled", "latex", "tex", g, latex(g, ruled=True))
-    g = make_grid(rng, 10, 5)
-    add("latex-plain", "latex", "tex", g, latex(g, ruled=False))
-    g = make_grid(rng, 8, 5, span=True)
-    add("latex-booktabs-span", "latex", "tex", g, latex(g, ruled=False, booktabs=True))
-    g = make_grid(rng, 7, 4, wrap=True, empty=True)
-    add("latex-ruled-wrap", "latex", "tex", g, latex(g, ruled=True, wrap=True))
-    g = make_grid(rng, 12, 6)
-    add("latex-sideways", "latex", "tex", g, latex(g, ruled=False, booktabs=True, sideways=True))
-    g = make_grid(rng, 8, 5, span=True)
-    add("chromium-ruled-shaded", "chromium", "html", g, html_document(g, ruled=True, shaded=True))
-    g = make_grid(rng, 9, 5, empty=True)
-    add("chromium-unruled", "chromium", "html", g, html_document(g, ruled=False))
-    g = make_grid(rng, 7, 4, wrap=True)
-    add("chromium-wrap", "chromium", "html", g,
-        html_document(g, ruled=True, widths=["20%", "40%", "20%", "20%"]))
+    # Each kind twice, with other content and another number of columns, so that no figure
+    # rests on one file.
+    kinds = [
+        ("writer-ruled", "writer", "html", dict(rows=8, cols=5), lambda g: html_document(g, ruled=True, writer=True), 0),
+        ("writer-unruled", "writer", "html", dict(rows=8, cols=5), lambda g: html_document(g, ruled=False, writer=True), 0),
+        ("writer-span", "writer", "html", dict(rows=6, cols=5, span=True), lambda g: html_document(g, ruled=True, writer=True), 0),
+        ("writer-wrap-empty", "writer", "html", dict(rows=7, cols=4, wrap=True, empty=True),
+         lambda g: html_document(g, ruled=True, writer=True), 0),
+        ("writer-unruled-wrap", "writer", "html", dict(rows=9, cols=4, wrap=True),
+         lambda g: html_document(g, ruled=False, writer=True), 0),
+        ("writer-rotated", "writer", "html", dict(rows=10, cols=6), lambda g: html_document(g, ruled=True, writer=True), 90),
+        ("calc-ruled", "calc", "fods", dict(rows=10, cols=5), lambda g: fods(g, ruled=True), 0),
+        ("calc-unruled-empty", "calc", "fods", dict(rows=12, cols=5, empty=True), lambda g: fods(g, ruled=False), 0),
+        ("calc-span", "calc", "fods", dict(rows=6, cols=5, span=True), lambda g: fods(g, ruled=True), 0),
+        ("calc-wrap", "calc", "fods", dict(rows=8, cols=4, wrap=True), lambda g: fods(g, ruled=True), 0),
+        ("calc-rotated", "calc", "fods", dict(rows=10, cols=5), lambda g: fods(g, ruled=False), 270),
+        ("latex-ruled", "latex", "tex", dict(rows=10, cols=5), lambda g: latex(g, ruled=True), 0),
+        ("latex-plain", "latex", "tex", dict(rows=10, cols=5), lambda g: latex(g, ruled=False), 0),
+        ("latex-booktabs-span", "latex", "tex", dict(rows=8, cols=5, span=True),
+         lambda g: latex(g, ruled=False, booktabs=True), 0),
+        ("latex-ruled-wrap", "latex", "tex", dict(rows=7, cols=4, wrap=True, empty=True),
+         lambda g: latex(g, ruled=True, wrap=True), 0),
+        ("latex-sideways", "latex", "tex", dict(rows=12, cols=6), lambda g: latex(g, ruled=False, booktabs=True, sideways=True), 0),
+        ("chromium-ruled-shaded", "chromium", "html", dict(rows=8, cols=5, span=True),
+         lambda g: html_document(g, ruled=True, shaded=True), 0),
+        ("chromium-unruled", "chromium", "html", dict(rows=9, cols=5, empty=True), lambda g: html_document(g, ruled=False), 0),
+        ("chromium-wrap", "chromium", "html", dict(rows=7, cols=4, wrap=True),
+         lambda g: html_document(g, ruled=True, widths=["20%", "40%", "20%", "20%"]), 0),
+    ]
+    for k in (1, 2):
+        for name, tool, ext, shape, write, rotate in kinds:
+            shape = dict(shape)
+            if k == 2 and "wrap" not in shape:
+                shape["cols"] += 1
+                shape["rows"] += 3
+            g = make_grid(rng, shape.pop("rows"), shape.pop("cols"), **shape)
+            add(f"{name}-{k}", tool, ext, g, write(g), rotate)
 
     # The speed document: one long ruled table over about a hundred pages.
-    big = make_grid(rng, 2950, 6)
+    big = make_grid(rng, 4700, 6)
     with open(os.path.join(out, "long.html"), "w", encoding="utf-8") as f:
         f.write(html_document(big, ruled=True, writer=True))
     with open(os.path.join(out, "cases.json"), "w", encoding="utf-8") as f:

@@ -25,9 +25,17 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
         for (const Line &line : block.text.lines) {
             cuts.clear();
             const float y = (line.bbox.y0 + line.bbox.y1) / 2;
-            for (const Lattice &l : lattices)
-                if (y >= l.bbox.y0 && y <= l.bbox.y1)
-                    cuts.insert(cuts.end(), l.xs.begin() + 1, l.xs.end() - 1);
+            // Only rules drawn beside the line cut it: a cell spanning columns stays whole.
+            for (const Lattice &l : lattices) {
+                if (y < l.bbox.y0 || y > l.bbox.y1)
+                    continue;
+                const auto row = std::upper_bound(l.ys.begin(), l.ys.end(), y) - l.ys.begin() - 1;
+                if (row < 0 || size_t(row) + 1 >= l.ys.size())
+                    continue;
+                for (size_t i = 1; i + 1 < l.xs.size(); ++i)
+                    if (l.vertical[i][size_t(row)])
+                        cuts.push_back(l.xs[i]);
+            }
             for (TableCell &c : splitCells(line, cuts))
                 cells.push_back(std::move(c));
         }

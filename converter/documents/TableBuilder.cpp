@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace conv::doc {
 
@@ -54,6 +55,84 @@ TableCell piece(const TableCell &c, size_t begin, size_t end, float x0, float x1
 }
 
 } // namespace
+
+namespace {
+
+bool looksNumeric(const std::string &text)
+{
+    bool digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!std::strchr(" ,.'%()+-$", c))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+void joinWrappedLines(std::vector<std::vector<TableCell>> &rows)
+{
+    const size_t n = rows.size();
+    std::vector<bool> numeric(n), fragment(n);
+    for (size_t r = 0; r < n; ++r) {
+        numeric[r] = std::any_of(rows[r].begin(), rows[r].end(), [](const TableCell &c) { return looksNumeric(c.text); });
+        fragment[r] = !numeric[r];
+    }
+    auto cellIn = [&](std::vector<TableCell> &row, const TableCell &c) -> TableCell * {
+        for (TableCell &a : row)
+            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text))
+                return &a;
+        return nullptr;
+    };
+    // The row a line of wrapped cells belongs to: the nearer of the rows around it (cells are
+    // aligned to their top or to their bottom), through further lines of the same cells.
+    std::vector<long> target(n, -1);
+    for (size_t r = 0; r < n; ++r) {
+        if (!fragment[r])
+            continue;
+        const float height = std::max(1.0f, rows[r].front().bbox.height());
+        const float up = r > 0 ? rows[r].front().baseline - rows[r - 1].front().baseline : 1e9f;
+        const float down = r + 1 < n ? rows[r + 1].front().baseline - rows[r].front().baseline : 1e9f;
+        const long step = down < up ? 1 : -1;
+        if (std::min(up, down) > 1.5f * height)
+            continue;
+        long t = long(r) + step;
+        while (t >= 0 && t < long(n) && fragment[size_t(t)]
+               && std::fabs(rows[size_t(t)].front().baseline - rows[size_t(t - step)].front().baseline) <= 1.5f * height)
+            t += step;
+        if (t < 0 || t >= long(n) || !numeric[size_t(t)] || rows[r].size() >= rows[size_t(t)].size())
+            continue;
+        if (std::fabs(rows[size_t(t)].front().baseline - rows[size_t(t - step)].front().baseline) > 1.5f * height)
+            continue;
+        bool fits = true;
+        for (const TableCell &c : rows[r])
+            fits = fits && cellIn(rows[size_t(t)], c);
+        if (fits)
+            target[r] = t;
+    }
+    // Lines above a row go before its text, lines below after it, in order.
+    for (size_t r = n; r-- > 0;)
+        if (target[r] >= 0 && size_t(target[r]) > r)
+            for (const TableCell &c : rows[r]) {
+                TableCell *a = cellIn(rows[size_t(target[r])], c);
+                a->text = c.text + ' ' + a->text;
+                a->bbox.unite(c.bbox);
+            }
+    for (size_t r = 0; r < n; ++r)
+        if (target[r] >= 0 && size_t(target[r]) < r)
+            for (const TableCell &c : rows[r]) {
+                TableCell *a = cellIn(rows[size_t(target[r])], c);
+                a->text += ' ' + c.text;
+                a->bbox.unite(c.bbox);
+            }
+    std::vector<std::vector<TableCell>> out;
+    for (size_t r = 0; r < n; ++r)
+        if (target[r] < 0)
+            out.push_back(std::move(rows[r]));
+    rows = std::move(out);
+}
 
 void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
 {
@@ -240,6 +319,7 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(placed);
     }
+    joinWrappedLines(table.rows);
     return table;
 }
 

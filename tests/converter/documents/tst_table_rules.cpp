@@ -184,7 +184,7 @@ private slots:
                                     << QList<float>{115, 115, 135, 135} << "0,0:A; 0,1:B; 1,0:C; 1,1:D";
         QTest::newRow("header over two columns")
             << QList<float>{72, 200, 300, 400} << ys3 << QStringList{"v2.0"}
-            << QList<Piece>{{"Name", 76}, {"Counts", 230}, {"x", 76}, {"1", 204}, {"2", 304}}
+            << QList<Piece>{{"Name", 76}, {"Counts", 285}, {"x", 76}, {"1", 204}, {"2", 304}}
             << QList<float>{115, 115, 135, 135, 135} << "0,0:Name; 0,1+1x2:Counts; 1,0:x; 1,1:1; 1,2:2";
         QTest::newRow("cell over two rows")
             << xs3 << QList<float>{100, 120, 140, 160} << QStringList{"h1.0"}
@@ -228,33 +228,47 @@ private slots:
     void streamColumns_data()
     {
         QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<QList<float>>("baselines"); // empty: 14 points apart
         QTest::addColumn<QString>("table");
         QTest::newRow("header centred over two columns")
             << QList<QList<Piece>>{{{"Name", 72}, {"Counts of year", 150}},
                                    {{"Harbour", 72}, {"1,505", 140}, {"2,250", 200}},
                                    {{"Server", 72}, {"12", 140}, {"300", 200}},
                                    {{"Field", 72}, {"7", 140}, {"81", 200}}}
-            << "Name@0 Counts of year@1-2 / Harbour@0 1,505@1 2,250@2 / Server@0 12@1 300@2 / Field@0 7@1 81@2";
+            << QList<float>{} << "Name@0 Counts of year@1-2 / Harbour@0 1,505@1 2,250@2 / Server@0 12@1 300@2 / Field@0 7@1 81@2";
         QTest::newRow("columns as close as words")
             << QList<QList<Piece>>{{{"Bob Ann 12", 72}, {"x", 200}}, {{"Cyd Bea 34", 72}, {"y", 200}},
                                    {{"Ali Dil 56", 72}, {"z", 200}}}
-            << "Bob@0 Ann@1 12@2 x@3 / Cyd@0 Bea@1 34@2 y@3 / Ali@0 Dil@1 56@2 z@3";
+            << QList<float>{} << "Bob@0 Ann@1 12@2 x@3 / Cyd@0 Bea@1 34@2 y@3 / Ali@0 Dil@1 56@2 z@3";
         QTest::newRow("a header whose blank falls between columns stays whole")
             << QList<QList<Piece>>{{{"Sum", 72}, {"Spring Autumn", 120}},
                                    {{"a", 72}, {"Spring", 120}, {"Autumn", 160}},
                                    {{"b", 72}, {"1", 120}, {"2", 160}},
                                    {{"c", 72}, {"3", 120}, {"4", 160}}}
-            << "Sum@0 Spring Autumn@1-2 / a@0 Spring@1 Autumn@2 / b@0 1@1 2@2 / c@0 3@1 4@2";
+            << QList<float>{} << "Sum@0 Spring Autumn@1-2 / a@0 Spring@1 Autumn@2 / b@0 1@1 2@2 / c@0 3@1 4@2";
         QTest::newRow("two rows are too few to cut at a band")
             << QList<QList<Piece>>{{{"Bob Ann", 72}, {"x", 200}}, {{"Cyd Bea", 72}, {"y", 200}}}
-            << "Bob Ann@0 x@1 / Cyd Bea@0 y@1";
+            << QList<float>{} << "Bob Ann@0 x@1 / Cyd Bea@0 y@1";
+        QTest::newRow("lines of a wrapped cell below its first")
+            << QList<QList<Piece>>{{{"Name", 72}, {"Count", 200}}, {{"Long station", 72}, {"12", 200}},
+                                   {{"name", 72}}, {{"Port", 72}, {"7", 200}}}
+            << QList<float>{100, 116, 127, 143} << "Name@0 Count@1 / Long station name@0 12@1 / Port@0 7@1";
+        QTest::newRow("lines of a wrapped cell above its last")
+            << QList<QList<Piece>>{{{"Name", 72}, {"Count", 200}}, {{"River delta", 72}},
+                                   {{"copper", 72}, {"95", 200}}, {{"Port", 72}, {"7", 200}}}
+            << QList<float>{100, 116, 127, 143} << "Name@0 Count@1 / River delta copper@0 95@1 / Port@0 7@1";
+        QTest::newRow("a shorter row set apart stays a row")
+            << QList<QList<Piece>>{{{"a", 72}, {"1", 200}}, {{"b", 72}}} << QList<float>{100, 120}
+            << "a@0 1@1 / b@0";
     }
+
     void streamColumns()
     {
         QFETCH(QList<QList<Piece>>, rows);
+        QFETCH(QList<float>, baselines);
         std::vector<TableCell> cells;
         for (int r = 0; r < rows.size(); ++r)
-            for (TableCell &c : conv::doc::splitCells(lineOf(rows[r], 100 + 14 * r)))
+            for (TableCell &c : conv::doc::splitCells(lineOf(rows[r], baselines.isEmpty() ? 100 + 14 * r : baselines[r])))
                 cells.push_back(std::move(c));
         QTEST(describe(buildTable(cells)), "table");
     }
