@@ -10,7 +10,7 @@ namespace conv::doc {
 
 namespace {
 
-constexpr float MinBand = 1.0f; // points clear of text down the rows
+constexpr float MinBand = 0.5f; // points clear of text down the rows
 
 // The bands between the cells of rows [first, last) that none of them covers with text.
 std::vector<std::pair<float, float>> clearBands(const std::vector<std::vector<TableCell>> &rows, size_t first,
@@ -140,11 +140,14 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
     auto cut = [&](size_t end) {
         if (end - start < size_t(minRows))
             return;
-        auto bands = clearBands(rows, start, end);
-        // A band that most rows already keep between cells is a column gap that a cell of the
-        // other rows spans (a header over two columns); only bands that most rows run
-        // through inside a cell (columns set as close as words) cut them.
-        std::erase_if(bands, [&](const std::pair<float, float> &b) {
+        const auto bands = clearBands(rows, start, end);
+        if (bands.empty())
+            return;
+        // Most rows running through a band inside a cell: columns set as close as words. Most
+        // rows keeping it between cells: a column gap, which a cell of another row may span
+        // (a header over two columns), so such a cell is cut only where its words line up with
+        // the cells of the other rows (a column's left or right edge).
+        auto tight = [&](const std::pair<float, float> &b) {
             int within = 0, between = 0;
             for (size_t r = start; r < end; ++r)
                 for (const TableCell &c : rows[r])
@@ -154,20 +157,31 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
                 for (size_t i = 0; i + 1 < rows[r].size(); ++i)
                     if (rows[r][i].bbox.x1 <= b.second && rows[r][i + 1].bbox.x0 >= b.first)
                         ++between;
-            return within < between;
-        });
-        if (bands.empty())
-            return;
+            return within >= between;
+        };
+        std::vector<bool> tightBand(bands.size());
+        for (size_t i = 0; i < bands.size(); ++i)
+            tightBand[i] = tight(bands[i]);
+        auto lined = [&](size_t row, const WordGap &g) {
+            size_t edges = 0;
+            for (size_t r = start; r < end; ++r)
+                if (r != row)
+                    edges += std::any_of(rows[r].begin(), rows[r].end(), [&](const TableCell &c) {
+                        return std::fabs(c.bbox.x0 - g.x1) < 0.75f || std::fabs(c.bbox.x1 - g.x0) < 0.75f;
+                    }) ? 1 : 0;
+            return edges >= std::max<size_t>(2, (end - start - 1) / 2);
+        };
         for (size_t r = start; r < end; ++r) {
             std::vector<TableCell> out;
             for (const TableCell &c : rows[r]) {
                 size_t begin = 0;
                 float x0 = c.bbox.x0;
                 for (const WordGap &g : c.gaps) {
-                    const bool clear = std::any_of(bands.begin(), bands.end(), [&](const auto &b) {
-                        return b.first >= g.x0 - 0.01f && b.second <= g.x1 + 0.01f;
-                    });
-                    if (!clear)
+                    bool cutHere = false;
+                    for (size_t i = 0; i < bands.size() && !cutHere; ++i)
+                        if (bands[i].first >= g.x0 - 0.01f && bands[i].second <= g.x1 + 0.01f)
+                            cutHere = tightBand[i] || lined(r, g);
+                    if (!cutHere)
                         continue;
                     out.push_back(piece(c, begin, g.offset, x0, g.x0));
                     begin = g.offset;

@@ -246,6 +246,10 @@ private slots:
                                    {{"b", 72}, {"1", 120}, {"2", 160}},
                                    {{"c", 72}, {"3", 120}, {"4", 160}}}
             << QList<float>{} << "Sum@0 Spring Autumn@1-2 / a@0 Spring@1 Autumn@2 / b@0 1@1 2@2 / c@0 3@1 4@2";
+        QTest::newRow("a cell running into the next column where its word lines up with it")
+            << QList<QList<Piece>>{{{"Bob", 72}, {"Ann", 110}, {"x", 200}}, {{"Cyd", 72}, {"Bea", 110}, {"y", 200}},
+                                   {{"Alexand Dil", 72}, {"z", 200}}, {{"Ed", 72}, {"Fay", 110}, {"w", 200}}}
+            << QList<float>{} << "Bob@0 Ann@1 x@2 / Cyd@0 Bea@1 y@2 / Alexand@0 Dil@1 z@2 / Ed@0 Fay@1 w@2";
         QTest::newRow("two rows are too few to cut at a band")
             << QList<QList<Piece>>{{{"Bob Ann", 72}, {"x", 200}}, {{"Cyd Bea", 72}, {"y", 200}}}
             << QList<float>{} << "Bob Ann@0 x@1 / Cyd Bea@0 y@1";
