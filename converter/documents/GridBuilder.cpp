@@ -132,18 +132,18 @@ GridTable latticeTable(const Lattice &l, const std::vector<TableCell> &cells, co
                 join(r * cols + c, (r + 1) * cols + c);
         }
     // Each group becomes the rectangle around it; a position already taken stays out.
+    std::vector<std::pair<int, int>> last(size_t(rows * cols), {0, 0}); // of each group: row, column
+    for (int i = 0; i < rows * cols; ++i) {
+        auto &l2 = last[size_t(find(i))];
+        l2 = {std::max(l2.first, i / cols), std::max(l2.second, i % cols)};
+    }
     std::vector<int> owner(size_t(rows * cols), -1);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int g = find(r * cols + c);
             if (owner[size_t(r * cols + c)] >= 0)
                 continue;
-            int r1 = r, c1 = c;
-            for (int i = 0; i < rows * cols; ++i)
-                if (find(i) == g) {
-                    r1 = std::max(r1, i / cols);
-                    c1 = std::max(c1, i % cols);
-                }
+            int r1 = std::max(r, last[size_t(g)].first), c1 = std::max(c, last[size_t(g)].second);
             // A group that is no rectangle, or runs into a taken position, is split.
             bool free = true;
             for (int rr = r; rr <= r1; ++rr)
