@@ -161,10 +161,10 @@ void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::s
         int order = 0;
         for (; next < table.cells.size() && table.cells[next].row == r; ++next) {
             const GridCell &g = table.cells[next];
+            if (g.text.empty())
+                continue;
             const int column = m_layout.keepColumns ? g.column : order;
             const int first = std::min(m_layout.leftIndent + column, MaxColumns - 1);
-            if (g.text.empty() && m_layout.keepColumns)
-                continue;
             ++order;
             SheetCell cell = cellOf(g.text, g.bold, mark);
             cell.row = m_nextRow;

@@ -246,6 +246,7 @@ fz_device *newPathRecorder(fz_context *ctx, fz_device *target, RecordedPaths *ou
     auto *r = fz_new_derived_device(ctx, Recorder);
     r->target = target;
     r->out = out;
+    r->super.hints = target->hints; // the interpreter reads what the real consumer wants
     r->super.fill_path = fillPath;
     r->super.stroke_path = strokePath;
     r->super.clip_path = clipPath;

@@ -78,6 +78,28 @@ private slots:
         QVERIFY(s.at(r, c)->bold);
     }
 
+    // Without formatting a row's cells follow one another from the first column: the row under
+    // the spanning header starts with "Spring", and nothing is merged.
+    void excelRuledTableWithoutFormatting()
+    {
+        const QString out = m_dir.filePath("plain.xls");
+        ConverterArgs args("EXCEL", m_pdf, out);
+        args.set(9, "WithoutFormatting");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(out, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        const XlsSheet &s = sheets[0];
+        const docfix::XlsCell *station = s.find("Station");
+        QVERIFY(station);
+        const int r = station->row;
+        QCOMPARE(s.at(r, 1)->text, QString("Counts"));
+        QCOMPARE(s.at(r + 1, 0)->text, QString("Spring"));
+        QCOMPARE(s.at(r + 1, 1)->text, QString("Autumn"));
+        QVERIFY(!s.at(r + 1, 2));
+        QVERIFY(s.merged.isEmpty());
+    }
+
     // The unruled table: columns two thirds of an em apart are still columns, each value in
     // its own cell under its header.
     void excelUnruledTable()

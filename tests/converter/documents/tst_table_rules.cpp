@@ -1,6 +1,7 @@
 // The rules that rebuild tables, on hand-made page models: cells cut from characters, grids
 // from ruling lines with spanning cells, columns of unruled text, and pages read turned.
 #include "CellSplitter.h"
+#include "ExcelSheets.h"
 #include "GridBuilder.h"
 #include "PageTurn.h"
 #include "TableBuilder.h"
@@ -220,6 +221,45 @@ private slots:
         const std::vector<GridTable> tables = findTables(page, 0);
         QTEST(tables.empty() ? QString() : describe(tables.front()), "grid");
         QVERIFY(tables.size() <= 1);
+    }
+
+    // A ruled table on a sheet: with formatting in its grid with the spanning header merged,
+    // without formatting each row's cells from the first column, empty grid cells taking none.
+    void ruledTableOnSheet_data()
+    {
+        QTest::addColumn<bool>("keepColumns");
+        QTest::addColumn<QString>("cells"); // "row,column:text" in the order written
+        QTest::addColumn<int>("merged");
+        QTest::newRow("with formatting") << true << "0,0:Name; 0,1:Counts; 1,0:x; 1,2:2" << 1;
+        QTest::newRow("without formatting") << false << "0,0:Name; 0,1:Counts; 1,0:x; 1,1:2" << 0;
+    }
+    void ruledTableOnSheet()
+    {
+        QFETCH(bool, keepColumns);
+        std::vector<Line> lines;
+        const QList<Piece> texts{{"Name", 76}, {"Counts", 285}, {"x", 76}, {"2", 304}};
+        const QList<float> baselines{115, 115, 135, 135};
+        for (int i = 0; i < texts.size(); ++i)
+            lines.push_back(lineOf({texts[i]}, baselines[i]));
+        Page page = pageOf(lines);
+        page.number = 1;
+        page.rules = gridRules({72, 200, 300, 400}, {100, 120, 140}, {"v2.0"});
+        ExcelLayout layout;
+        layout.keepColumns = keepColumns;
+        ExcelSheets sheets(layout);
+        sheets.addPage(page);
+        QCOMPARE(int(sheets.sheets().size()), 1);
+        const Worksheet &sheet = sheets.sheets().front();
+        QStringList cells;
+        for (const SheetCell &c : sheet.cells)
+            cells << QString("%1,%2:%3").arg(c.row).arg(c.column).arg(c.isNumber ? QString::number(c.number)
+                                                                                  : QString::fromStdString(c.text));
+        QTEST(cells.join("; "), "cells");
+        QTEST(int(sheet.merged.size()), "merged");
+        if (keepColumns) {
+            const MergedRange &m = sheet.merged.front();
+            QCOMPARE(QList<int>({m.firstRow, m.lastRow, m.firstColumn, m.lastColumn}), QList<int>({0, 0, 1, 2}));
+        }
     }
 
     // Unruled text: columns from the rows holding the most cells; a header centred over two
