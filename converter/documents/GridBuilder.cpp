@@ -242,6 +242,40 @@ std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int min
     return out;
 }
 
+void drawnAround(GridTable &t, const std::vector<Shape> &rules, const std::vector<Shape> &fills)
+{
+    const int rows = t.rows();
+    if (rows < 1)
+        return;
+    // The text's extent of each row.
+    std::vector<Rect> text(static_cast<size_t>(rows));
+    for (const GridCell &c : t.cells)
+        text[size_t(c.row)].unite(c.bbox);
+    for (const Shape &rule : rules) {
+        const Rect &b = rule.box;
+        if (!rule.horizontal() || std::min(b.x1, t.bbox.x1) - std::max(b.x0, t.bbox.x0) < 0.6f * t.bbox.width())
+            continue;
+        const float y = (b.y0 + b.y1) / 2;
+        // Between the text of row r - 1 and row r (r = 0: above the table, r = rows: below).
+        for (int r = 0; r <= rows; ++r) {
+            const float above = r > 0 ? text[size_t(r - 1)].y1 : text[0].y0 - 1.5f * text[0].height();
+            const float below = r < rows ? text[size_t(r)].y0
+                                         : text[size_t(rows - 1)].y1 + 1.5f * text[size_t(rows - 1)].height();
+            if (y < above || y > below)
+                continue;
+            for (GridCell &c : t.cells) {
+                c.top = c.top || c.row == r;
+                c.bottom = c.bottom || c.row + c.rowSpan == r;
+            }
+            break;
+        }
+    }
+    for (GridCell &cell : t.cells)
+        for (const Shape &f : fills)
+            if (inside(f.box, cell.bbox) && f.box.width() <= t.bbox.width() + 20)
+                cell.fill = f.color;
+}
+
 std::vector<GridTable> findTables(const Page &page, int minStreamRows)
 {
     const std::vector<Lattice> lattices = findLattices(page.rules);
@@ -257,8 +291,10 @@ std::vector<GridTable> findTables(const Page &page, int minStreamRows)
         for (const TableCell &c : cells)
             if (std::none_of(tables.begin(), tables.end(), [&](const GridTable &t) { return inside(t.bbox, c.bbox); }))
                 rest.push_back(c);
-        for (GridTable &t : streamTables(rest, minStreamRows))
+        for (GridTable &t : streamTables(rest, minStreamRows)) {
+            drawnAround(t, page.rules, page.fills);
             tables.push_back(std::move(t));
+        }
     }
     std::sort(tables.begin(), tables.end(), [](const GridTable &a, const GridTable &b) { return a.bbox.y0 < b.bbox.y0; });
     return tables;

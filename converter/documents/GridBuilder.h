@@ -22,6 +22,10 @@ GridTable latticeTable(const Lattice &lattice, const std::vector<TableCell> &cel
 // of two or more cells each.
 std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows);
 
+// The rules across an unruled table (between its rows, above or below it, as in tables with
+// horizontal rules only) as borders of its cells, and the fills under its cells as shading.
+void drawnAround(GridTable &table, const std::vector<Shape> &rules, const std::vector<Shape> &fills);
+
 // Whether a cell belongs to a table's area (its centre inside).
 bool inside(const Rect &area, const Rect &box);
 

@@ -31,7 +31,7 @@ std::string htmlTable(const GridTable &t, const std::function<std::string(const 
         auto pad = [&](int upTo) {
             for (; column < upTo; ++column)
                 if (!covered[size_t(column)])
-                    out += "<td></td>";
+                    out += "<td style=\"padding:2px 4px\"></td>";
         };
         for (; next < t.cells.size() && t.cells[next].row == r; ++next) {
             const GridCell &c = t.cells[next];
@@ -53,8 +53,7 @@ std::string htmlTable(const GridTable &t, const std::function<std::string(const 
                 css += std::string("border-right:") + rule + ';';
             if (c.fill != NoFill)
                 css += "background:" + hexColor(c.fill) + ';';
-            if (!css.empty())
-                out += " style=\"" + css + "padding:2px 4px\"";
+            out += " style=\"" + css + "padding:2px 4px\"";
             out += '>' + textHtml(c) + "</td>";
             column = c.column + c.columnSpan;
         }

@@ -43,7 +43,8 @@ std::string rtfTable(const GridTable &t, int left, const RtfTableStyle &style)
     auto edge = [&](int column) { return left + twips(t.columnEdges[size_t(column)] - t.columnEdges[0]); };
     for (int r = 0; r < t.rows(); ++r) {
         const std::vector<Slot> slots = rowSlots(t, r);
-        std::string defs = "\\trowd\\trgaph60\\trleft" + std::to_string(left);
+        // The text keeps 2 pt from the sides of its cell.
+        std::string defs = "\\trowd\\trgaph40\\trleft" + std::to_string(left);
         std::string cells;
         for (int c = 0; c < cols;) {
             const Slot &s = slots[size_t(c)];

@@ -223,6 +223,29 @@ private slots:
         QVERIFY(tables.size() <= 1);
     }
 
+    // An unruled table with rules across it only (above, under the header, below): the rules
+    // are the cells' top and bottom borders; a short rule is none, and a fill under a cell is
+    // its shading.
+    void rulesAcrossUnruledTable()
+    {
+        std::vector<Line> lines;
+        const QList<QList<Piece>> rows{{{"Name", 72}, {"Count", 200}}, {{"Harbour", 72}, {"12", 200}},
+                                       {{"Port", 72}, {"7", 200}}};
+        for (int r = 0; r < rows.size(); ++r)
+            lines.push_back(lineOf(rows[r], 100 + 14 * r));
+        Page page = pageOf(lines);
+        auto across = [](float y, float x0, float x1) { return Shape{{x0, y - 0.2f, x1, y + 0.2f}, 0}; };
+        page.rules = {across(86, 70, 230), across(103.5f, 70, 230), across(131, 70, 230), across(117.5f, 70, 90)};
+        page.fills = {{{190, 115, 230, 131}, 0xEEEEEE}};
+        const std::vector<GridTable> tables = findTables(page, 3);
+        QCOMPARE(int(tables.size()), 1);
+        QStringList sides;
+        for (const GridCell &c : tables[0].cells)
+            sides << QString("%1%2%3%4").arg(QString::fromStdString(c.text), c.top ? "^" : "", c.bottom ? "_" : "",
+                                               c.fill == NoFill ? "" : "#");
+        QCOMPARE(sides, (QStringList{"Name^_", "Count^_", "Harbour^", "12^", "Port_", "7_#"}));
+    }
+
     // A ruled table on a sheet: with formatting in its grid with the spanning header merged,
     // without formatting each row's cells from the first column, empty grid cells taking none.
     void ruledTableOnSheet_data()
