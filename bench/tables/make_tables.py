@@ -55,9 +55,13 @@ def make_grid(rng, rows, cols, *, wrap=False, empty=False, span=False, numbers=T
     return grid
 
 
-def html_table(grid, *, ruled, shaded=False, widths=None):
+def is_number(text):
+    return bool(text) and all(ch.isdigit() or ch in ",." for ch in text)
+
+
+def html_table(grid, *, ruled, shaded=False, widths=None, zebra=False):
     border = "1px solid black" if ruled else "none"
-    out = ["<table style='border-collapse:collapse'>" if ruled or shaded else "<table>"]
+    out = ["<table style='border-collapse:collapse'>" if ruled or shaded or zebra else "<table>"]
     for r, row in enumerate(grid):
         out.append("<tr>")
         for c, cell in enumerate(row):
@@ -67,6 +71,9 @@ def html_table(grid, *, ruled, shaded=False, widths=None):
             style = f"border:{border};padding:3px 6px"
             if shaded and r == 0:
                 style += ";background:#d0d8e8"
+            if zebra:
+                style += ";background:#e8e8e8" if r % 2 else ""
+                style += ";text-align:right" if is_number(text) else ""
             if widths:
                 style += f";width:{widths[c]}"
             attrs = (f" rowspan={rs}" if rs > 1 else "") + (f" colspan={cs}" if cs > 1 else "")
@@ -76,7 +83,7 @@ def html_table(grid, *, ruled, shaded=False, widths=None):
     return "\n".join(out)
 
 
-def html_document(grid, *, ruled, shaded=False, prose=True, widths=None, writer=False):
+def html_document(grid, *, ruled, shaded=False, prose=True, widths=None, writer=False, zebra=False, second=None):
     body = []
     if prose:
         body.append("<p>Quarterly figures of the stations follow in the table below, with the "
@@ -90,14 +97,19 @@ def html_document(grid, *, ruled, shaded=False, prose=True, widths=None, writer=
                       "<table border=0 cellspacing=0 cellpadding=4>", 1)
         body.append(t)
     else:
-        body.append(html_table(grid, ruled=ruled, shaded=shaded, widths=widths))
+        body.append(html_table(grid, ruled=ruled, shaded=shaded, widths=widths, zebra=zebra))
+    if second:
+        # A second table with other columns, after a paragraph of its own.
+        body.append("<p>The stations of the north follow with their own columns.</p>")
+        body.append(html_table(second, ruled=True).replace(
+            "<table style='border-collapse:collapse'>", "<table border=1 cellspacing=0 cellpadding=4>", 1))
     if prose:
         body.append("<p>The figures are rounded; the totals may differ from the sum of the rows.</p>")
     return ("<!DOCTYPE html><html><head><meta charset='utf-8'><style>body{font-family:"
             "'Liberation Sans';font-size:10pt}</style></head><body>" + "\n".join(body) + "</body></html>")
 
 
-def fods(grid, *, ruled):
+def fods(grid, *, ruled, floats=False):
     cols = max(len(r) for r in grid)
     border = "0.06pt solid #000000" if ruled else "none"
     rows = []
@@ -110,6 +122,11 @@ def fods(grid, *, ruled):
             text, rs, cs = cell
             attrs = (f' table:number-rows-spanned="{rs}"' if rs > 1 else "") + \
                     (f' table:number-columns-spanned="{cs}"' if cs > 1 else "")
+            if floats and is_number(text):
+                value = text.replace(",", "")
+                cells.append(f'<table:table-cell table:style-name="ce2"{attrs} office:value-type="float" '
+                             f'office:value="{value}"><text:p>{html.escape(text)}</text:p></table:table-cell>')
+                continue
             cells.append(f'<table:table-cell table:style-name="ce1"{attrs} office:value-type="string">'
                          f"<text:p>{html.escape(text)}</text:p></table:table-cell>")
         rows.append("<table:table-row>" + "".join(cells) + "</table:table-row>")
@@ -119,10 +136,13 @@ def fods(grid, *, ruled):
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
  xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
  office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
 <office:automatic-styles>
  <style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="{min(1.3, 6.5 / cols):.2f}in"/></style:style>
+ <number:number-style style:name="N4"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
  <style:style style:name="ce1" style:family="table-cell"><style:table-cell-properties fo:border="{border}" fo:wrap-option="wrap"/></style:style>
+ <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N4"><style:table-cell-properties fo:border="{border}"/></style:style>
 </office:automatic-styles>
 <office:body><office:spreadsheet><table:table table:name="Sheet1">
 <table:table-column table:style-name="co1" table:number-columns-repeated="{cols}"/>
@@ -226,6 +246,11 @@ def main():
         ("chromium-unruled", "chromium", "html", dict(rows=9, cols=5, empty=True), lambda g: html_document(g, ruled=False), 0),
         ("chromium-wrap", "chromium", "html", dict(rows=7, cols=4, wrap=True),
          lambda g: html_document(g, ruled=True, widths=["20%", "40%", "20%", "20%"]), 0),
+        ("chromium-zebra", "chromium", "html", dict(rows=10, cols=5), lambda g: html_document(g, ruled=False, zebra=True), 0),
+        ("calc-numbers", "calc", "fods", dict(rows=10, cols=5), lambda g: fods(g, ruled=True, floats=True), 0),
+        ("calc-numbers-unruled", "calc", "fods", dict(rows=10, cols=5, empty=True),
+         lambda g: fods(g, ruled=False, floats=True), 0),
+        ("writer-two-tables", "writer", "two", dict(rows=5, cols=5), None, 0),
     ]
     for k in (1, 2):
         for name, tool, ext, shape, write, rotate in kinds:
@@ -234,6 +259,13 @@ def main():
                 shape["cols"] += 1
                 shape["rows"] += 3
             g = make_grid(rng, shape.pop("rows"), shape.pop("cols"), **shape)
+            if ext == "two":
+                # Two ruled tables on one page, the second with one column fewer: the expected
+                # grid is the first table's rows and then the second's.
+                second = make_grid(rng, 4, len(g[0]) - 1)
+                add(f"{name}-{k}", tool, "html", g + second,
+                    html_document(g, ruled=True, writer=True, second=second), rotate)
+                continue
             add(f"{name}-{k}", tool, ext, g, write(g), rotate)
 
     # The speed document: one long ruled table over about a hundred pages.
