@@ -91,10 +91,29 @@ std::vector<Lattice> findLattices(const std::vector<Shape> &rules)
     if (segs.size() > MaxRules)
         return {};
     Groups groups(segs.size());
-    for (size_t i = 0; i < segs.size(); ++i)
-        for (size_t j = i + 1; j < segs.size(); ++j)
-            if (meet(segs[i], segs[j]))
-                groups.join(i, j);
+    // Rules of one direction meet only near the same position; a horizontal one meets only the
+    // vertical ones within its length: sorted by position, each looks at those few.
+    std::vector<size_t> byAt(segs.size());
+    std::iota(byAt.begin(), byAt.end(), size_t(0));
+    std::sort(byAt.begin(), byAt.end(), [&](size_t a, size_t b) { return segs[a].at < segs[b].at; });
+    std::vector<size_t> vertical;
+    for (size_t k = 0; k < byAt.size(); ++k) {
+        const Segment &s = segs[byAt[k]];
+        if (!s.horizontal)
+            vertical.push_back(byAt[k]);
+        for (size_t m = k + 1; m < byAt.size() && segs[byAt[m]].at - s.at <= Tolerance; ++m)
+            if (segs[byAt[m]].horizontal == s.horizontal && meet(s, segs[byAt[m]]))
+                groups.join(byAt[k], byAt[m]);
+    }
+    for (size_t i = 0; i < segs.size(); ++i) {
+        if (!segs[i].horizontal)
+            continue;
+        auto from = std::lower_bound(vertical.begin(), vertical.end(), segs[i].from - Tolerance,
+                                     [&](size_t v, float x) { return segs[v].at < x; });
+        for (auto it = from; it != vertical.end() && segs[*it].at <= segs[i].to + Tolerance; ++it)
+            if (meet(segs[i], segs[*it]))
+                groups.join(i, *it);
+    }
 
     std::vector<std::vector<size_t>> members(segs.size());
     for (size_t i = 0; i < segs.size(); ++i)
