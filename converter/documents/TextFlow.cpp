@@ -258,9 +258,13 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         const float pitch = median(std::move(pitches));
         for (size_t i = 0; i < lines.size(); ++i) {
             PageLine pl{&lines[i], &block.text, i == 0, pitch, -1};
-            for (size_t t = 0; t < tables.size(); ++t)
-                if (inside(tables[t].bbox, lines[i].bbox))
+            // A line reaching out of a table (text beside it on the same line) stays text, so
+            // that nothing beside the table is lost.
+            for (size_t t = 0; t < tables.size(); ++t) {
+                const Rect &tb = tables[t].bbox, &lb = lines[i].bbox;
+                if (inside(tb, lb) && lb.x0 >= tb.x0 - 2 && lb.x1 <= tb.x1 + 2)
                     pl.table = int(t);
+            }
             if (pl.table >= 0) {
                 if (placed[size_t(pl.table)])
                     continue; // the table stands at its first line

@@ -5,6 +5,7 @@
 #include "GridBuilder.h"
 #include "PageTurn.h"
 #include "TableBuilder.h"
+#include "TextFlow.h"
 
 #include <QtTest>
 
@@ -221,6 +222,32 @@ private slots:
         const std::vector<GridTable> tables = findTables(page, 0);
         QTEST(tables.empty() ? QString() : describe(tables.front()), "grid");
         QVERIFY(tables.size() <= 1);
+    }
+
+    // In flowing text a ruled table stands where its first line would; a line that runs on
+    // beyond the table (a note on the same line) stays text, so that nothing is lost.
+    void flowKeepsTextBesideTable()
+    {
+        std::vector<Line> lines = {lineOf({{"Before", 72}}, 90), lineOf({{"A", 76}}, 115), lineOf({{"B", 204}}, 115),
+                                   lineOf({{"C", 76}, {"note beside", 400}}, 135), lineOf({{"D", 204}}, 135),
+                                   lineOf({{"After", 72}}, 170)};
+        Page page = pageOf(lines);
+        page.rules = gridRules({72, 200, 300}, {100, 120, 140});
+        QStringList kinds;
+        for (const FlowItem &item : flowPage(page, Size)) {
+            if (item.kind == FlowItem::Table) {
+                kinds << "table:" + describe(item.table);
+                continue;
+            }
+            QString text;
+            for (const Run &r : item.paragraph.runs)
+                text += QString::fromStdString(r.text);
+            kinds << text;
+        }
+        QCOMPARE(kinds.first(), QString("Before"));
+        QCOMPARE(kinds[1], QString("table:0,0:A; 0,1:B; 1,0:C; 1,1:D"));
+        QVERIFY(kinds.join(' ').contains("note beside"));
+        QCOMPARE(kinds.last(), QString("After"));
     }
 
     // An unruled table with rules across it only (above, under the header, below): the rules
