@@ -24,7 +24,20 @@ struct Walk {
     std::vector<fz_point> points; // of the current subpath, transformed
     std::vector<std::vector<fz_point>> subpaths;
     bool curved = false;
+    bool failed = false; // out of memory: nothing of this path is kept
 };
+
+// The walker's callbacks run inside MuPDF's C code, where no C++ exception may pass.
+template <class F>
+void guarded(void *arg, F f) noexcept
+{
+    auto &w = *static_cast<Walk *>(arg);
+    try {
+        f(w);
+    } catch (...) {
+        w.failed = true;
+    }
+}
 
 void closeSubpath(Walk &w)
 {
@@ -35,13 +48,14 @@ void closeSubpath(Walk &w)
 
 void moveTo(fz_context *, void *arg, float x, float y)
 {
-    auto &w = *static_cast<Walk *>(arg);
-    closeSubpath(w);
-    w.points.push_back(fz_transform_point_xy(x, y, w.ctm));
+    guarded(arg, [&](Walk &w) {
+        closeSubpath(w);
+        w.points.push_back(fz_transform_point_xy(x, y, w.ctm));
+    });
 }
 void lineTo(fz_context *, void *arg, float x, float y)
 {
-    static_cast<Walk *>(arg)->points.push_back(fz_transform_point_xy(x, y, static_cast<Walk *>(arg)->ctm));
+    guarded(arg, [&](Walk &w) { w.points.push_back(fz_transform_point_xy(x, y, w.ctm)); });
 }
 void curveTo(fz_context *, void *arg, float, float, float, float, float, float)
 {
@@ -49,18 +63,20 @@ void curveTo(fz_context *, void *arg, float, float, float, float, float, float)
 }
 void closePath(fz_context *, void *arg)
 {
-    auto &w = *static_cast<Walk *>(arg);
-    if (!w.points.empty())
-        w.points.push_back(w.points.front());
-    closeSubpath(w);
+    guarded(arg, [&](Walk &w) {
+        if (!w.points.empty())
+            w.points.push_back(w.points.front());
+        closeSubpath(w);
+    });
 }
 void rectTo(fz_context *, void *arg, float x0, float y0, float x1, float y1)
 {
-    auto &w = *static_cast<Walk *>(arg);
-    closeSubpath(w);
-    for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
-        w.points.push_back(fz_transform_point_xy(x, y, w.ctm));
-    closeSubpath(w);
+    guarded(arg, [&](Walk &w) {
+        closeSubpath(w);
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}})
+            w.points.push_back(fz_transform_point_xy(x, y, w.ctm));
+        closeSubpath(w);
+    });
 }
 
 const fz_path_walker Walker = {moveTo, lineTo, curveTo, closePath, nullptr, nullptr, nullptr, rectTo};
@@ -79,38 +95,51 @@ uint32_t rgbOf(fz_context *ctx, fz_colorspace *cs, const float *color, fz_color_
 
 bool nearWhite(uint32_t c) { return ((c >> 16) & 0xFF) > 245 && ((c >> 8) & 0xFF) > 245 && (c & 0xFF) > 245; }
 
+// Stops recording the page's shapes: a drawing, or no memory left for them.
+void giveUp(RecordedPaths &out) noexcept
+{
+    out.overflow = true;
+    out.rules.clear();
+    out.fills.clear();
+}
+
 void keep(RecordedPaths &out, std::vector<Shape> &list, const Shape &s)
 {
     if (out.overflow)
         return;
     if (out.rules.size() + out.fills.size() >= MaxShapes) {
-        out.overflow = true;
-        out.rules.clear();
-        out.fills.clear();
+        giveUp(out);
         return;
     }
     list.push_back(s);
 }
 
-Walk walk(fz_context *ctx, const fz_path *path, fz_matrix ctm)
+// The path's subpaths in device space; false when it could not be walked.
+bool walk(fz_context *ctx, const fz_path *path, Walk &w)
 {
-    Walk w;
-    w.ctm = ctm;
-    fz_walk_path(ctx, path, &Walker, &w);
-    closeSubpath(w);
-    return w;
+    fz_try(ctx)
+    {
+        fz_walk_path(ctx, path, &Walker, &w);
+    }
+    fz_catch(ctx)
+    {
+        w.failed = true;
+    }
+    if (!w.failed)
+        guarded(&w, [](Walk &walked) { closeSubpath(walked); });
+    return !w.failed;
 }
 
-void fillPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm, fz_colorspace *cs,
-              const float *color, float alpha, fz_color_params params)
+void recordFill(fz_context *ctx, RecordedPaths &out, const fz_path *path, fz_matrix ctm, uint32_t rgb) noexcept
 {
-    auto *r = reinterpret_cast<Recorder *>(dev);
-    if (alpha > 0.1f && !r->out->overflow) {
-        Walk w = walk(ctx, path, ctm);
-        const uint32_t rgb = rgbOf(ctx, cs, color, params);
+    try {
+        Walk w;
+        w.ctm = ctm;
+        if (!walk(ctx, path, w) || w.curved)
+            return;
         for (const auto &sub : w.subpaths) {
-            if (w.curved || sub.size() > 6)
-                break;
+            if (sub.size() > 6)
+                return;
             bool box = true;
             Rect b{sub[0].x, sub[0].y, sub[0].x, sub[0].y};
             for (size_t i = 1; i < sub.size(); ++i) {
@@ -120,17 +149,51 @@ void fillPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd,
                 b.x1 = std::max(b.x1, sub[i].x);
                 b.y1 = std::max(b.y1, sub[i].y);
             }
-            if (!box || (b.width() < 0.01f && b.height() < 0.01f))
+            if (!box || (b.width() < 0.01f && b.height() < 0.01f) || nearWhite(rgb))
                 continue;
-            const float thin = std::min(b.width(), b.height());
-            if (thin <= RuleThickness) {
-                if (!nearWhite(rgb))
-                    keep(*r->out, r->out->rules, {b, rgb});
-            } else if (!nearWhite(rgb)) {
-                keep(*r->out, r->out->fills, {b, rgb});
-            }
+            keep(out, std::min(b.width(), b.height()) <= RuleThickness ? out.rules : out.fills, {b, rgb});
         }
+    } catch (...) {
+        giveUp(out);
     }
+}
+
+void recordStroke(fz_context *ctx, RecordedPaths &out, const fz_path *path, fz_matrix ctm, float width,
+                  uint32_t rgb) noexcept
+{
+    try {
+        Walk w;
+        w.ctm = ctm;
+        if (nearWhite(rgb) || width > 2 * RuleThickness || !walk(ctx, path, w) || w.curved)
+            return;
+        for (const auto &sub : w.subpaths)
+            for (size_t i = 1; i < sub.size(); ++i) {
+                fz_point a = sub[i - 1], b = sub[i];
+                if (!straight(a, b))
+                    continue;
+                Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+                if (box.width() < 0.5f && box.height() < 0.5f)
+                    continue;
+                if (box.width() < box.height()) {
+                    box.x0 -= width / 2;
+                    box.x1 += width / 2;
+                } else {
+                    box.y0 -= width / 2;
+                    box.y1 += width / 2;
+                }
+                keep(out, out.rules, {box, rgb});
+            }
+    } catch (...) {
+        giveUp(out);
+    }
+}
+
+void fillPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm, fz_colorspace *cs,
+              const float *color, float alpha, fz_color_params params)
+{
+    auto *r = reinterpret_cast<Recorder *>(dev);
+    if (alpha > 0.1f && !r->out->overflow)
+        recordFill(ctx, *r->out, path, ctm, rgbOf(ctx, cs, color, params));
     fz_fill_path(ctx, r->target, path, evenOdd, ctm, cs, color, alpha, params);
 }
 
@@ -138,29 +201,9 @@ void strokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_s
                 fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
 {
     auto *r = reinterpret_cast<Recorder *>(dev);
-    if (alpha > 0.1f && !r->out->overflow) {
-        Walk w = walk(ctx, path, ctm);
-        const uint32_t rgb = rgbOf(ctx, cs, color, params);
-        const float width = std::max(0.5f, stroke->linewidth * fz_matrix_expansion(ctm));
-        if (!w.curved && !nearWhite(rgb) && width <= 2 * RuleThickness)
-            for (const auto &sub : w.subpaths)
-                for (size_t i = 1; i < sub.size(); ++i) {
-                    fz_point a = sub[i - 1], b = sub[i];
-                    if (!straight(a, b))
-                        continue;
-                    Rect box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-                    if (box.width() < 0.5f && box.height() < 0.5f)
-                        continue;
-                    if (box.width() < box.height()) {
-                        box.x0 -= width / 2;
-                        box.x1 += width / 2;
-                    } else {
-                        box.y0 -= width / 2;
-                        box.y1 += width / 2;
-                    }
-                    keep(*r->out, r->out->rules, {box, rgb});
-                }
-    }
+    if (alpha > 0.1f && !r->out->overflow)
+        recordStroke(ctx, *r->out, path, ctm, std::max(0.5f, stroke->linewidth * fz_matrix_expansion(ctm)),
+                     rgbOf(ctx, cs, color, params));
     fz_stroke_path(ctx, r->target, path, stroke, ctm, cs, color, alpha, params);
 }
 
