@@ -62,6 +62,42 @@ Worksheet &ExcelSheets::rowSheet(const std::string &pageName)
     return m_sheets.back();
 }
 
+std::vector<Table> streamLayout(std::vector<TableCell> cells)
+{
+    std::vector<Table> out;
+    Table whole = buildTable(cells);
+    if (whole.joined == 0) {
+        out.push_back(std::move(whole));
+        return out;
+    }
+    // Some cells of a row fell into one column: tables of other columns share the stretch.
+    // Each run of rows of several cells, and each row between them, gets columns of its own.
+    std::vector<std::pair<float, float>> spans; // vertical extent of each part
+    for (size_t r = 0; r < whole.rows.size(); ++r) {
+        Rect box;
+        for (const TableCell &c : whole.rows[r])
+            box.unite(c.bbox);
+        const bool grid = whole.rows[r].size() >= 2;
+        const bool continues = r > 0 && grid && whole.rows[r - 1].size() >= 2;
+        if (continues)
+            spans.back().second = box.y1;
+        else
+            spans.push_back({box.y0, box.y1});
+    }
+    std::vector<std::vector<TableCell>> parts(spans.size());
+    for (TableCell &c : cells) {
+        const float y = (c.bbox.y0 + c.bbox.y1) / 2;
+        size_t k = 0;
+        while (k + 1 < spans.size() && y > (spans[k].second + spans[k + 1].first) / 2)
+            ++k;
+        parts[k].push_back(std::move(c));
+    }
+    for (auto &part : parts)
+        if (!part.empty())
+            out.push_back(buildTable(std::move(part)));
+    return out;
+}
+
 void ExcelSheets::addPage(const Page &page)
 {
     const std::string pageName = "Page " + std::to_string(page.number);
@@ -101,7 +137,8 @@ void ExcelSheets::addPage(const Page &page)
     for (size_t k = 0; k < stretches.size(); ++k) {
         if (!stretches[k].empty()) {
             beginPage();
-            addRows(buildTable(std::move(stretches[k])), mark, pageName);
+            for (Table &t : streamLayout(std::move(stretches[k])))
+                addRows(t, mark, pageName);
         }
         if (k < ruled.size()) {
             beginPage();

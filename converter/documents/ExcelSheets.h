@@ -19,6 +19,11 @@ struct ExcelLayout {
     int spacing = 1;          // empty rows between pages on a single worksheet
 };
 
+// The text of a page outside ruled tables as tables of rows: one, unless cells of a row would
+// fall into one column; then each run of rows of several cells, and each row between, is laid
+// out with columns of its own.
+std::vector<Table> streamLayout(std::vector<TableCell> cells);
+
 class ExcelSheets {
 public:
     explicit ExcelSheets(const ExcelLayout &layout);

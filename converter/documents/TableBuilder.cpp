@@ -140,7 +140,7 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
     auto cut = [&](size_t end) {
         if (end - start < size_t(minRows))
             return;
-        const auto bands = clearBands(rows, start, end);
+        auto bands = clearBands(rows, start, end);
         if (bands.empty())
             return;
         // Most rows running through a band inside a cell: columns set as close as words. Most
@@ -159,6 +159,21 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
                         ++between;
             return within >= between;
         };
+        // The same words in every row across a band are a repeated value, not two columns.
+        auto repeated = [&](const std::pair<float, float> &b) {
+            const std::string *first = nullptr;
+            int crossing = 0;
+            for (size_t r = start; r < end; ++r)
+                for (const TableCell &c : rows[r])
+                    if (c.bbox.x0 < b.first && c.bbox.x1 > b.second) {
+                        if (first && *first != c.text)
+                            return false;
+                        first = &c.text;
+                        ++crossing;
+                    }
+            return crossing >= 2;
+        };
+        std::erase_if(bands, repeated);
         std::vector<bool> tightBand(bands.size());
         for (size_t i = 0; i < bands.size(); ++i)
             tightBand[i] = tight(bands[i]);
@@ -323,6 +338,7 @@ Table buildTable(std::vector<TableCell> cells)
                 ++c.lastColumn;
             if (!placed.empty() && c.column <= placed.back().lastColumn) {
                 // Two pieces in one column of this row: keep them together in one cell.
+                ++table.joined;
                 placed.back().text += ' ' + c.text;
                 placed.back().bbox.unite(c.bbox);
                 placed.back().bold = placed.back().bold && c.bold;

@@ -29,6 +29,7 @@ struct TableCell {
 struct Table {
     std::vector<std::vector<TableCell>> rows; // each row's cells from left to right
     std::vector<Rect> columns;                // horizontal extent of each column, left to right
+    int joined = 0; // pieces of a row that fell into one column and were joined
 };
 
 

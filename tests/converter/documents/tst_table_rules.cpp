@@ -312,6 +312,28 @@ private slots:
         }
     }
 
+    // Two unruled tables of other columns on one page: where cells of one table's row would fall
+    // into one column of the page, each table gets columns of its own.
+    void unruledTablesOfOtherColumnsOnSheet()
+    {
+        std::vector<Line> lines;
+        const QStringList values{"Long values here", "Other values", "More of them"};
+        for (int r = 0; r < 3; ++r)
+            lines.push_back(lineOf({{"Name", 72}, {values[r], 120}, {"n", 220}, {"m", 260}}, 100 + 14 * r));
+        lines.push_back(lineOf({{"Between the tables", 72}}, 150));
+        for (int r = 0; r < 3; ++r)
+            lines.push_back(lineOf({{"a", 72}, {"x", 125}, {"y", 175}}, 172 + 14 * r));
+        Page page = pageOf(lines);
+        page.number = 1;
+        ExcelSheets sheets(ExcelLayout{});
+        sheets.addPage(page);
+        QStringList cells;
+        for (const SheetCell &c : sheets.sheets().front().cells)
+            if (c.row == 0 || c.row == 4)
+                cells << QString("%1,%2:%3").arg(c.row).arg(c.column).arg(QString::fromStdString(c.text));
+        QCOMPARE(cells.join("; "), QString("0,0:Name; 0,1:Long values here; 0,2:n; 0,3:m; 4,0:a; 4,1:x; 4,2:y"));
+    }
+
     // Unruled text: columns from the rows holding the most cells; a header centred over two
     // columns spans them; columns set as close as words are cut where a band stays clear of
     // text down the rows, unless most rows keep that band between cells already.
@@ -340,6 +362,10 @@ private slots:
             << QList<QList<Piece>>{{{"Bob", 72}, {"Ann", 110}, {"x", 200}}, {{"Cyd", 72}, {"Bea", 110}, {"y", 200}},
                                    {{"Alexand Dil", 72}, {"z", 200}}, {{"Ed", 72}, {"Fay", 110}, {"w", 200}}}
             << QList<float>{} << "Bob@0 Ann@1 x@2 / Cyd@0 Bea@1 y@2 / Alexand@0 Dil@1 z@2 / Ed@0 Fay@1 w@2";
+        QTest::newRow("a value of several words repeated in every row stays whole")
+            << QList<QList<Piece>>{{{"a", 72}, {"per day", 120}, {"x", 200}}, {{"b", 72}, {"per day", 120}, {"y", 200}},
+                                   {{"c", 72}, {"per day", 120}, {"z", 200}}}
+            << QList<float>{} << "a@0 per day@1 x@2 / b@0 per day@1 y@2 / c@0 per day@1 z@2";
         QTest::newRow("two rows are too few to cut at a band")
             << QList<QList<Piece>>{{{"Bob Ann", 72}, {"x", 200}}, {{"Cyd Bea", 72}, {"y", 200}}}
             << QList<float>{} << "Bob Ann@0 x@1 / Cyd Bea@0 y@1";
