@@ -171,8 +171,8 @@ void ExcelSheets::addRows(const Table &table, DecimalMark mark, const std::strin
                 sheet.cells.push_back(cell);
                 // A header over several columns of a table's body spans them.
                 if (m_layout.keepColumns && row.size() >= 2 && c.lastColumn > c.column) {
-                    const int last = std::min(m_layout.leftIndent + c.lastColumn, MaxColumns - 1);
-                    if (last > cell.column)
+                    const int last = m_layout.leftIndent + c.lastColumn;
+                    if (last > cell.column && last < MaxColumns)
                         sheet.merged.push_back({cell.row, cell.row, cell.column, last});
                 }
             }
@@ -214,9 +214,10 @@ void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::s
             sheet.cells.push_back(cell);
             if (!m_layout.keepColumns)
                 continue;
-            const int last = std::min(m_layout.leftIndent + column + g.columnSpan - 1, MaxColumns - 1);
+            // A span pushed past the last column is left unmerged: merged ranges must not overlap.
+            const int last = m_layout.leftIndent + column + g.columnSpan - 1;
             const int lastRow = m_nextRow + g.rowSpan - 1;
-            if ((last > first || g.rowSpan > 1) && lastRow < MaxRows)
+            if ((last > first || g.rowSpan > 1) && lastRow < MaxRows && last < MaxColumns)
                 sheet.merged.push_back({m_nextRow, lastRow, first, last});
             if (g.columnSpan == 1)
                 widen(sheet, first, std::min(255.0, double(g.bbox.width()) / DigitWidth + 1));
