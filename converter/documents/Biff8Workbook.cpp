@@ -256,6 +256,20 @@ std::string sheetStream(const Worksheet &sheet, const PreparedSheet &p, bool fir
         b.u32(0);
         record(out, 0x023E, b.data); // WINDOW2
     }
+    // MERGEDCELLS: at most 1026 ranges a record.
+    for (size_t i = 0; i < sheet.merged.size(); i += 1026) {
+        const size_t n = std::min<size_t>(1026, sheet.merged.size() - i);
+        Bytes b;
+        b.u16(uint16_t(n));
+        for (size_t k = i; k < i + n; ++k) {
+            const MergedRange &m = sheet.merged[k];
+            b.u16(uint16_t(m.firstRow));
+            b.u16(uint16_t(m.lastRow));
+            b.u16(uint16_t(m.firstColumn));
+            b.u16(uint16_t(m.lastColumn));
+        }
+        record(out, 0x00E5, b.data);
+    }
     record(out, 0x000A, {});
     return out;
 }

@@ -21,10 +21,16 @@ struct SheetCell {
     bool bold = false;
 };
 
+// Cells shown as one (a cell spanning rows or columns); the top-left cell holds the content.
+struct MergedRange {
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+};
+
 struct Worksheet {
     std::string name;
     std::vector<SheetCell> cells;        // any order; one per position
     std::vector<double> columnWidths;    // in characters, from column 0; others default
+    std::vector<MergedRange> merged;     // not overlapping, within the sheet's limits
 };
 
 constexpr int MaxRows = 65536;

@@ -1,6 +1,9 @@
 #pragma once
 #include "Biff8Workbook.h"
+#include "GridTable.h"
+#include "NumberParser.h"
 #include "PageModel.h"
+#include "TableBuilder.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +19,11 @@ struct ExcelLayout {
     int spacing = 1;          // empty rows between pages on a single worksheet
 };
 
+// The text of a page outside ruled tables as tables of rows: one, unless cells of a row would
+// fall into one column; then each run of rows of several cells, and each row between, is laid
+// out with columns of its own.
+std::vector<Table> streamLayout(std::vector<TableCell> cells);
+
 class ExcelSheets {
 public:
     explicit ExcelSheets(const ExcelLayout &layout);
@@ -24,6 +32,10 @@ public:
 
 private:
     Worksheet &startSheet(const std::string &name);
+    Worksheet &rowSheet(const std::string &pageName); // the sheet for the next row
+    SheetCell cellOf(const std::string &text, bool bold, DecimalMark mark) const;
+    void addRows(const Table &table, DecimalMark mark, const std::string &pageName);
+    void addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName);
     void widen(Worksheet &sheet, int column, double width);
 
     ExcelLayout m_layout;

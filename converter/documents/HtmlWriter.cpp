@@ -1,6 +1,7 @@
 #include "HtmlWriter.h"
 
 #include "FontClassifier.h"
+#include "HtmlTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -216,6 +217,17 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
     int images = 0;
     bool inTable = false;
     for (const FlowItem &item : flowPage(page, bodySize)) {
+        if (item.kind == FlowItem::Table) {
+            if (inTable)
+                put("</table>\n");
+            inTable = false;
+            put(htmlTable(item.table, [this](const GridCell &c) {
+                TextStyle ts = c.style;
+                ts.bold = ts.bold || c.bold;
+                return c.text.empty() ? std::string() : runHtml({ts, c.text});
+            }));
+            continue;
+        }
         // Rows of cells (lines with wide gaps) go into a table.
         const bool row = isRow(item);
         if (inTable && !row)

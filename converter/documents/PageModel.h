@@ -69,10 +69,19 @@ struct Block {
     Image image;    // Picture
 };
 
+// Drawn, not written: a ruling line (a box thin in one direction) or a filled area.
+struct Shape {
+    Rect box;
+    uint32_t color = 0; // 0xRRGGBB
+    bool horizontal() const { return box.width() >= box.height(); }
+};
+
 struct Page {
     int number = 0; // 1-based
     float width = 0, height = 0;
     std::vector<Block> blocks;
+    std::vector<Shape> rules; // lines and thin bars: table rules
+    std::vector<Shape> fills; // larger filled rectangles that are not white: cell shading
 };
 
 // Text helpers shared by the writers.

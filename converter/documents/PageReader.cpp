@@ -3,6 +3,8 @@
 #include "BidiLine.h"
 #include "FontClassifier.h"
 #include "LinkCollector.h"
+#include "PathRecorder.h"
+#include "PageTurn.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,7 +52,11 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
     return s;
 }
 
-Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
+Rect toRect(fz_rect r, fz_matrix turn)
+{
+    r = fz_transform_rect(r, turn);
+    return {r.x0, r.y0, r.x1, r.y1};
+}
 
 } // namespace
 
@@ -106,6 +112,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
     fz_link *links = nullptr;
+    fz_device *recorder = nullptr;
+    RecordedPaths paths;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
     char message[512] = {0};
@@ -114,6 +122,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_var(text);
     fz_var(dev);
     fz_var(links);
+    fz_var(recorder);
     fz_try(ctx)
     {
         page = fz_load_page(ctx, session.doc, pageIndex);
@@ -122,7 +131,9 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
         dev = fz_new_stext_device(ctx, text, &opts);
-        fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
+        recorder = newPathRecorder(ctx, dev, &paths);
+        fz_run_page(ctx, page, recorder, fz_identity, guard.cookie());
+        fz_close_device(ctx, recorder);
         fz_close_device(ctx, dev);
         // Broken link annotations cost the links, not the page.
         fz_try(ctx)
@@ -132,6 +143,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     }
     fz_always(ctx)
     {
+        fz_drop_device(ctx, recorder);
         fz_drop_device(ctx, dev);
         fz_drop_page(ctx, page);
     }
@@ -153,14 +165,20 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
 
     Page result;
     result.number = number;
-    result.width = bounds.x1 - bounds.x0;
-    result.height = bounds.y1 - bounds.y0;
-    const float dx = bounds.x0, dy = bounds.y0;
+    // A page whose text runs up or down is read turned, so that its rows stay rows.
+    const PageTurn turn = pageTurn(text, bounds);
+    result.width = turn.width;
+    result.height = turn.height;
+    const fz_matrix m = turn.matrix;
+    for (const Shape &s : paths.rules)
+        result.rules.push_back({toRect(fz_make_rect(s.box.x0, s.box.y0, s.box.x1, s.box.y1), m), s.color});
+    for (const Shape &s : paths.fills)
+        result.fills.push_back({toRect(fz_make_rect(s.box.x0, s.box.y0, s.box.x1, s.box.y1), m), s.color});
     std::map<fz_font *, TextStyle> fonts;
     int imageNumber = 0;
     for (fz_stext_block *b = text->first_block; b; b = b->next) {
         Block block;
-        block.bbox = toRect(b->bbox, dx, dy);
+        block.bbox = toRect(b->bbox, m);
         if (b->type == FZ_STEXT_BLOCK_IMAGE) {
             ++imageNumber;
             if (!options.images || block.bbox.empty())
@@ -181,14 +199,14 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         block.text.bbox = block.bbox;
         for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
             Line line;
-            line.bbox = toRect(l->bbox, dx, dy);
-            line.baseline = l->first_char ? l->first_char->origin.y - dy : line.bbox.y1;
+            line.bbox = toRect(l->bbox, m);
+            line.baseline = l->first_char ? fz_transform_point(l->first_char->origin, m).y : line.bbox.y1;
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 if (ch->c < 0x20 && ch->c != '\t')
                     continue;
                 TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
-                fz_rect r = fz_rect_from_quad(ch->quad);
-                Glyph g{char32_t(ch->c), r.x0 - dx, r.x1 - dx};
+                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                Glyph g{char32_t(ch->c), r.x0, r.x1};
                 if (line.spans.empty() || !(line.spans.back().style == style))
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);

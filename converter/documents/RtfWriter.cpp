@@ -2,6 +2,7 @@
 
 #include "BidiLine.h"
 #include "FontClassifier.h"
+#include "RtfTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -231,11 +232,31 @@ void RtfWriter::addPage(const Page &page, float bodySize)
     spill();
 }
 
+void RtfWriter::table(const GridTable &t, int left)
+{
+    RtfTableStyle style;
+    style.textControls = [this](const TextStyle &ts) {
+        return control("f", fontIndex(ts)) + control("fs", std::max(2, int(std::lround(ts.size * 2))))
+               + (ts.bold ? "\\b" : "") + (ts.italic ? "\\i" : "") + control("cf", colorIndex(ts.color));
+    };
+    style.colorIndex = [this](uint32_t c) { return colorIndex(c); };
+    style.escape = [](const std::string &text) { return rtfEscape(text); };
+    m_body += rtfTable(t, left, style);
+}
+
 void RtfWriter::flowingPage(const Page &page, float bodySize)
 {
     bool firstOnPage = true;
     for (const FlowItem &item : flowPage(page, bodySize)) {
         const bool first = std::exchange(firstOnPage, false);
+        if (item.kind == FlowItem::Table) {
+            if (m_pending) {
+                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
+                m_pending.reset();
+            }
+            table(item.table, 0);
+            continue;
+        }
         if (item.kind == FlowItem::Picture) {
             if (m_pending) {
                 paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
@@ -281,7 +302,11 @@ void RtfWriter::continuousPage(const Page &page, float bodySize)
         float before = std::max(0.0f, item.bbox.y0 - cursor);
         float indent = std::max(0.0f, item.bbox.x0 - left);
         std::string layout = control("sb", twips(before)) + control("li", twips(indent));
-        if (item.kind == FlowItem::Picture) {
+        if (item.kind == FlowItem::Table) {
+            if (before > 0)
+                m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(before))) + "\\fs2\\par\n";
+            table(item.table, twips(indent));
+        } else if (item.kind == FlowItem::Picture) {
             m_body += "\\pard\\plain" + layout + ' ';
             picture(*item.picture);
             m_body += "\\par\n";

@@ -38,6 +38,7 @@ private:
     void paragraph(const Paragraph &p, const std::string &layout);
     void runs(const std::vector<Run> &runs);
     void picture(const Block &block);
+    void table(const GridTable &table, int left);
     int fontIndex(const TextStyle &style);
     int colorIndex(uint32_t color);
     void spill();

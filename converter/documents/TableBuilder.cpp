@@ -1,30 +1,218 @@
 #include "TableBuilder.h"
 
+#include "CellSplitter.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace conv::doc {
 
-std::vector<TableCell> splitLine(const Line &line)
+namespace {
+
+constexpr float MinBand = 0.5f; // points clear of text down the rows
+
+// The bands between the cells of rows [first, last) that none of them covers with text.
+std::vector<std::pair<float, float>> clearBands(const std::vector<std::vector<TableCell>> &rows, size_t first,
+                                                size_t last)
 {
-    std::vector<TableCell> out;
-    for (const Line &piece : splitAtGaps(line)) {
-        TableCell cell;
-        cell.bbox = piece.bbox;
-        cell.baseline = piece.baseline;
-        size_t glyphs = 0, bold = 0;
-        for (const Span &span : piece.spans) {
-            cell.text += spanText(span);
-            if (span.glyphs.size() == 1 && span.glyphs[0].c == ' ')
-                continue;
-            glyphs += span.glyphs.size();
-            if (span.style.bold)
-                bold += span.glyphs.size();
+    std::vector<std::pair<float, float>> ink;
+    float from = 1e9f;
+    for (size_t r = first; r < last; ++r)
+        for (const TableCell &c : rows[r]) {
+            from = std::min(from, c.bbox.x0);
+            float start = c.bbox.x0;
+            for (const WordGap &g : c.gaps) {
+                ink.push_back({start, g.x0});
+                start = g.x1;
+            }
+            ink.push_back({start, c.bbox.x1});
         }
-        cell.bold = bold * 2 > glyphs;
-        out.push_back(std::move(cell));
+    std::sort(ink.begin(), ink.end());
+    std::vector<std::pair<float, float>> bands;
+    float covered = from;
+    for (const auto &[a, b] : ink) {
+        if (a - covered >= MinBand)
+            bands.push_back({covered, a});
+        covered = std::max(covered, b);
     }
-    return out;
+    return bands;
+}
+
+TableCell piece(const TableCell &c, size_t begin, size_t end, float x0, float x1)
+{
+    TableCell p = c;
+    p.text = c.text.substr(begin, end - begin);
+    while (!p.text.empty() && p.text.back() == ' ')
+        p.text.pop_back();
+    p.bbox.x0 = x0;
+    p.bbox.x1 = x1;
+    p.gaps.clear();
+    for (const WordGap &g : c.gaps)
+        if (g.offset > begin && g.offset < end)
+            p.gaps.push_back({g.x0, g.x1, g.offset - begin});
+    return p;
+}
+
+} // namespace
+
+namespace {
+
+bool looksNumeric(const std::string &text)
+{
+    bool digit = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (!std::strchr(" ,.'%()+-$", c))
+            return false;
+    }
+    return digit;
+}
+
+} // namespace
+
+void joinWrappedLines(std::vector<std::vector<TableCell>> &rows)
+{
+    const size_t n = rows.size();
+    std::vector<bool> numeric(n), fragment(n);
+    for (size_t r = 0; r < n; ++r) {
+        numeric[r] = std::any_of(rows[r].begin(), rows[r].end(), [](const TableCell &c) { return looksNumeric(c.text); });
+        fragment[r] = !numeric[r];
+    }
+    auto cellIn = [&](std::vector<TableCell> &row, const TableCell &c) -> TableCell * {
+        for (TableCell &a : row)
+            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text))
+                return &a;
+        return nullptr;
+    };
+    // The row a line of wrapped cells belongs to: the nearer of the rows around it (cells are
+    // aligned to their top or to their bottom), through further lines of the same cells.
+    std::vector<long> target(n, -1);
+    for (size_t r = 0; r < n; ++r) {
+        if (!fragment[r])
+            continue;
+        const float height = std::max(1.0f, rows[r].front().bbox.height());
+        const float up = r > 0 ? rows[r].front().baseline - rows[r - 1].front().baseline : 1e9f;
+        const float down = r + 1 < n ? rows[r + 1].front().baseline - rows[r].front().baseline : 1e9f;
+        const long step = down < up ? 1 : -1;
+        if (std::min(up, down) > 1.5f * height)
+            continue;
+        long t = long(r) + step;
+        while (t >= 0 && t < long(n) && fragment[size_t(t)]
+               && std::fabs(rows[size_t(t)].front().baseline - rows[size_t(t - step)].front().baseline) <= 1.5f * height)
+            t += step;
+        if (t < 0 || t >= long(n) || !numeric[size_t(t)] || rows[r].size() >= rows[size_t(t)].size())
+            continue;
+        if (std::fabs(rows[size_t(t)].front().baseline - rows[size_t(t - step)].front().baseline) > 1.5f * height)
+            continue;
+        bool fits = true;
+        for (const TableCell &c : rows[r])
+            fits = fits && cellIn(rows[size_t(t)], c);
+        if (fits)
+            target[r] = t;
+    }
+    // Lines above a row go before its text, lines below after it, in order.
+    for (size_t r = n; r-- > 0;)
+        if (target[r] >= 0 && size_t(target[r]) > r)
+            for (const TableCell &c : rows[r]) {
+                TableCell *a = cellIn(rows[size_t(target[r])], c);
+                a->text = c.text + ' ' + a->text;
+                a->bbox.unite(c.bbox);
+            }
+    for (size_t r = 0; r < n; ++r)
+        if (target[r] >= 0 && size_t(target[r]) < r)
+            for (const TableCell &c : rows[r]) {
+                TableCell *a = cellIn(rows[size_t(target[r])], c);
+                a->text += ' ' + c.text;
+                a->bbox.unite(c.bbox);
+            }
+    std::vector<std::vector<TableCell>> out;
+    for (size_t r = 0; r < n; ++r)
+        if (target[r] < 0)
+            out.push_back(std::move(rows[r]));
+    rows = std::move(out);
+}
+
+void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
+{
+    size_t start = 0;
+    auto cut = [&](size_t end) {
+        if (end - start < size_t(minRows))
+            return;
+        auto bands = clearBands(rows, start, end);
+        if (bands.empty())
+            return;
+        // Most rows running through a band inside a cell: columns set as close as words. Most
+        // rows keeping it between cells: a column gap, which a cell of another row may span
+        // (a header over two columns), so such a cell is cut only where its words line up with
+        // the cells of the other rows (a column's left or right edge).
+        auto tight = [&](const std::pair<float, float> &b) {
+            int within = 0, between = 0;
+            for (size_t r = start; r < end; ++r)
+                for (const TableCell &c : rows[r])
+                    if (c.bbox.x0 < b.first && c.bbox.x1 > b.second)
+                        ++within;
+            for (size_t r = start; r < end; ++r)
+                for (size_t i = 0; i + 1 < rows[r].size(); ++i)
+                    if (rows[r][i].bbox.x1 <= b.second && rows[r][i + 1].bbox.x0 >= b.first)
+                        ++between;
+            return within >= between;
+        };
+        // The same words in every row across a band are a repeated value, not two columns.
+        auto repeated = [&](const std::pair<float, float> &b) {
+            const std::string *first = nullptr;
+            int crossing = 0;
+            for (size_t r = start; r < end; ++r)
+                for (const TableCell &c : rows[r])
+                    if (c.bbox.x0 < b.first && c.bbox.x1 > b.second) {
+                        if (first && *first != c.text)
+                            return false;
+                        first = &c.text;
+                        ++crossing;
+                    }
+            return crossing >= 2;
+        };
+        std::erase_if(bands, repeated);
+        std::vector<bool> tightBand(bands.size());
+        for (size_t i = 0; i < bands.size(); ++i)
+            tightBand[i] = tight(bands[i]);
+        auto lined = [&](size_t row, const WordGap &g) {
+            size_t edges = 0;
+            for (size_t r = start; r < end; ++r)
+                if (r != row)
+                    edges += std::any_of(rows[r].begin(), rows[r].end(), [&](const TableCell &c) {
+                        return std::fabs(c.bbox.x0 - g.x1) < 0.75f || std::fabs(c.bbox.x1 - g.x0) < 0.75f;
+                    }) ? 1 : 0;
+            return edges >= std::max<size_t>(2, (end - start - 1) / 2);
+        };
+        for (size_t r = start; r < end; ++r) {
+            std::vector<TableCell> out;
+            for (const TableCell &c : rows[r]) {
+                size_t begin = 0;
+                float x0 = c.bbox.x0;
+                for (const WordGap &g : c.gaps) {
+                    bool cutHere = false;
+                    for (size_t i = 0; i < bands.size() && !cutHere; ++i)
+                        if (bands[i].first >= g.x0 - 0.01f && bands[i].second <= g.x1 + 0.01f)
+                            cutHere = tightBand[i] || lined(r, g);
+                    if (!cutHere)
+                        continue;
+                    out.push_back(piece(c, begin, g.offset, x0, g.x0));
+                    begin = g.offset;
+                    x0 = g.x1;
+                }
+                out.push_back(begin == 0 ? c : piece(c, begin, c.text.size(), x0, c.bbox.x1));
+            }
+            rows[r] = std::move(out);
+        }
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].size() < 2) {
+            cut(r);
+            start = r + 1;
+        }
+    cut(rows.size());
 }
 
 Table buildTable(std::vector<TableCell> cells)
@@ -58,12 +246,18 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(merged);
     }
+    cutAtClearBands(table.rows, 3);
 
-    // Columns: the union of the extents of cells in rows of two or more cells, so that left,
-    // right and centre aligned columns all join up. Text alone on its row does not widen them.
+    // Columns: the union of the extents of cells in the rows holding the most cells (the body
+    // of a table), so that left, right and centre aligned columns all join up. Text alone on
+    // its row and headers centred over several columns do not widen them.
+    size_t most = 0;
+    for (const auto &row : table.rows)
+        most = std::max(most, row.size());
+    const size_t full = std::max<size_t>(2, (most * 3 + 3) / 4);
     std::vector<Rect> spans;
     for (const auto &row : table.rows)
-        if (row.size() >= 2)
+        if (row.size() >= full)
             for (const TableCell &c : row)
                 spans.push_back(c.bbox);
     if (spans.empty())
@@ -138,17 +332,24 @@ Table buildTable(std::vector<TableCell> cells)
         std::vector<TableCell> placed;
         for (TableCell &c : row) {
             c.column = columnOf(c.bbox);
-            if (!placed.empty() && c.column <= placed.back().column) {
+            c.lastColumn = c.column;
+            while (size_t(c.lastColumn) + 1 < table.columns.size()
+                   && c.bbox.x1 > table.columns[size_t(c.lastColumn) + 1].x0 + 1)
+                ++c.lastColumn;
+            if (!placed.empty() && c.column <= placed.back().lastColumn) {
                 // Two pieces in one column of this row: keep them together in one cell.
+                ++table.joined;
                 placed.back().text += ' ' + c.text;
                 placed.back().bbox.unite(c.bbox);
                 placed.back().bold = placed.back().bold && c.bold;
+                placed.back().lastColumn = std::max(placed.back().lastColumn, c.lastColumn);
             } else {
                 placed.push_back(std::move(c));
             }
         }
         row = std::move(placed);
     }
+    joinWrappedLines(table.rows);
     return table;
 }
 
@@ -158,7 +359,7 @@ Table tableFromPage(const Page &page)
     for (const Block &block : page.blocks)
         if (block.kind == Block::Text)
             for (const Line &line : block.text.lines)
-                for (TableCell &c : splitLine(line))
+                for (TableCell &c : splitCells(line))
                     cells.push_back(std::move(c));
     return buildTable(std::move(cells));
 }

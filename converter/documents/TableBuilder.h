@@ -5,24 +5,42 @@
 #include <vector>
 
 // A page's text as a grid: rows from shared baselines, cells from wide gaps within a row, and
-// columns from cells that line up across rows (left edges, right edges or centres overlapping).
+// columns from cells that line up across the rows holding the most cells (left edges, right
+// edges or centres overlapping); a cell of another row reaching into further columns spans them.
 namespace conv::doc {
+
+// A blank inside a cell's text: where the cell could still be cut.
+struct WordGap {
+    float x0 = 0, x1 = 0; // from the end of one word to the start of the next
+    size_t offset = 0;    // where the next word starts in the text
+};
 
 struct TableCell {
     std::string text;
     Rect bbox;
     float baseline = 0;
     bool bold = false;
-    int column = 0; // index into Table::columns
+    TextStyle style; // of most of its characters
+    int column = 0;  // index into Table::columns
+    int lastColumn = 0; // the last column it reaches into (a header spanning columns)
+    std::vector<WordGap> gaps;
 };
 
 struct Table {
     std::vector<std::vector<TableCell>> rows; // each row's cells from left to right
     std::vector<Rect> columns;                // horizontal extent of each column, left to right
+    int joined = 0; // pieces of a row that fell into one column and were joined
 };
 
-// Pieces of a line separated by gaps wider than a blank: the cells of a table row.
-std::vector<TableCell> splitLine(const Line &line);
+
+// Cuts cells of rows at blanks that fall into a band clear of text in every row of a run of
+// at least `minRows` rows of two or more cells: the columns of a table set close together.
+void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows);
+
+// Joins the lines of wrapped cells: a row without numbers and with fewer cells than the nearest
+// row holding a number, close above or below it, each of its cells over or under a text cell of
+// that row, goes into those cells (before their text when above, after it when below).
+void joinWrappedLines(std::vector<std::vector<TableCell>> &rows);
 
 // The grid of a set of pieces (taken from any lines of a page).
 Table buildTable(std::vector<TableCell> cells);

@@ -1,5 +1,7 @@
 #include "TextFlow.h"
 
+#include "GridBuilder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <locale>
@@ -191,6 +193,7 @@ struct PageLine {
     const TextBlock *block = nullptr;
     bool blockStart = false;
     float blockPitch = 0; // the block's usual distance between baselines
+    int table = -1;       // the table the line belongs to
 };
 
 // Whether b continues a's visual line to the right, and across a wide gap.
@@ -236,6 +239,8 @@ Link linkOf(const PageLine *prev, const PageLine &cur, bool prevIsRow, bool curS
 std::vector<FlowItem> flowPage(const Page &page, float bodySize)
 {
     std::vector<FlowItem> items;
+    std::vector<GridTable> tables = flowTables(page);
+    std::vector<bool> placed(tables.size(), false);
     // Lines in reading order; a picture breaks the sequence (nullptr line).
     std::vector<std::pair<const Block *, PageLine>> sequence;
     for (const Block &block : page.blocks) {
@@ -251,14 +256,37 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
                 pitches.push_back(pitch);
         }
         const float pitch = median(std::move(pitches));
-        for (size_t i = 0; i < lines.size(); ++i)
-            sequence.push_back({nullptr, {&lines[i], &block.text, i == 0, pitch}});
+        for (size_t i = 0; i < lines.size(); ++i) {
+            PageLine pl{&lines[i], &block.text, i == 0, pitch, -1};
+            // A line reaching out of a table (text beside it on the same line) stays text, so
+            // that nothing beside the table is lost.
+            for (size_t t = 0; t < tables.size(); ++t) {
+                const Rect &tb = tables[t].bbox, &lb = lines[i].bbox;
+                if (inside(tb, lb) && lb.x0 >= tb.x0 - 2 && lb.x1 <= tb.x1 + 2)
+                    pl.table = int(t);
+            }
+            if (pl.table >= 0) {
+                if (placed[size_t(pl.table)])
+                    continue; // the table stands at its first line
+                placed[size_t(pl.table)] = true;
+            }
+            sequence.push_back({nullptr, pl});
+        }
     }
 
     const PageLine *prev = nullptr;
     bool rowParagraph = false;
     for (size_t k = 0; k < sequence.size(); ++k) {
         const auto &[picture, cur] = sequence[k];
+        if (!picture && cur.table >= 0) {
+            FlowItem item;
+            item.kind = FlowItem::Table;
+            item.table = std::move(tables[size_t(cur.table)]);
+            item.bbox = item.table.bbox;
+            items.push_back(std::move(item));
+            prev = nullptr;
+            continue;
+        }
         if (picture) {
             FlowItem item;
             item.kind = FlowItem::Picture;
@@ -268,7 +296,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             prev = nullptr;
             continue;
         }
-        const bool hasNext = k + 1 < sequence.size() && !sequence[k + 1].first;
+        const bool hasNext = k + 1 < sequence.size() && !sequence[k + 1].first && sequence[k + 1].second.table < 0;
         const bool startsRow = hasGaps(*cur.line)
                                || (hasNext && sameRow(*cur.line, *sequence[k + 1].second.line)
                                    && wideGap(*cur.line, *sequence[k + 1].second.line));

@@ -1,4 +1,5 @@
 #pragma once
+#include "GridTable.h"
 #include "PageModel.h"
 
 #include <string>
@@ -22,9 +23,10 @@ struct Paragraph {
 };
 
 struct FlowItem {
-    enum Kind { Text, Picture } kind = Text;
+    enum Kind { Text, Picture, Table } kind = Text;
     Paragraph paragraph;           // Text
     const Block *picture = nullptr; // Picture
+    GridTable table;               // Table
     Rect bbox;
 };
 
@@ -41,7 +43,8 @@ Join joinLines(const std::string &text, const std::string &next);
 // 1 to 3 for text clearly larger than the body size, else 0.
 int headingLevel(float size, float bodySize, size_t textLength);
 
-// The paragraphs and pictures of a page, in reading order.
+// The paragraphs, tables and pictures of a page, in reading order; a table stands where its
+// first line would.
 std::vector<FlowItem> flowPage(const Page &page, float bodySize);
 
 } // namespace conv::doc

@@ -64,6 +64,42 @@ void writeReport(const QString &path)
     fixtures::writePdf(path.toStdString(), {p1, p2, p3});
 }
 
+void writeTables(const QString &path)
+{
+    fixtures::Page page;
+    std::string &c = page.content;
+    c += line("F1", 10, 740, "Stations and their counts follow.");
+    // Ruled: columns at 72, 200, 300, 400; rows from 700 down to 620 in steps of 20.
+    c += fixtures::filledRect(200, 680, 200, 20, 0.8, 0.85, 0.9);
+    c += fixtures::filledRect(72, 660, 128, 40, 0.8, 0.85, 0.9);
+    for (double y : {700.0, 660.0, 640.0, 620.0})
+        c += "72 " + std::to_string(y - 0.3) + " 328 0.6 re f\n";
+    c += "200 679.7 200 0.6 re f\n"; // under "Counts" only: "Station" spans both rows
+    c += "0.5 w 72 620 m 72 700 l S 200 620 m 200 700 l S 400 620 m 400 700 l S\n";
+    c += "300 620 m 300 680 l S\n"; // not beside "Counts", which spans two columns
+    c += line("F2", 10, 676, "Station", 76) + line("F2", 10, 686, "Counts", 230);
+    c += line("F1", 10, 666, "Spring", 204) + line("F1", 10, 666, "Autumn", 304);
+    c += line("F1", 10, 646, "Harbour", 76) + line("F1", 10, 646, "1,505", 204)
+         + line("F1", 10, 646, "2,250.50", 304);
+    c += line("F1", 10, 626, "Server closets", 76) + line("F1", 10, 626, "12", 204)
+         + line("F1", 10, 626, "(300)", 304);
+    // Unruled, in one text object per row so that the row is one line of text.
+    const char *rows[4][4] = {{"Gas", "Amount", "Share", "Total"},
+                              {"Carbon dioxide (CO2)", "100 million", "-", "-"},
+                              {"Methane", "25", "3.5", "1,200"},
+                              {"Nitrous oxide", "7", "0.8", "310"}};
+    const double xs[4] = {72, 176, 260, 320};
+    for (int r = 0; r < 4; ++r) {
+        c += "BT /F1 10 Tf";
+        for (int k = 0; k < 4; ++k)
+            c += " 1 0 0 1 " + std::to_string(xs[k]) + " " + std::to_string(560 - 14 * r) + " Tm ("
+                 + rows[r][k] + ") Tj";
+        c += " ET\n";
+    }
+    c += line("F1", 10, 480, "Figures are rounded.");
+    fixtures::writePdf(path.toStdString(), {page});
+}
+
 void writeBrokenImage(const QString &path)
 {
     const std::string content = "BT /F1 12 Tf 72 700 Td (Text beside a broken image.) Tj ET\n"
@@ -138,6 +174,8 @@ RtfDocument parseRtf(const QByteArray &rtf)
         cur.text += ch;
         sawText = true;
     };
+    RtfTableRow row;
+    bool inRow = false;
     const int n = rtf.size();
     if (!rtf.startsWith("{\\rtf1"))
         return doc;
@@ -240,6 +278,23 @@ RtfDocument parseRtf(const QByteArray &rtf)
             s.fs = 24;
         } else if (word == "tab") {
             addChar('\t');
+        } else if (word == "trowd" && s.skip.isEmpty()) {
+            row = {};
+            inRow = true;
+        } else if (word == "cell" && s.skip.isEmpty()) {
+            row.cells << cur.text.trimmed();
+            cur = {};
+        } else if (word == "row" && s.skip.isEmpty()) {
+            doc.rows.append(row);
+            RtfParagraph text;
+            text.text = row.cells.join('\t');
+            text.inTable = true;
+            doc.paragraphs.append(text);
+            row = {};
+            inRow = false;
+        } else if (inRow && row.cells.isEmpty() && cur.text.isEmpty()
+                   && (word.startsWith("cl") || word == "cellx" || word.startsWith("tr"))) {
+            row.controls << word + param;
         } else if (word == "par") {
             if (s.skip.isEmpty()) {
                 doc.paragraphs.append(cur);
@@ -257,8 +312,17 @@ RtfDocument parseRtf(const QByteArray &rtf)
                 doc.headerControls << word + param;
         }
     }
-    doc.valid = depth == 0 && stack.size() == 1;
+    doc.valid = depth == 0 && stack.size() == 1 && !inRow;
     return doc;
+}
+
+QList<int> RtfTableRow::cellx() const
+{
+    QList<int> out;
+    for (const QString &c : controls)
+        if (c.startsWith("cellx"))
+            out << c.mid(5).toInt();
+    return out;
 }
 
 // ---------------------------------------------------------------- XLS
@@ -301,7 +365,8 @@ for sheet in book.sheets():
             bold = book.font_list[book.xf_list[cell.xf_index].font_index].bold
             cells.append([r, c, cell.ctype == xlrd.XL_CELL_NUMBER, cell.value, bool(bold)])
     widths = {str(c): info.width for c, info in sheet.colinfo_map.items()}
-    out.append({"name": sheet.name, "cells": cells, "widths": widths})
+    out.append({"name": sheet.name, "cells": cells, "widths": widths,
+                "merged": [[r0, r1 - 1, c0, c1 - 1] for r0, r1, c0, c1 in sheet.merged_cells]})
 print(json.dumps(out))
 )";
 } // namespace
@@ -329,6 +394,10 @@ QList<XlsSheet> readXls(const QString &path, QString *error)
         const QJsonObject widths = v["widths"].toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)
             sheet.columnWidths[it.key().toInt()] = it.value().toDouble() / 256.0;
+        for (const QJsonValue &m : v["merged"].toArray()) {
+            const QJsonArray a = m.toArray();
+            sheet.merged.append({a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()});
+        }
         for (const QJsonValue &c : v["cells"].toArray()) {
             const QJsonArray a = c.toArray();
             XlsCell cell;

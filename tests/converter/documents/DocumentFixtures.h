@@ -19,6 +19,20 @@ namespace docfix {
 //  3: "Third page text." and a table in decimal-comma notation (Total 1.234,50 / Rate 12,5).
 void writeReport(const QString &path);
 
+// One page with two tables between paragraphs ("Stations and their counts follow." above,
+// "Figures are rounded." below):
+//  ruled (thin filled bars and stroked lines, the header shaded light blue):
+//      Station (spans 2 rows) | Counts (spans 2 columns)
+//                             | Spring | Autumn
+//      Harbour                | 1,505  | 2,250.50
+//      Server closets         | 12     | (300)
+//  unruled, its columns about two thirds of an em apart, so close that one line of MuPDF's
+//  structured text runs over them:
+//      Gas | Amount | Share | Total
+//      Carbon dioxide (CO2) | 100 million | - | -
+//      Methane | 25 | 3.5 | 1,200
+//      Nitrous oxide | 7 | 0.8 | 310
+void writeTables(const QString &path);
 // A one-page PDF with readable text and an image that cannot be decoded under a memory cap of
 // 256 MB (PDFBATCH_MEMORY_MB): 16000 x 16000 RGB pixels from a broken JPEG stream.
 void writeBrokenImage(const QString &path);
@@ -37,6 +51,7 @@ struct RtfParagraph {
     QString text;
     QList<RtfRun> runs;
     QStringList controls; // paragraph properties seen after \pard ("outlinelevel0", "posx1440")
+    bool inTable = false; // a table row: its cells' text with tabs between
     bool hasControl(const QString &word) const;
 };
 struct RtfPicture {
@@ -45,9 +60,16 @@ struct RtfPicture {
     int heightGoal = 0;
     QByteArray data;     // decoded from hex
 };
+// A table row: its cells' text and the row's cell definitions ("clvmgf", "clbrdrt", "cellx2000").
+struct RtfTableRow {
+    QStringList cells;
+    QStringList controls;
+    QList<int> cellx() const; // the cells' right edges, in order
+};
 struct RtfDocument {
     bool valid = false;  // braces balanced, starts with {\rtf1
     QList<RtfParagraph> paragraphs;
+    QList<RtfTableRow> rows; // table rows (\trowd ... \cell ... \row), also as paragraphs
     QList<RtfPicture> pictures;
     QStringList headerControls; // control words outside any paragraph text (paperw12240, sect...)
     int sections = 1;
@@ -64,9 +86,14 @@ struct XlsCell {
     QString text;
     bool bold = false;
 };
+struct XlsMerged {
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0; // inclusive
+    bool operator==(const XlsMerged &) const = default;
+};
 struct XlsSheet {
     QString name;
     QList<XlsCell> cells;
+    QList<XlsMerged> merged;
     QMap<int, double> columnWidths; // in characters, where the file sets them
     const XlsCell *find(const QString &text) const;
     const XlsCell *at(int row, int column) const;

@@ -74,13 +74,13 @@ private slots:
         QVERIFY(html.contains("Times"));
         QCOMPARE(html.count("class=\"page\""), 3);
         // The table's rows are rows of cells.
-        const auto table = QRegularExpression("<table>\\n((?:<tr>.*</tr>\\n)+)</table>").match(html);
+        const auto table = QRegularExpression("<table[^>]*>\\n((?:<tr>.*</tr>\\n)+)</table>").match(html);
         QVERIFY(table.hasMatch());
         const QStringList rows = table.captured(1).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(rows.size(), 5);
         auto cells = [](const QString &row) {
             QStringList texts;
-            auto it = QRegularExpression("<td>(.*?)</td>").globalMatch(row);
+            auto it = QRegularExpression("<td[^>]*>(.*?)</td>").globalMatch(row);
             while (it.hasNext())
                 texts << docfix::htmlText(it.next().captured(1));
             return texts;

@@ -107,7 +107,13 @@ private slots:
         QVERIFY(h && h->hasControl("outlinelevel0"));
         const docfix::RtfParagraph *h2 = paragraphWith(doc, "Second Section");
         QVERIFY(h2 && (h2->hasControl("outlinelevel1") || h2->hasControl("outlinelevel0")));
-        QVERIFY(paragraphWith(doc, "Item\tQuantity\tPrice"));
+        // The table is a Word table, row by row, its empty cell kept.
+        QCOMPARE(doc.rows.size(), 5);
+        QCOMPARE(doc.rows[0].cells, (QStringList{"Item", "Quantity", "Price"}));
+        QCOMPARE(doc.rows[3].cells, (QStringList{"Bananas", "", "0.99"}));
+        QCOMPARE(doc.rows[0].cellx().size(), 3);
+        const docfix::RtfParagraph *apples = paragraphWith(doc, "Apples");
+        QVERIFY(apples && apples->inTable);
         // A paragraph that ends its page with a full stop is not joined with the next page.
         const docfix::RtfParagraph *third = paragraphWith(doc, "Third page text.");
         QVERIFY(third && third->text == "Third page text.");

@@ -7,6 +7,7 @@
 #include "NumberParser.h"
 #include "PageReader.h"
 #include "RtfWriter.h"
+#include "CellSplitter.h"
 #include "TableBuilder.h"
 #include "TextFlow.h"
 
@@ -28,7 +29,11 @@ Line makeLine(const std::string &utf8, float x, float baseline, float size = 10,
     span.style.bold = bold;
     const float advance = size * 0.5f;
     for (char32_t c : decodeUtf8(utf8)) {
-        span.glyphs.push_back({c, x, x + advance});
+        // A blank's box sits inside its advance, as in a real font.
+        if (c == ' ')
+            span.glyphs.push_back({c, x + 0.05f * advance, x + 0.95f * advance});
+        else
+            span.glyphs.push_back({c, x, x + advance});
         x += advance;
     }
     line.spans.push_back(span);
@@ -236,7 +241,7 @@ private slots:
         Line line = makeLine("Total", 72, 100);
         Line more = makeLine("two words", 150, 100);
         line.spans.push_back(more.spans.front());
-        std::vector<TableCell> cells = splitLine(line);
+        std::vector<TableCell> cells = splitCells(line);
         QCOMPARE(int(cells.size()), 2);
         QCOMPARE(QString::fromStdString(cells[1].text), QString("two words"));
         QCOMPARE(cells[1].bbox.x0, 150.0f);

@@ -72,6 +72,30 @@ private slots:
         QVERIFY2(csv.contains("Item,Quantity,Price"), qPrintable(csv));
         QVERIFY2(csv.contains("Apples,1250,3.5") || csv.contains("Apples,\"1,250\",3.50"), qPrintable(csv));
     }
+
+    // Tables with merged cells (Excel) and Word tables with spanning, bordered and shaded
+    // cells open in LibreOffice with every cell in its place.
+    void tablesOpen()
+    {
+        const QString pdf = m_dir.filePath("tables.pdf");
+        docfix::writeTables(pdf);
+        const QString xls = m_dir.filePath("tables.xls");
+        QCOMPARE(runConverter(ConverterArgs("EXCEL", pdf, xls)).exitCode, 0);
+        const QString csv = officeConvert(xls, "csv", "csv");
+        QVERIFY2(csv.contains("Station,Counts,"), qPrintable(csv));
+        QVERIFY2(csv.contains(",Spring,Autumn"), qPrintable(csv));
+        QVERIFY2(csv.contains("Carbon dioxide (CO2),100 million,-,-"), qPrintable(csv));
+        QVERIFY2(csv.contains("Methane,25,3.5,\"1,200\"") || csv.contains("Methane,25,3.5,1200"), qPrintable(csv));
+        const QString doc = m_dir.filePath("tables.doc");
+        ConverterArgs word("WORD", pdf, doc);
+        word.set(6, "Flowing");
+        QCOMPARE(runConverter(word).exitCode, 0);
+        const QString text = officeConvert(doc, "txt:Text (encoded):UTF8", "txt");
+        QVERIFY2(docfix::inOrder(text, {"Stations and their counts follow.", "Station", "Counts", "Spring",
+                                        "Autumn", "Server closets", "(300)", "Carbon dioxide (CO2)",
+                                        "100 million", "Nitrous oxide", "310", "Figures are rounded."}),
+                 qPrintable(text));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocumentsOffice)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Table benchmark: tables written by LibreOffice Writer and Calc, pdflatex and Chromium, turned
+# into Excel by Convert.dll and read back with xlrd; cell recall and row/column alignment per
+# case and their median; then the time of EXCEL on a table document of about a hundred pages.
+# Installs the tools it needs (TeX, Chromium) when they are missing: they are for this
+# benchmark only.
+# Usage: bench/tables/run.sh [BIN_DIR] [KEEP_DIR]   (BIN_DIR: the folder of Convert.dll)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${1:-${PDFBATCH_BIN_DIR:-$here/../../build/bin}}
+convert="$bin/Convert.dll"
+[ -x "$convert" ] || { echo "run.sh: no Convert.dll in $bin" >&2; exit 1; }
+py=/usr/bin/python3; [ -x "$py" ] || py=python3
+need=()
+command -v pdflatex >/dev/null && kpsewhich booktabs.sty >/dev/null || need+=(texlive-latex-base texlive-latex-recommended)
+command -v chromium >/dev/null || need+=(chromium)
+command -v soffice >/dev/null || need+=(libreoffice-writer-nogui libreoffice-calc-nogui)
+"$py" -c 'import xlrd' 2>/dev/null || need+=(python3-xlrd)
+command -v mutool >/dev/null || need+=(mupdf-tools)
+if [ ${#need[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+if [ -n "${2:-}" ]; then work=$2; mkdir -p "$work"; else work=$(mktemp -d); trap 'rm -rf "$work"' EXIT; fi
+if [ ! -s "$work/long.pdf" ]; then
+  "$py" "$here/make_tables.py" "$work"
+  "$here/make_pdfs.sh" "$work"
+fi
+# Positions 7 to 23: the product's defaults.
+rest=(0 0 WithFormatting NotSingleSheet 1 PreserveImages NotIncludeImagesInHTML 100 text PNG 120
+      "Colored 24-bit, Truecolor" "(None)" 800 120 "Colored 24-bit, Truecolor" "(None)")
+for pdf in "$work"/*.pdf; do
+  name=$(basename "$pdf" .pdf)
+  [ "$name" = long ] && continue
+  "$convert" EXCEL "$pdf" "$work/$name.xls" -1 -1 Flowing "${rest[@]}" >/dev/null 2>&1 || echo "$name: exit $?"
+done
+"$py" "$here/score.py" "$work"
+echo
+pages=$(mutool info "$work/long.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
+t=$("$py" "$here/../documents/timing.py" 5 "$convert" EXCEL "$work/long.pdf" "$work/long.xls" -1 -1 Flowing "${rest[@]}")
+echo "EXCEL on a $pages-page ruled table: wall $(echo "$t" | cut -d' ' -f1) s, cpu $(echo "$t" | cut -d' ' -f2) s (best of 5)"

@@ -1,0 +1,35 @@
+#pragma once
+#include "PageModel.h"
+
+#include <string>
+#include <vector>
+
+// A table of a page rebuilt cell by cell: a grid of rows and columns, each cell anchored at its
+// top-left grid position and spanning rows and columns, with the rules drawn around it and its
+// shading. What the Excel, Word and HTML writers write a table from.
+namespace conv::doc {
+
+constexpr uint32_t NoFill = 0xFFFFFFFF;
+
+struct GridCell {
+    int row = 0, column = 0;
+    int rowSpan = 1, columnSpan = 1;
+    std::string text; // UTF-8; the lines of a wrapped cell joined with blanks
+    TextStyle style;  // of most of its characters
+    bool bold = false;
+    Rect bbox;        // of the cell on the page
+    uint32_t fill = NoFill;
+    bool top = false, bottom = false, left = false, right = false; // rules drawn on its sides
+};
+
+struct GridTable {
+    Rect bbox;
+    std::vector<float> columnEdges; // x of the column boundaries, columns + 1 of them
+    std::vector<float> rowEdges;    // y of the row boundaries, rows + 1 of them
+    std::vector<GridCell> cells;    // row by row, left to right; covered positions have none
+    bool ruled = false;             // built from the page's rules
+    int rows() const { return rowEdges.empty() ? 0 : int(rowEdges.size()) - 1; }
+    int columns() const { return columnEdges.empty() ? 0 : int(columnEdges.size()) - 1; }
+};
+
+} // namespace conv::doc

@@ -1,0 +1,188 @@
+// Tables end to end: a ruled table with cells spanning rows and columns and an unruled one
+// whose columns stand as close as words, converted by the real Convert.dll into Excel (read
+// back by xlrd), Word (RTF table rows) and HTML.
+#include "ConverterRun.h"
+#include "DocumentFixtures.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+using docfix::XlsMerged;
+using docfix::XlsSheet;
+
+class TestConvertTables : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_pdf;
+    int m_runs = 0;
+
+    QString convert(const QString &mode, const QString &extension, const QString &wordMode = "Flowing")
+    {
+        const QString out = m_dir.filePath(QString("out%1.%2").arg(++m_runs).arg(extension));
+        ConverterArgs args(mode, m_pdf, out);
+        args.set(6, wordMode);
+        const ConverterResult r = runConverter(args);
+        return r.exitCode == 0 ? out : QString();
+    }
+
+    static QByteArray contents(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static const docfix::RtfTableRow *rowWith(const docfix::RtfDocument &doc, const QString &first)
+    {
+        for (const docfix::RtfTableRow &r : doc.rows)
+            if (!r.cells.isEmpty() && r.cells.first() == first)
+                return &r;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_pdf = m_dir.filePath("tables.pdf");
+        docfix::writeTables(m_pdf);
+    }
+
+    // Every cell of the ruled table in a cell of its own, in the grid of the rules; the header
+    // cells that span rows and columns are merged ranges; numbers stay numbers.
+    void excelRuledTable()
+    {
+        const QString out = convert("EXCEL", "xls");
+        QVERIFY(!out.isEmpty());
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(out, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        const XlsSheet &s = sheets[0];
+        const docfix::XlsCell *station = s.find("Station");
+        QVERIFY(station);
+        const int r = station->row, c = station->column;
+        QVERIFY(s.find("Stations and their counts follow.")->row < r);
+        QVERIFY(s.at(r, c + 1) && s.at(r, c + 1)->text == "Counts");
+        QVERIFY(s.merged.contains(XlsMerged{r, r + 1, c, c}));
+        QVERIFY(s.merged.contains(XlsMerged{r, r, c + 1, c + 2}));
+        QCOMPARE(s.at(r + 1, c + 1)->text, QString("Spring"));
+        QCOMPARE(s.at(r + 1, c + 2)->text, QString("Autumn"));
+        QCOMPARE(s.at(r + 2, c)->text, QString("Harbour"));
+        QCOMPARE(s.at(r + 2, c + 1)->number, 1505.0);
+        QCOMPARE(s.at(r + 2, c + 2)->number, 2250.5);
+        QCOMPARE(s.at(r + 3, c)->text, QString("Server closets"));
+        QCOMPARE(s.at(r + 3, c + 2)->number, -300.0);
+        QVERIFY(s.at(r, c)->bold);
+    }
+
+    // Without formatting a row's cells follow one another from the first column: the row under
+    // the spanning header starts with "Spring", and nothing is merged.
+    void excelRuledTableWithoutFormatting()
+    {
+        const QString out = m_dir.filePath("plain.xls");
+        ConverterArgs args("EXCEL", m_pdf, out);
+        args.set(9, "WithoutFormatting");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(out, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        const XlsSheet &s = sheets[0];
+        const docfix::XlsCell *station = s.find("Station");
+        QVERIFY(station);
+        const int r = station->row;
+        QCOMPARE(s.at(r, 1)->text, QString("Counts"));
+        QCOMPARE(s.at(r + 1, 0)->text, QString("Spring"));
+        QCOMPARE(s.at(r + 1, 1)->text, QString("Autumn"));
+        QVERIFY(!s.at(r + 1, 2));
+        QVERIFY(s.merged.isEmpty());
+    }
+
+    // The unruled table: columns two thirds of an em apart are still columns, each value in
+    // its own cell under its header.
+    void excelUnruledTable()
+    {
+        const QString out = convert("EXCEL", "xls");
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(out, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        const XlsSheet &s = sheets[0];
+        const docfix::XlsCell *gas = s.find("Carbon dioxide (CO2)");
+        QVERIFY(gas);
+        const int r = gas->row, c = gas->column;
+        QCOMPARE(s.at(r - 1, c)->text, QString("Gas"));
+        QCOMPARE(s.at(r, c + 1)->text, QString("100 million"));
+        QCOMPARE(s.at(r - 1, c + 1)->text, QString("Amount"));
+        QCOMPARE(s.at(r, c + 2)->text, QString("-"));
+        QCOMPARE(s.at(r, c + 3)->text, QString("-"));
+        QCOMPARE(s.at(r + 1, c + 3)->number, 1200.0);
+        QCOMPARE(s.at(r + 2, c + 2)->number, 0.8);
+        QCOMPARE(s.at(r - 1, c + 3)->text, QString("Total"));
+    }
+
+    // Word gets real tables in both flowing modes, between the paragraphs around them.
+    void wordTables_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Flowing") << "Flowing";
+        QTest::newRow("Continuous") << "Continuous";
+    }
+    void wordTables()
+    {
+        QFETCH(QString, mode);
+        const docfix::RtfDocument doc = docfix::parseRtf(contents(convert("WORD", "doc", mode)));
+        QVERIFY(doc.valid);
+        // The ruled table: "Counts" one cell over two columns, "Station" over two rows, the
+        // rules as borders and the fill as shading.
+        const docfix::RtfTableRow *head = rowWith(doc, "Station");
+        QVERIFY(head);
+        QCOMPARE(head->cells, (QStringList{"Station", "Counts"}));
+        QVERIFY(head->controls.contains("clvmgf"));
+        QVERIFY(head->controls.contains("clbrdrt"));
+        QVERIFY(head->controls.join(" ").contains("clcbpat"));
+        const int row = int(head - doc.rows.data());
+        const docfix::RtfTableRow &second = doc.rows[row + 1];
+        QCOMPARE(second.cells, (QStringList{"", "Spring", "Autumn"}));
+        QVERIFY(second.controls.contains("clvmrg"));
+        QCOMPARE(head->cellx().last(), second.cellx().last());
+        QCOMPARE(doc.rows[row + 3].cells, (QStringList{"Server closets", "12", "(300)"}));
+        // The unruled table.
+        const docfix::RtfTableRow *gas = rowWith(doc, "Carbon dioxide (CO2)");
+        QVERIFY(gas);
+        QCOMPARE(gas->cells, (QStringList{"Carbon dioxide (CO2)", "100 million", "-", "-"}));
+        QVERIFY(!gas->controls.join(' ').contains("clbrdr"));
+        // The paragraphs stay paragraphs, in order around the tables.
+        QStringList order;
+        for (const docfix::RtfParagraph &p : doc.paragraphs)
+            if (!p.text.trimmed().isEmpty())
+                order << p.text.section('\t', 0, 0);
+        QCOMPARE(order.first(), QString("Stations and their counts follow."));
+        QCOMPARE(order.last(), QString("Figures are rounded."));
+        QVERIFY(order.indexOf("Station") < order.indexOf("Gas"));
+    }
+
+    // HTML: colspan and rowspan for the spanning cells, the rules and the fill as CSS.
+    void htmlTables()
+    {
+        const QString html = QString::fromUtf8(contents(convert("HTML", "html")));
+        QVERIFY(!html.isEmpty());
+        QCOMPARE(html.count("<table"), 2);
+        const auto counts = QRegularExpression("<td ([^>]*)>(?:<[^>]*>)*Counts").match(html);
+        QVERIFY(counts.hasMatch());
+        QVERIFY(counts.captured(1).contains("colspan=\"2\""));
+        QVERIFY(counts.captured(1).contains("border-top:1px solid"));
+        QVERIFY(counts.captured(1).contains("background:#ccd9e6"));
+        QVERIFY(QRegularExpression("<td rowspan=\"2\"[^>]*>(?:<[^>]*>)*Station").match(html).hasMatch());
+        const auto gas = QRegularExpression("<tr>(.*Carbon dioxide.*)</tr>").match(html);
+        QVERIFY(gas.hasMatch());
+        QCOMPARE(gas.captured(1).count("<td"), 4);
+        QVERIFY(!gas.captured(1).contains("border"));
+        QVERIFY(docfix::inOrder(docfix::htmlText(html), {"Stations and their counts follow.", "Station", "Counts",
+                                                         "Spring", "Harbour", "Gas", "Methane", "Figures are rounded."}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertTables)
+#include "tst_convert_tables.moc"
