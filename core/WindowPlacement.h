@@ -22,8 +22,10 @@ Placement ReadPlacement(const IniFile &file, const QString &section, const Place
 // Writes x, y, height, width, maximized in that order.
 void WritePlacement(IniFile &file, const QString &section, const Placement &placement);
 
-// The clamp against the full screen size, in its fixed order (width, height, x, y, x<0, y<0).
-Placement ClampPlacement(Placement placement, const QSize &screen);
+// The clamp against the full screen size, in its fixed order (width, height, x, y, x<0, y<0),
+// with sums in 64 bits. `minimum` is the smallest outer size the window can take: the edges
+// are clamped with the size the window will really have, not a smaller stored one.
+Placement ClampPlacement(Placement placement, const QSize &screen, const QSize &minimum = {});
 
 // First-run outer width for the number of formats offered (0 keeps the designed width).
 int FirstRunWidth(int formatsOffered, int designedWidth);

@@ -1,7 +1,7 @@
 #include "about/TFormAbout.h"
 #include "ui_TFormAbout.h"
 
-#include "app/ShellServices.h"
+#include "common/ShellServices.h"
 #include "core/Globals.h"
 #include "core/WindowPlacement.h"
 

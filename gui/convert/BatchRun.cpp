@@ -1,8 +1,8 @@
 #include "convert/BatchRun.h"
 
-#include "app/BusyCursor.h"
-#include "app/ErrorBox.h"
-#include "app/ShellServices.h"
+#include "common/BusyCursor.h"
+#include "common/ErrorBox.h"
+#include "common/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
 #include "core/ConverterArgs.h"
@@ -63,11 +63,12 @@ void BatchRun::setFolderOpener(std::function<void(const QString &)> opener)
     m_openFolder = std::move(opener);
 }
 
-void BatchRun::StartConversion()
+void BatchRun::start(const QString &mode)
 {
     if (m_running || !m_list || m_list->count() == 0)
         return;
     m_running = true;
+    m_mode = mode;
     m_failed = 0;
     m_progressForm->sGauge()->setMinimum(0);
     m_progressForm->sGauge()->setMaximum(m_list->count());
@@ -82,7 +83,7 @@ void BatchRun::StartConversion()
 void BatchRun::ConvertCurrentFile()
 {
     const core::Settings &settings = core::AppSettings();
-    const QString mode = core::ConvertMode();
+    const QString &mode = m_mode;
     // Rows whose output cannot be named fail here one after another without a converter;
     // a loop rather than recursion, so a long list of such rows cannot exhaust the stack.
     for (;;) {
@@ -217,7 +218,7 @@ bool BatchRun::outputWritten() const
 {
     if (QFileInfo(m_outputPath).isFile())
         return true;
-    if (core::ConvertMode() != QLatin1String("IMAGE"))
+    if (m_mode != QLatin1String("IMAGE"))
         return false;
     // Image mode writes <base>.<ext> for one page and <base>-<page>.<ext> for several.
     const QString base = core::StripExtension(m_outputPath);

@@ -21,8 +21,8 @@ public:
     BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *parent = nullptr);
     ~BatchRun() override;
 
-    // Begins a run in core::ConvertMode().
-    void StartConversion();
+    // Begins a run in the conversion mode ("WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF").
+    void start(const QString &mode);
     bool isRunning() const { return m_running; }
     TProgressForm *progressForm() const { return m_progressForm; }
 
@@ -67,6 +67,7 @@ private:
     TProgressForm *m_progressForm;
     QProcess *m_process = nullptr;
     bool m_running = false;
+    QString m_mode;
     int FCurrentIndex = 0;
     int m_failed = 0;
     int m_graceMs = 3000;

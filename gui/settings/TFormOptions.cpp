@@ -1,7 +1,7 @@
 #include "settings/TFormOptions.h"
 #include "ui_TFormOptions.h"
 
-#include "app/ErrorBox.h"
+#include "common/ErrorBox.h"
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"

@@ -1,8 +1,10 @@
-#include "app/Skin.h"
+#include "common/Skin.h"
 #include "app/TFormMain.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
+#include "list/FileAdder.h"
+#include "convert/BatchRun.h"
 #include "TestProgramFolder.h"
 
 #include <QAction>
@@ -123,12 +125,12 @@ void TestMainWindow::switchedOffFormatDoesNotRun()
     TestProgramFolder folder("ToWord=0\n");
     QTemporaryDir files;
     TFormMain form;
-    form.AddFileList(MakePdfs(files, 1));
-    core::ConvertMode() = QString();
+    form.adder()->addFileList(MakePdfs(files, 1));
     QVERIFY(!form.command("actPDFtoWord")->isEnabled());
     QVERIFY(form.command("actPDFtoExcel")->isEnabled());
     form.command("actPDFtoWord")->trigger();   // what F3 would do
-    QCOMPARE(core::ConvertMode(), QString());
+    QVERIFY(!form.batchRun()->isRunning());
+    QVERIFY(form.isEnabled());
 }
 
 void TestMainWindow::conversionShortcuts_data()
@@ -154,7 +156,7 @@ void TestMainWindow::conversionShortcuts()
     TestProgramFolder folder(branding);
     QTemporaryDir files;
     TFormMain form;
-    form.AddFileList(MakePdfs(files, 1));
+    form.adder()->addFileList(MakePdfs(files, 1));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QAction *action = form.command(command);
@@ -216,7 +218,7 @@ void TestMainWindow::enablingRule()
     QTemporaryDir files;
     QGuiApplication::clipboard()->clear();
     TFormMain form;
-    form.AddFileList(MakePdfs(files, rows));
+    form.adder()->addFileList(MakePdfs(files, rows));
     form.setSelectedRow(current);
     if (clipboardFiles) {
         auto *mime = new QMimeData;
@@ -248,7 +250,7 @@ void TestMainWindow::statusText()
     QTemporaryDir files;
     TFormMain form;
     QCOMPARE(form.statusCountText(), QString("0 items, 0 items currently selected"));
-    form.AddFileList(MakePdfs(files, 3));
+    form.adder()->addFileList(MakePdfs(files, 3));
     QCOMPARE(form.statusCountText(), QString("3 items, 0 items currently selected"));
     form.setSelectedRow(1);
     QCOMPARE(form.statusCountText(), QString("3 items, 1 items currently selected"));
@@ -299,15 +301,16 @@ void TestMainWindow::closeWritesSettingsThenPlacement()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     core::AppSettings().PromptRemove = true;
     core::AppSettings().LastOpenDir = "/some/where/";
-    form->move(40, 50);
+    // The test screen is hardly wider than the tool bar: x stays at the left edge.
+    form->move(0, 50);
     form->resize(700, 500);
-    QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(40, 50));
+    QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(0, 50));
     QVERIFY(form->close());
 
     const core::IniFile ini(SettingsPath(folder.title));
     QCOMPARE(ini.readRaw("System", "PromptRemove").value_or(QString()), QString("1"));
     QCOMPARE(ini.readRaw("System", "LastOpenDir").value_or(QString()), QString("/some/where/"));
-    QCOMPARE(ini.readInteger("Form", "x", -1), 40);
+    QCOMPARE(ini.readInteger("Form", "x", -1), 0);
     QCOMPARE(ini.readInteger("Form", "y", -1), 50);
     QCOMPARE(ini.readInteger("Form", "width", -1), form->frameGeometry().width());
     QCOMPARE(ini.readBool("Form", "maximized", true), false);
@@ -317,7 +320,7 @@ void TestMainWindow::closeWritesSettingsThenPlacement()
 
     // The next start takes the stored placement back.
     TFormMain again;
-    QCOMPARE(again.frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(again.frameGeometry().topLeft(), QPoint(0, 50));
     QVERIFY(core::AppSettings().PromptRemove);
 }
 

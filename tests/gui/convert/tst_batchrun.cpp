@@ -1,6 +1,6 @@
 // The batch run against a stand-in converter: a shell script in a temporary program folder that
 // records its arguments and behaves by the name of its input file.
-#include "app/BusyCursor.h"
+#include "common/BusyCursor.h"
 #include "convert/BatchRun.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
@@ -128,7 +128,7 @@ private slots:
 private:
     QString addPdf(const QString &name, const QString &subfolder = {});
     QList<QStringList> calls() const;
-    void runToEnd();
+    void runToEnd(const QString &mode = QStringLiteral("WORD"));
 
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_docs;
@@ -156,7 +156,6 @@ void TestBatchRun::init()
     core::AppSettings() = core::DefaultSettings(m_docs->path());
     core::AppSettings().PromptOpenOuput = false;
     core::AppSettings().PlayASoundWhenFinished = false;
-    core::ConvertMode() = QStringLiteral("WORD");
 
     m_main = std::make_unique<QWidget>();
     m_main->resize(600, 400);
@@ -213,10 +212,10 @@ QList<QStringList> TestBatchRun::calls() const
     return result;
 }
 
-void TestBatchRun::runToEnd()
+void TestBatchRun::runToEnd(const QString &mode)
 {
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->StartConversion();
+    m_run->start(mode);
     QVERIFY(finished.count() == 1 || finished.wait(10000));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!m_run->isRunning());
@@ -276,8 +275,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
     // Blanks and a comma in the folder stay inside one argument.
     const QString input = addPdf("report.pdf", "In Folder, 1");
     QVERIFY(!input.isEmpty());
-    core::ConvertMode() = mode;
-    runToEnd();
+    runToEnd(mode);
 
     const QString folder = m_docs->path() + "/In Folder, 1/";
     const QStringList expected = {
@@ -329,7 +327,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     core::AppSettings().PlayASoundWhenFinished = true;
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     QSignalSpy sound(m_run.get(), &BatchRun::completionSoundStarted);
-    m_run->StartConversion();
+    m_run->start(QStringLiteral("WORD"));
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 3, 10000);
     QTRY_VERIFY(QFile::exists(m_docs->filePath("3slow.doc")));
 
