@@ -56,10 +56,10 @@ int FirstRunWidth(int formatsOffered, int designedWidth)
     }
 }
 
-QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen)
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen, const QSize &minimum)
 {
-    const int width = FirstRunWidth(formatsOffered, designedSize.width());
-    const int height = designedSize.height();
+    const int width = qMax(FirstRunWidth(formatsOffered, designedSize.width()), minimum.width());
+    const int height = qMax(designedSize.height(), minimum.height());
     const int top = (screen.height() - height) / 2;
     const int left = (screen.width() - width) / 2;
     return QRect(left, top, width, height);

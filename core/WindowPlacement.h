@@ -29,8 +29,10 @@ Placement ClampPlacement(Placement placement, const QSize &screen, const QSize &
 
 // First-run outer width for the number of formats offered (0 keeps the designed width).
 int FirstRunWidth(int formatsOffered, int designedWidth);
-// Outer rectangle of that width, centred on the screen (quotients truncated toward zero).
-QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen);
+// Outer rectangle of that width, centred on the screen (quotients truncated toward zero); a
+// window that cannot be as small as that (`minimum`) is centred with the size it takes.
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen,
+                       const QSize &minimum = {});
 
 // Dialog centred over its owner: top first, then left; not clamped.
 QPoint CentredOver(const QRect &owner, const QSize &dialog);

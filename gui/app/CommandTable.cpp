@@ -84,12 +84,17 @@ CommandTable::CommandTable(QWidget *window, Ui::TFormMain *ui) : QObject(window)
         {ui->btnPDFtoHTML, ui->actPDFtoHTML}, {ui->btnPDFtoImage, ui->actPDFtoImage},
         {ui->btnPDFtoTIFF, ui->actPDFtoTIFF},
     };
-    for (const auto &b : bindings)
+    for (const auto &b : bindings) {
         b.button->setDefaultAction(b.action);
+        connect(b.action, &QAction::changed, this, &CommandTable::fitToolButtons);
+    }
+    for (QToolButton *b : ui->sPanelTop->findChildren<QToolButton *>())
+        b->setProperty("designedWidth", b->minimumWidth());
     connect(ui->acExit, &QAction::triggered, window, &QWidget::close);
 
     addToolsEntries();
     createMenus();
+    fitToolButtons();
 }
 
 QAction *CommandTable::command(const QString &objectName) const
@@ -149,6 +154,12 @@ void CommandTable::showFormats(const bool formats[5])
     }
     // A divider before the conversion buttons only when one of them shows.
     m_ui->spliter3->setVisible(offered > 0);
+}
+
+void CommandTable::fitToolButtons()
+{
+    for (QToolButton *b : m_ui->sPanelTop->findChildren<QToolButton *>())
+        b->setMinimumWidth(qMax(b->property("designedWidth").toInt(), b->sizeHint().width()));
 }
 
 void CommandTable::addToolsEntries()

@@ -42,6 +42,10 @@ public:
 
     QMenu *listMenu() const { return m_listMenu; }
 
+    // Tool buttons keep their designed widths as a minimum and grow to show their whole
+    // caption; re-run when fonts or the style change. Captions changed by a command fit at once.
+    void fitToolButtons();
+
 private:
     void addToolsEntries();
     void createMenus();

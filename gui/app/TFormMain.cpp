@@ -147,15 +147,14 @@ void TFormMain::runCreationSequence()
     listFont.setFamily(menuFont.family());
     listFont.setPixelSize(12);
     m_ui->NextGrid->setFont(listFont);
+    m_commands->fitToolButtons();
 
     core::DataFolder() = core::SetUpDataFolder(core::ApplicationTitle());
     core::AppSettings() = core::DefaultSettings(core::GetShellFolder(QStringLiteral("Personal")));
     m_settingsLoaded = true;
-    if (!core::LoadSettings(core::AppSettings(), settingsFilePath())) {
-        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-        const QRect outer = core::FirstRunGeometry(core::AppBranding().formatsOffered(), kDesignedSize, screen);
-        place({outer.x(), outer.y(), outer.width(), outer.height(), false});
-    }
+    m_firstRun = !core::LoadSettings(core::AppSettings(), settingsFilePath());
+    if (m_firstRun)
+        place(firstRunPlacement());
     loadWindowPlacement(QStringLiteral("Form"));
     m_commands->setImageFormat(core::AppSettings().ImageFormat, CommandTable::ImageCaption::AtStart);
     setAcceptDrops(true);
@@ -356,6 +355,16 @@ void TFormMain::startUp()
     LaunchDetached(core::AddTrailingBackslash(core::ProgramFolder()) + QStringLiteral("tarvek.exe"));
 }
 
+core::Placement TFormMain::firstRunPlacement() const
+{
+    // Centred with the size the window really takes when its tool bar needs more.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QRect outer = core::FirstRunGeometry(core::AppBranding().formatsOffered(), kDesignedSize,
+                                               QGuiApplication::primaryScreen()->geometry().size(),
+                                               minimumSizeHint().expandedTo(minimumSize()) + frame);
+    return {outer.x(), outer.y(), outer.width(), outer.height(), false};
+}
+
 void TFormMain::loadWindowPlacement(const QString &section)
 {
     const core::IniFile file(settingsFilePath());
@@ -369,14 +378,24 @@ void TFormMain::place(core::Placement p)
     // Before the window manager has framed the window its frame reads as zero; the outer size
     // is then fitted again once the frame is known (fitFrame), so that the box saved at close
     // is the box restored at start.
+    const QSize frame = placeOuterBox(p);
+    m_fitFramePending = frame.isNull();
+    setWindowState(p.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+QSize TFormMain::placeOuterBox(core::Placement p)
+{
+    // Clamped with the size the window really takes: never below its minimum.
     const QSize frame = frameGeometry().size() - geometry().size();
     const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + frame;
     p = core::ClampPlacement(p, QGuiApplication::primaryScreen()->geometry().size(), minimum);
+    p.width = qMax(p.width, minimum.width());
+    p.height = qMax(p.height, minimum.height());
     move(p.x, p.y);
     resize(p.width - frame.width(), p.height - frame.height());
+    m_outerPos = QPoint(p.x, p.y);
     m_outerSize = QSize(p.width, p.height);
-    m_fitFramePending = frame.isNull();
-    setWindowState(p.maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    return frame;
 }
 
 void TFormMain::fitFrame()
@@ -385,7 +404,10 @@ void TFormMain::fitFrame()
     if (frame.isNull() || windowState() != Qt::WindowNoState)
         return;
     m_fitFramePending = false;
-    resize(m_outerSize - frame);
+    if (m_firstRun)
+        placeOuterBox(firstRunPlacement());
+    else
+        placeOuterBox({m_outerPos.x(), m_outerPos.y(), m_outerSize.width(), m_outerSize.height(), false});
 }
 
 bool TFormMain::event(QEvent *event)

@@ -59,7 +59,9 @@ private:
 
     void loadWindowPlacement(const QString &section);
     void saveWindowPlacement(const QString &section);
+    core::Placement firstRunPlacement() const;
     void place(core::Placement placement);
+    QSize placeOuterBox(core::Placement placement);
     void fitFrame();
 
     void selectRowClamped(int row);
@@ -82,6 +84,8 @@ private:
     bool m_settingsLoaded = false;
     // The outer size asked for before the window manager framed the window: once the frame
     // is known the inner size is set so that the outer box is exactly this.
+    QPoint m_outerPos;
     QSize m_outerSize;
     bool m_fitFramePending = false;
+    bool m_firstRun = false;   // no settings file at start: centred at the first-run width
 };

@@ -136,11 +136,14 @@ void TestPlacement::firstRunGeometry_data()
     QTest::addColumn<int>("formats");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("three formats, full HD") << 3 << QSize(1920, 1080) << QRect(450, 240, 1020, 600);
-    QTest::newRow("odd remainder truncated") << 2 << QSize(1921, 1081) << QRect(500, 240, 920, 600);
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("three formats, full HD") << 3 << QSize(1920, 1080) << QRect(450, 240, 1020, 600) << QSize();
+    QTest::newRow("odd remainder truncated") << 2 << QSize(1921, 1081) << QRect(500, 240, 920, 600) << QSize();
     QTest::newRow("narrow screen truncates toward zero")
-        << 3 << QSize(1019, 599) << QRect(0, 0, 1020, 600);
-    QTest::newRow("much narrower screen") << 3 << QSize(800, 500) << QRect(-110, -50, 1020, 600);
+        << 3 << QSize(1019, 599) << QRect(0, 0, 1020, 600) << QSize();
+    QTest::newRow("much narrower screen") << 3 << QSize(800, 500) << QRect(-110, -50, 1020, 600) << QSize();
+    // A tool bar wider than the first-run width: centred with the width the window takes.
+    QTest::newRow("minimum wider") << 2 << QSize(1920, 1080) << QRect(491, 240, 938, 600) << QSize(938, 500);
 }
 
 void TestPlacement::firstRunGeometry()
@@ -148,7 +151,8 @@ void TestPlacement::firstRunGeometry()
     QFETCH(int, formats);
     QFETCH(QSize, screen);
     QFETCH(QRect, geometry);
-    QCOMPARE(FirstRunGeometry(formats, QSize(932, 600), screen), geometry);
+    QFETCH(QSize, minimum);
+    QCOMPARE(FirstRunGeometry(formats, QSize(932, 600), screen, minimum), geometry);
 }
 
 void TestPlacement::centredOver_data()

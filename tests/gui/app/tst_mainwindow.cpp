@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QDir>
 #include <QScreen>
@@ -80,6 +82,9 @@ private slots:
     void closeShowsWriteError();
     void updaterLaunchedAfterStart();
     void commandTexts();
+    void toolBarKeepsItsButtons_data();
+    void toolBarKeepsItsButtons();
+    void imageCommandAfterOptions();
 };
 
 void TestMainWindow::applyBranding_data()
@@ -286,11 +291,11 @@ void TestMainWindow::firstRunCreatesSettingsFile()
     const core::IniFile ini(path);
     QCOMPARE(ini.readRaw("System", "ImageFormat").value_or(QString()), QString("JPG"));
     QVERIFY(!ini.readRaw("Form", "x").has_value());
-    // 1020 wide, clamped to the test screen, centred.
+    // 1020 wide, clamped to the test screen but never below what the tool bar needs, centred.
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const int width = std::min(1020, screen.width());
+    const int width = std::max(std::min(1020, screen.width()), form.minimumSizeHint().width());
     QCOMPARE(form.frameGeometry().width(), width);
-    QCOMPARE(form.frameGeometry().x(), (screen.width() - width) / 2);
+    QCOMPARE(form.frameGeometry().x(), std::max(0, (screen.width() - width) / 2));
 }
 
 void TestMainWindow::closeWritesSettingsThenPlacement()
@@ -386,6 +391,65 @@ void TestMainWindow::commandTexts()
     auto *convert = form.findChild<QToolButton *>("btnConvertTo");
     QCOMPARE(convert->menu()->actions().size(), 5);
     QVERIFY(convert->toolTip().contains("Word") && convert->toolTip().contains("TIFF"));
+}
+
+void TestMainWindow::toolBarKeepsItsButtons_data()
+{
+    QTest::addColumn<QByteArray>("branding");
+    QTest::newRow("one format") << QByteArray("ToExcel=0\nToHTML=0\nToImage=0\nToTIFF=0\n");
+    QTest::newRow("two formats") << QByteArray("ToWord=0\nToExcel=0\nToHTML=0\n");
+    QTest::newRow("four formats") << QByteArray("ToTIFF=0\n");
+    QTest::newRow("all five") << QByteArray();
+}
+
+void TestMainWindow::toolBarKeepsItsButtons()
+{
+    QFETCH(QByteArray, branding);
+    TestProgramFolder folder(branding);
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *panel = form.findChild<QWidget *>("sPanelTop");
+    for (const int asked : {form.width(), 300}) {   // the first-run width, then far too narrow
+        form.resize(asked, form.height());
+        QTRY_COMPARE(form.width(), std::max(asked, form.minimumSizeHint().width()));
+        QList<QToolButton *> shown;
+        for (QToolButton *b : panel->findChildren<QToolButton *>())
+            if (b->isVisible())
+                shown << b;
+        std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+        QVERIFY(shown.size() >= 7);
+        int right = 0;
+        for (QToolButton *b : shown) {
+            const QString name = b->objectName();
+            QVERIFY2(b->width() >= std::max(b->minimumWidth(), b->sizeHint().width()), qPrintable(name));
+            QVERIFY2(b->x() >= right, qPrintable(name));   // no overlap
+            right = b->x() + b->width();
+        }
+        QVERIFY2(right <= panel->width(), qPrintable(QString::number(right)));
+    }
+}
+
+void TestMainWindow::imageCommandAfterOptions()
+{
+    TestProgramFolder folder;
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget *options = QApplication::activeModalWidget();
+        auto *format = options->findChild<QComboBox *>("ComboBoxImageFormat");
+        QVERIFY(format);
+        format->setCurrentIndex(format->findText("PNG"));
+        options->findChild<QPushButton *>("btnOK")->click();
+    });
+    form.command("acOptions")->trigger();
+    QCOMPARE(core::AppSettings().ImageFormat, QString("PNG"));
+    // After OK the caption marks the format's first letter and the "to" is lower case.
+    QCOMPARE(form.command("actPDFtoImage")->text(), QString("PDF to &PNG"));
+    QCOMPARE(form.command("actPDFtoImage")->toolTip(), QString("PDF to PNG"));
+    QCOMPARE(form.findChild<QToolButton *>("btnPDFtoImage")->toolTip(), QString("PDF to PNG"));
 }
 
 QTEST_MAIN(TestMainWindow)
