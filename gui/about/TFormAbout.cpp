@@ -1,15 +1,20 @@
 #include "about/TFormAbout.h"
 #include "ui_TFormAbout.h"
 
+#include "common/DialogPlacement.h"
 #include "common/ShellServices.h"
 #include "core/Globals.h"
-#include "core/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <utility>
+
+namespace {
+// The year the product's rights notice starts with.
+constexpr int kFirstYear = 2026;
+}
 
 TFormAbout::TFormAbout(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -27,8 +32,6 @@ TFormAbout::~TFormAbout() = default;
 void TFormAbout::execute(QWidget *mainWindow)
 {
     TFormAbout dialog(mainWindow);
-    if (mainWindow)
-        dialog.move(core::CentredOver(mainWindow->frameGeometry(), dialog.frameGeometry().size()));
     dialog.exec();
 }
 
@@ -53,10 +56,15 @@ void TFormAbout::FormCreate()
     ui->LabelAppName->setText(title);
     ui->LabelWeb->setText(b.HelpHomePageLink);
     ui->LabelVersion->setText(ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
-    ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(year).arg(b.Copyright));
-    // Labels take the size of their text, so an empty link leaves nothing to click.
-    for (QLabel *label : {ui->LabelAppName, ui->LabelVersion, ui->LabelCopyRight, ui->LabelWeb})
-        label->adjustSize();
+    ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(copyrightYears(kFirstYear, year), b.Copyright));
+    FitAndCentre(this);
+}
+
+QString TFormAbout::copyrightYears(int first, int current)
+{
+    if (current <= first)
+        return QString::number(first);
+    return QStringLiteral("%1-%2").arg(first).arg(current);
 }
 
 void TFormAbout::LabelWebClick()
@@ -66,6 +74,7 @@ void TFormAbout::LabelWebClick()
 
 void TFormAbout::showEvent(QShowEvent *event)
 {
+    FitAndCentre(this);
     ui->ButtonOK->setFocus();
     QDialog::showEvent(event);
 }

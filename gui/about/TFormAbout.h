@@ -14,6 +14,9 @@ public:
     // Shows a fresh About box modally over the main window.
     static void execute(QWidget *mainWindow);
 
+    // The years of the rights notice: one year while the first year lasts, else a range.
+    static QString copyrightYears(int first, int current);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;   // Escape does nothing

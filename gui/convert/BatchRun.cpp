@@ -356,9 +356,7 @@ void BatchRun::giveCompletionNotices()
     if (s.PromptOpenOuput) {
         if (s.PlayASoundWhenFinished)
             playDoneSound();
-        TFormOpenOutputConfirmation dialog(m_mainWindow);
-        if (m_mainWindow)
-            dialog.move(core::CentredOver(m_mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+        TFormOpenOutputConfirmation dialog(m_mainWindow);   // centred over it when shown
         if (m_failed > 0)
             dialog.setMessage(QStringLiteral("Conversion is complete, but %1 Do you want to open output folder?")
                                   .arg(failureSummary()));
@@ -377,5 +375,8 @@ void BatchRun::giveCompletionNotices()
         else
             QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
                                      QStringLiteral("Conversion is complete."));
+    } else if (m_failed > 0) {
+        // Failed rows are never reported by their pictures alone.
+        QMessageBox::warning(m_mainWindow, core::ApplicationTitle(), failureSummary());
     }
 }

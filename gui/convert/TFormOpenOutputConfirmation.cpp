@@ -1,6 +1,7 @@
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "ui_TFormOpenOutputConfirmation.h"
 
+#include "common/DialogPlacement.h"
 #include "core/Globals.h"
 
 #include <QApplication>
@@ -39,24 +40,7 @@ void TFormOpenOutputConfirmation::setMessage(const QString &text)
 void TFormOpenOutputConfirmation::showEvent(QShowEvent *event)
 {
     setFont(QApplication::font("QMenu"));
-    fitToFont();
+    FitAndCentre(this);
     ui->btnOK->setFocus();
     QDialog::showEvent(event);
-}
-
-void TFormOpenOutputConfirmation::fitToFont()
-{
-    // The designed sizes suit a narrow font; with a wider one the buttons grow, keep their
-    // right-hand margin, and the dialog widens when the row would not fit.
-    const int okWidth = qMax(121, ui->btnOK->sizeHint().width());
-    const int cancelWidth = qMax(81, ui->btnCannel->sizeHint().width());
-    const int boxWidth = qMax(129, ui->CheckBoxDonotAskAgain->sizeHint().width());
-    const int width = qMax(392, 16 + boxWidth + 8 + okWidth + 7 + cancelWidth + 23);
-    setFixedSize(width, 115);
-    const int cancelLeft = width - 23 - cancelWidth;
-    const int okLeft = cancelLeft - 7 - okWidth;
-    ui->btnCannel->setGeometry(cancelLeft, 74, cancelWidth, 27);
-    ui->btnOK->setGeometry(okLeft, 74, okWidth, 27);
-    ui->CheckBoxDonotAskAgain->setGeometry(16, 80, boxWidth, 17);
-    ui->LabelOpenFolder->setGeometry(56, 16, width - 56 - 16, 52);
 }

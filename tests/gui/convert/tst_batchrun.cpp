@@ -122,6 +122,8 @@ private slots:
     void failedConverterMarksTheRowAndGoesOn_data();
     void failedConverterMarksTheRowAndGoesOn();
     void outputNameThatCannotBeFormedFailsWithoutConverter();
+    void failuresReportedWithBothNoticesOff();
+    void completionDialogCentredWithItsFinalSize();
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
 
@@ -249,7 +251,9 @@ void TestBatchRun::designedWindows()
 
     TFormOpenOutputConfirmation dialog(m_main.get());
     QCOMPARE(dialog.windowTitle(), QString("Conversion is complete"));
-    QCOMPARE(dialog.size(), QSize(392, 115));
+    dialog.show();
+    QVERIFY(dialog.width() >= 392 && dialog.height() >= 115);   // the designed size is the least
+    dialog.hide();
     auto *ok = dialog.findChild<QPushButton *>("btnOK");
     QVERIFY(ok && ok->isDefault());
     QCOMPARE(ok->text(), QString("&Open output folder"));
@@ -530,6 +534,40 @@ void TestBatchRun::outputNameThatCannotBeFormedFailsWithoutConverter()
     QCOMPARE(m_watcher->seen.first().text,
              QString("Conversion is complete, but 2 of 2 files could not be converted. "
                      "Do you want to open output folder?"));
+}
+
+void TestBatchRun::failuresReportedWithBothNoticesOff()
+{
+    QVERIFY(!addPdf("good.pdf").isEmpty());
+    QVERIFY(!addPdf("exit3.pdf").isEmpty());
+    runToEnd();   // PromptOpenOuput and PlayASoundWhenFinished are off
+    QCOMPARE(m_watcher->seen.size(), 1);
+    QCOMPARE(m_watcher->seen.first().kind, QString("message"));
+    QCOMPARE(m_watcher->seen.first().text, QString("1 of 2 files could not be converted."));
+    QVERIFY(m_watcher->seen.first().mainEnabled);
+}
+
+void TestBatchRun::completionDialogCentredWithItsFinalSize()
+{
+    // The failure count makes the question longer than the designed dialog holds.
+    QVERIFY(!addPdf("exit3.pdf").isEmpty());
+    core::AppSettings().PromptOpenOuput = true;
+    m_main->setGeometry(150, 120, 760, 560);
+    QRect dialogBox;
+    QString cut;
+    m_watcher->answer = [&](QWidget *w) {
+        dialogBox = w->frameGeometry();
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            if (b->width() < b->sizeHint().width() || !w->rect().contains(b->geometry()))
+                cut += b->objectName() + ' ';
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    };
+    runToEnd();
+    QVERIFY(dialogBox.isValid());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    const QPoint main = m_main->frameGeometry().center(), dialog = dialogBox.center();
+    QVERIFY2(qAbs(main.x() - dialog.x()) <= 1 && qAbs(main.y() - dialog.y()) <= 1,
+             qPrintable(QString("%1,%2 vs %3,%4").arg(dialog.x()).arg(dialog.y()).arg(main.x()).arg(main.y())));
 }
 
 void TestBatchRun::missingConverterEndsTheRunWithOneError_data()
