@@ -57,6 +57,7 @@ fz_document *openInputPdf(fz_context *ctx, const std::string &path)
         badInput(path, std::string("damaged or not a PDF file (") + message + ")");
 
     bool locked = false;
+    fz_var(locked);
     fz_try(ctx)
         locked = fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, "");
     fz_catch(ctx)

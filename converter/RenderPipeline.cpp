@@ -215,6 +215,7 @@ private:
         fz_device *dev = nullptr;
         char message[256] = "";
         bool failed = false;
+        fz_var(failed);
         fz_var(pix);
         fz_var(dev);
         fz_try(ctx)

@@ -76,6 +76,7 @@ int run(const std::vector<std::string> &args)
     DocumentHolder holder{ctx, openInputPdf(ctx, job.input)};
 
     int pageCount = 0;
+    fz_var(pageCount);
     fz_try(ctx)
         pageCount = fz_count_pages(ctx, holder.doc);
     fz_catch(ctx)

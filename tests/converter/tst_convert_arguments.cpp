@@ -196,7 +196,7 @@ void TestConvertArguments::unusableInput()
         writePdf(input.toStdString(), {samplePage(1)}, o);
     }
     const QString out = dir.filePath("out");
-    for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
+    for (const QString &mode : {QStringLiteral("IMAGE"), QStringLiteral("MultipageTIFF")}) {
         const ConverterResult r = runConverter(ConverterArgs(mode, input, out + "/r.tif"));
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.errorLines().size(), 1);
