@@ -1,6 +1,7 @@
 #include "settings/TFormOptions.h"
 #include "ui_TFormOptions.h"
 
+#include "common/DialogPlacement.h"
 #include "common/ErrorBox.h"
 #include "core/Error.h"
 #include "core/Globals.h"
@@ -87,17 +88,14 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
 
     for (QLineEdit *box : numberBoxes())
         box->installEventFilter(this);
-    // The check box sits on the frame line of the group it governs.
-    ui->CheckBoxHTMLPreserveImages->raise();
+    ui->GroupBoxPreserveImages->installEventFilter(this);
 }
 
 TFormOptions::~TFormOptions() = default;
 
 bool TFormOptions::execute(QWidget *mainWindow)
 {
-    TFormOptions dialog(mainWindow);
-    if (mainWindow)
-        dialog.move(core::CentredOver(mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+    TFormOptions dialog(mainWindow);   // centred over it when shown
     dialog.LoadFromSettings();
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -249,7 +247,8 @@ void TFormOptions::showEvent(QShowEvent *event)
 void TFormOptions::FormShow()
 {
     setFont(QApplication::font("QMenu"));
-    fitToFont();
+    FitAndCentre(this);
+    placePreserveImagesBox();
     const core::Branding &b = core::AppBranding();
     QTabWidget *pages = ui->PageControl;
     pages->setTabVisible(pages->indexOf(ui->TabSheetWordOptions), b.ToWord);
@@ -268,37 +267,14 @@ void TFormOptions::FormShow()
     ComboBoxResizingModeChange();
 }
 
-void TFormOptions::fitToFont()
+void TFormOptions::placePreserveImagesBox()
 {
-    // The designed width suits a narrow font. With a wider one the dialog grows so that every
-    // tab shows without scroll buttons and no caption is cut; it never shrinks.
-    if (m_widened)
-        return;
-    QTabWidget *pages = ui->PageControl;
-    int extra = pages->tabBar()->sizeHint().width() - (pages->width() - 8);
-    const auto wide = findChildren<QAbstractButton *>();
-    for (QAbstractButton *b : wide) {
-        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
-            extra = qMax(extra, b->sizeHint().width() - b->width());
-    }
-    if (extra <= 0)
-        return;
-    m_widened = true;
-    move(x() - extra / 2, y());   // stay centred over the main window
-    setFixedSize(width() + extra, height());
-    pages->resize(pages->width() + extra, pages->height());
-    for (QGroupBox *g : findChildren<QGroupBox *>()) {
-        if (g->width() >= 500)
-            g->resize(g->width() + extra, g->height());
-    }
-    for (QAbstractButton *b : wide) {
-        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
-            b->resize(b->width() + extra, b->height());
-    }
-    ui->EditOutputDir->resize(ui->EditOutputDir->width() + extra, ui->EditOutputDir->height());
-    ui->btnChangeOutputDir->move(ui->btnChangeOutputDir->x() + extra, ui->btnChangeOutputDir->y());
-    ui->btnOK->move(ui->btnOK->x() + extra, ui->btnOK->y());
-    ui->btnCannel->move(ui->btnCannel->x() + extra, ui->btnCannel->y());
+    // The check box sits on the frame line of the group it governs, where its title would be;
+    // it follows the group wherever the layout puts it.
+    QCheckBox *box = ui->CheckBoxHTMLPreserveImages;
+    box->adjustSize();
+    box->move(ui->GroupBoxPreserveImages->geometry().topLeft() + QPoint(10, -4));
+    box->raise();
 }
 
 void TFormOptions::RadioButtonOriginaldirectoryClick()
@@ -381,6 +357,11 @@ void TFormOptions::keyPressEvent(QKeyEvent *event)
 
 bool TFormOptions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->GroupBoxPreserveImages) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placePreserveImagesBox();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {

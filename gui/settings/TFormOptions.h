@@ -41,8 +41,7 @@ private:
     void ComboBoxResizingModeChange();
     void btnChangeOutputDirClick();
     QList<QLineEdit *> numberBoxes() const;
-    void fitToFont();
+    void placePreserveImagesBox();
 
     std::unique_ptr<Ui::TFormOptions> ui;
-    bool m_widened = false;
 };
