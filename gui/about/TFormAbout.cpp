@@ -19,12 +19,12 @@ constexpr int kFirstYear = 2026;
 TFormAbout::TFormAbout(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFormAbout>())
+      m_ui(std::make_unique<Ui::TFormAbout>())
 {
-    ui->setupUi(this);
-    connect(ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    ui->LabelWeb->installEventFilter(this);
-    FormCreate();
+    m_ui->setupUi(this);
+    connect(m_ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    m_ui->LabelWeb->installEventFilter(this);
+    fill();
 }
 
 TFormAbout::~TFormAbout() = default;
@@ -35,14 +35,14 @@ void TFormAbout::execute(QWidget *mainWindow)
     dialog.exec();
 }
 
-void TFormAbout::FormCreate()
+void TFormAbout::fill()
 {
     // The title and the link keep their own size, weight and underline: only the face changes.
     const QFont menu = QApplication::font("QMenu");
-    const QFont appNameFont = ui->LabelAppName->font();
-    const QFont webFont = ui->LabelWeb->font();
+    const QFont appNameFont = m_ui->LabelAppName->font();
+    const QFont webFont = m_ui->LabelWeb->font();
     setFont(menu);
-    for (auto [label, own] : {std::pair{ui->LabelAppName, appNameFont}, std::pair{ui->LabelWeb, webFont}}) {
+    for (auto [label, own] : {std::pair{m_ui->LabelAppName, appNameFont}, std::pair{m_ui->LabelWeb, webFont}}) {
         QFont f = own;
         f.setFamily(menu.family());
         f.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the dialog
@@ -51,12 +51,12 @@ void TFormAbout::FormCreate()
     const core::Branding &b = core::AppBranding();
     const QString title = core::ApplicationTitle();
     setWindowTitle(windowTitle().replace(QLatin1String("%s"), title));
-    ui->ImageIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    m_ui->ImageIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     const int year = QDate::currentDate().year();
-    ui->LabelAppName->setText(title);
-    ui->LabelWeb->setText(b.HelpHomePageLink);
-    ui->LabelVersion->setText(ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
-    ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(copyrightYears(kFirstYear, year), b.Copyright));
+    m_ui->LabelAppName->setText(title);
+    m_ui->LabelWeb->setText(b.HelpHomePageLink);
+    m_ui->LabelVersion->setText(m_ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
+    m_ui->LabelCopyRight->setText(m_ui->LabelCopyRight->text().arg(copyrightYears(kFirstYear, year), b.Copyright));
     FitAndCentre(this);
 }
 
@@ -67,7 +67,7 @@ QString TFormAbout::copyrightYears(int first, int current)
     return QStringLiteral("%1-%2").arg(first).arg(current);
 }
 
-void TFormAbout::LabelWebClick()
+void TFormAbout::openHomePage()
 {
     ShellOpen(core::AppBranding().HelpHomePageLink);
 }
@@ -75,16 +75,16 @@ void TFormAbout::LabelWebClick()
 void TFormAbout::showEvent(QShowEvent *event)
 {
     FitAndCentre(this);
-    ui->ButtonOK->setFocus();
+    m_ui->ButtonOK->setFocus();
     QDialog::showEvent(event);
 }
 
 bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->LabelWeb && event->type() == QEvent::MouseButtonRelease
+    if (watched == m_ui->LabelWeb && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && ui->LabelWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        LabelWebClick();
+        && m_ui->LabelWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        openHomePage();
         return true;
     }
     return QDialog::eventFilter(watched, event);

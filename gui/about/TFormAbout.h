@@ -23,8 +23,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
-    void LabelWebClick();
+    void fill();
+    void openHomePage();
 
-    std::unique_ptr<Ui::TFormAbout> ui;
+    std::unique_ptr<Ui::TFormAbout> m_ui;
 };

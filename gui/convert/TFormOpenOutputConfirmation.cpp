@@ -9,14 +9,14 @@
 TFormOpenOutputConfirmation::TFormOpenOutputConfirmation(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFormOpenOutputConfirmation>())
+      m_ui(std::make_unique<Ui::TFormOpenOutputConfirmation>())
 {
     Q_INIT_RESOURCE(convert);
-    ui->setupUi(this);
-    connect(ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->btnCannel, &QPushButton::clicked, this, &QDialog::reject);
+    m_ui->setupUi(this);
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->btnCannel, &QPushButton::clicked, this, &QDialog::reject);
     // Every click counts at once, so Cancel after ticking still turns the prompt off.
-    connect(ui->CheckBoxDonotAskAgain, &QCheckBox::clicked, this,
+    connect(m_ui->CheckBoxDonotAskAgain, &QCheckBox::clicked, this,
             &TFormOpenOutputConfirmation::SaveToSettings);
 }
 
@@ -24,23 +24,23 @@ TFormOpenOutputConfirmation::~TFormOpenOutputConfirmation() = default;
 
 void TFormOpenOutputConfirmation::LoadFromSettings()
 {
-    ui->CheckBoxDonotAskAgain->setChecked(!core::AppSettings().PromptOpenOuput);
+    m_ui->CheckBoxDonotAskAgain->setChecked(!core::AppSettings().PromptOpenOuput);
 }
 
 void TFormOpenOutputConfirmation::SaveToSettings()
 {
-    core::AppSettings().PromptOpenOuput = !ui->CheckBoxDonotAskAgain->isChecked();
+    core::AppSettings().PromptOpenOuput = !m_ui->CheckBoxDonotAskAgain->isChecked();
 }
 
 void TFormOpenOutputConfirmation::setMessage(const QString &text)
 {
-    ui->LabelOpenFolder->setText(text);
+    m_ui->LabelOpenFolder->setText(text);
 }
 
 void TFormOpenOutputConfirmation::showEvent(QShowEvent *event)
 {
     setFont(QApplication::font("QMenu"));
     FitAndCentre(this);
-    ui->btnOK->setFocus();
+    m_ui->btnOK->setFocus();
     QDialog::showEvent(event);
 }
