@@ -3,7 +3,6 @@
 
 #include "about/TFormAbout.h"
 #include "app/CommandTable.h"
-#include "common/BusyCursor.h"
 #include "common/ErrorBox.h"
 #include "common/ShellServices.h"
 #include "common/Skin.h"
@@ -18,6 +17,7 @@
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
 #include "list/FileAdder.h"
+#include "list/ListCommands.h"
 #include "settings/TFormOptions.h"
 
 #include <QApplication>
@@ -49,11 +49,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
     m_ui->NextGrid->setModel(m_list);
     m_ui->NextGrid->setUpColumns();
     m_adder = new FileAdder(this, m_list, this);
+    m_listCommands = new ListCommands(m_ui->NextGrid, m_list, this);
     m_commands = new CommandTable(this, m_ui.get());
-    confirm = [this](const QString &question) {
-        return QMessageBox::question(this, core::ApplicationTitle(), question,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
     connectCommands();
 
     m_commands->runGuarded([this] { runCreationSequence(); });
@@ -81,12 +78,13 @@ void TFormMain::connectCommands()
     c.onTriggered(QStringLiteral("acAddFiles"), [this] { m_adder->addFilesFromDialog(); });
     c.onTriggered(QStringLiteral("acAddFolder"), [this] { m_adder->addFolderFromPicker(); });
     c.onTriggered(QStringLiteral("actPaste"), [this] { m_adder->paste(); });
-    c.onTriggered(QStringLiteral("acRemove"), [this] { removeCurrentRow(); });
-    c.onTriggered(QStringLiteral("acRemoveAll"), [this] { removeAllRows(); });
-    c.onTriggered(QStringLiteral("acMoveUp"), [this] { moveCurrentRow(-1); });
-    c.onTriggered(QStringLiteral("acMoveDown"), [this] { moveCurrentRow(1); });
-    c.onTriggered(QStringLiteral("acOpenSelectFileFolder"), [this] { openSourceFolder(); });
-    c.onTriggered(QStringLiteral("acOpenOutputFolder"), [this] { openOutputFolder(); });
+    ListCommands *list = m_listCommands;
+    c.onTriggered(QStringLiteral("acRemove"), [list] { list->removeCurrentRow(); });
+    c.onTriggered(QStringLiteral("acRemoveAll"), [list] { list->removeAllRows(); });
+    c.onTriggered(QStringLiteral("acMoveUp"), [list] { list->moveCurrentRow(-1); });
+    c.onTriggered(QStringLiteral("acMoveDown"), [list] { list->moveCurrentRow(1); });
+    c.onTriggered(QStringLiteral("acOpenSelectFileFolder"), [list] { list->openSourceFolder(); });
+    c.onTriggered(QStringLiteral("acOpenOutputFolder"), [list] { list->openOutputFolder(); });
     c.onTriggered(QStringLiteral("acOptions"), [this] { showOptions(); });
     c.onTriggered(QStringLiteral("actPDFtoWord"), [this] { startRun(QStringLiteral("WORD")); });
     c.onTriggered(QStringLiteral("actPDFtoExcel"), [this] { startRun(QStringLiteral("EXCEL")); });
@@ -124,6 +122,7 @@ void TFormMain::connectCommands()
     QItemSelectionModel *selection = m_ui->NextGrid->selectionModel();
     connect(selection, &QItemSelectionModel::currentChanged, this, &TFormMain::updateCommands);
     connect(selection, &QItemSelectionModel::selectionChanged, this, &TFormMain::updateCommands);
+    connect(m_listCommands, &ListCommands::selectionCleared, this, &TFormMain::updateCommands);
     connect(m_adder, &FileAdder::busyChanged, this, &TFormMain::updateCommands);
     connect(m_adder, &FileAdder::clipboardChanged, this, &TFormMain::updateCommands);
     connect(m_adder, &FileAdder::searchTextChanged, m_searchPanel, &QLabel::setText);
@@ -192,37 +191,12 @@ void TFormMain::updateCommands()
 
 int TFormMain::selectedRow() const
 {
-    // The view makes a row current without marking it when it takes the keyboard focus, and
-    // keeps it current after a click on empty space; commands must not act on a row that
-    // does not look selected.
-    const QModelIndex current = m_ui->NextGrid->currentIndex();
-    if (!current.isValid() || !m_ui->NextGrid->selectionModel()->isRowSelected(current.row(), {}))
-        return -1;
-    return current.row();
+    return m_listCommands->selectedRow();
 }
 
 void TFormMain::setSelectedRow(int row)
 {
-    if (row < -1 || row >= m_list->rowCount() || m_list->rowCount() == 0)
-        return;
-    QItemSelectionModel *selection = m_ui->NextGrid->selectionModel();
-    if (row == -1) {
-        selection->clear();
-        return;
-    }
-    const QModelIndex index = m_list->index(row, ConversionListModel::ColFileName);
-    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_ui->NextGrid->scrollTo(index);
-}
-
-void TFormMain::selectRowClamped(int row)
-{
-    if (m_list->rowCount() == 0) {
-        m_ui->NextGrid->selectionModel()->clear();
-        updateCommands();
-        return;
-    }
-    setSelectedRow(std::min(row, m_list->rowCount() - 1));
+    m_listCommands->setSelectedRow(row);
 }
 
 QString TFormMain::statusSearchText() const
@@ -235,62 +209,14 @@ QString TFormMain::statusCountText() const
     return m_countPanel->text();
 }
 
-// ---- list commands
-
-void TFormMain::removeCurrentRow()
-{
-    const int s = selectedRow();
-    if (s < 0)
-        return;
-    if (core::AppSettings().PromptRemove && !confirm(QStringLiteral("Are you sure?")))
-        return;
-    m_list->removeRowAt(s);
-    selectRowClamped(s);
-}
-
-void TFormMain::removeAllRows()
-{
-    if (core::AppSettings().PromptRemove && !confirm(QStringLiteral("Are you sure?")))
-        return;
-    m_list->clear();
-}
-
-void TFormMain::moveCurrentRow(int by)
-{
-    const int s = selectedRow();
-    if (s < 0 || s + by < 0 || s + by >= m_list->rowCount())
-        return;
-    m_list->moveRowTo(s, s + by);
-    setSelectedRow(s + by);
-}
-
-void TFormMain::openSourceFolder()
-{
-    const int s = selectedRow();
-    if (s < 0)
-        return;
-    BusyCursorScope busy;
-    ShowInFileManager(m_list->filePath(s));
-}
-
-void TFormMain::openOutputFolder()
-{
-    const int s = selectedRow();
-    if (s < 0)
-        return;
-    const core::Settings &settings = core::AppSettings();
-    const QString folder = settings.OutputSameAsInput ? core::AddTrailingBackslash(m_list->folder(s))
-                                                      : settings.OutputFolder;
-    BusyCursorScope busy;
-    OpenFolder(folder);
-}
+// ---- the list
 
 void TFormMain::openOnDoubleClick()
 {
     if (m_list->rowCount() == 0)
         command(QStringLiteral("acAddFiles"))->trigger();
     else
-        openSourceFolder();
+        m_listCommands->openSourceFolder();
 }
 
 bool TFormMain::eventFilter(QObject *watched, QEvent *event)

@@ -3,13 +3,13 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class BatchRun;
 class CommandTable;
 class ConversionListModel;
 class FileAdder;
+class ListCommands;
 class QAction;
 class QLabel;
 class QTableView;
@@ -39,8 +39,7 @@ public:
     QString statusSearchText() const;
     QString statusCountText() const;
 
-    // Asked before Remove and Remove All when PromptRemove is on; true means Yes.
-    std::function<bool(const QString &question)> confirm;
+    ListCommands *listCommands() const { return m_listCommands; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -64,12 +63,6 @@ private:
     QSize placeOuterBox(core::Placement placement);
     void fitFrame();
 
-    void selectRowClamped(int row);
-    void removeCurrentRow();
-    void removeAllRows();
-    void moveCurrentRow(int by);
-    void openSourceFolder();
-    void openOutputFolder();
     void showOptions();
     void startRun(const QString &mode);
     void openOnDoubleClick();
@@ -78,6 +71,7 @@ private:
     ConversionListModel *m_list = nullptr;
     CommandTable *m_commands = nullptr;
     FileAdder *m_adder = nullptr;
+    ListCommands *m_listCommands = nullptr;
     BatchRun *m_batchRun = nullptr;
     QLabel *m_searchPanel = nullptr;
     QLabel *m_countPanel = nullptr;

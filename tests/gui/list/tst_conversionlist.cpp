@@ -1,5 +1,6 @@
 #include "app/TFormMain.h"
 #include "list/FileAdder.h"
+#include "list/ListCommands.h"
 #include "list/ConversionListModel.h"
 #include "list/ConversionListView.h"
 #include "app/TestProgramFolder.h"
@@ -314,7 +315,7 @@ void TestConversionList::removeAskes()
     TFormMain form;
     core::AppSettings().PromptRemove = true;
     QStringList asked;
-    form.confirm = [&](const QString &q) { asked << q; return yes; };
+    form.listCommands()->confirm = [&](const QString &q) { asked << q; return yes; };
     form.adder()->addFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
     form.setSelectedRow(0);
     all ? form.command("acRemoveAll")->trigger() : form.command("acRemove")->trigger();
