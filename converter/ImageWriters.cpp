@@ -88,7 +88,7 @@ void writePng(const std::string &path, Depth depth, const Raster &r)
         png_destroy_write_struct(&png, nullptr);
         throw ConvError(ExitFailed, "out of memory");
     }
-    const int ch = outChannelsFor(depth, true);
+    const volatile int ch = outChannelsFor(depth, true);   // read after libpng's longjmp
     std::vector<unsigned char> row(size_t(r.width) * 4 + 8);
     // libpng reports errors by longjmp; nothing with a destructor is created below.
     if (setjmp(png_jmpbuf(png))) {
@@ -139,7 +139,7 @@ void writeJpg(const std::string &path, Depth depth, const Raster &r)
         std::longjmp(e->jump, 1);
     };
     err.mgr.output_message = [](j_common_ptr) {}; // warnings would go to stderr
-    const int ch = depth == Depth::Mono ? 1 : 3;
+    const volatile int ch = depth == Depth::Mono ? 1 : 3;
     std::vector<unsigned char> row(size_t(r.width) * 3 + 8);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);

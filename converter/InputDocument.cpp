@@ -98,6 +98,7 @@ KidFacts kidAt(fz_context *ctx, pdf_obj *node, int index)
 int countTreePages(fz_context *ctx, pdf_document *pdf, int limit)
 {
     pdf_obj *root = nullptr;
+    fz_var(root);
     fz_try(ctx)
         root = pdf_dict_getp(ctx, pdf_trailer(ctx, pdf), "Root/Pages");
     fz_catch(ctx)
@@ -135,6 +136,7 @@ int countTreePages(fz_context *ctx, pdf_document *pdf, int limit)
 int countPages(fz_context *ctx, fz_document *doc, const std::string &path)
 {
     int declared = 0;
+    fz_var(declared);
     fz_try(ctx)
         declared = fz_count_pages(ctx, doc);
     fz_catch(ctx)

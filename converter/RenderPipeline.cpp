@@ -122,6 +122,7 @@ private:
         if (!page)
             return guard.reason(message);
         bool failed = false;
+        fz_var(failed);
         fz_try(ctx)
             bounds = fz_bound_page(ctx, rawPage);
         fz_catch(ctx)
@@ -148,6 +149,7 @@ private:
             return why;
         }
         fz_display_list *rawList = nullptr;
+        fz_var(rawList);
         fz_try(ctx)
             rawList = fz_new_display_list(ctx, bounds);
         fz_catch(ctx)
@@ -156,6 +158,7 @@ private:
         if (!list)
             return guard.reason(message);
         fz_device *rawDev = nullptr;
+        fz_var(rawDev);
         fz_try(ctx)
             rawDev = fz_new_list_device(ctx, rawList);
         fz_catch(ctx)
@@ -211,6 +214,7 @@ private:
         PageBudget::Guard guard(m_session.budget, task.job.pageNumber);
         char message[256] = "";
         fz_pixmap *rawPix = nullptr;
+        fz_var(rawPix);
         fz_try(ctx)
         {
             rawPix = fz_new_pixmap(ctx, m_settings.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
@@ -225,6 +229,7 @@ private:
             return r;
         }
         fz_device *rawDev = nullptr;
+        fz_var(rawDev);
         fz_try(ctx)
             rawDev = fz_new_draw_device(ctx, fz_identity, rawPix);
         fz_catch(ctx)
@@ -235,6 +240,7 @@ private:
             return r;
         }
         bool failed = false;
+        fz_var(failed);
         fz_display_list *list = task.list.get();
         fz_try(ctx)
         {

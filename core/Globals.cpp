@@ -26,12 +26,6 @@ QString &DataFolder()
     return value;
 }
 
-QString &ConvertMode()
-{
-    static QString value;
-    return value;
-}
-
 QString &ProgramFolder()
 {
     static QString value;

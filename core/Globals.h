@@ -10,7 +10,6 @@ QString &ApplicationTitle();
 Branding &AppBranding();
 Settings &AppSettings();
 QString &DataFolder();
-QString &ConvertMode();
 
 // Folder of the running program, with a trailing separator; main() sets it from the
 // executable's location, tests point it at a folder of their own.

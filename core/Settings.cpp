@@ -85,8 +85,12 @@ QString GetShellFolder(const QString &name)
     QString folder;
     if (name == u"AppData")
         folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    else if (name == u"Personal")
+    else if (name == u"Personal") {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        // The desktop names a documents folder even on accounts that have none.
+        if (!QFileInfo(folder).isDir())
+            folder.clear();
+    }
     if (folder.isEmpty())
         folder = QDir::homePath();
     folder = QDir::toNativeSeparators(folder);

@@ -24,16 +24,18 @@ void WritePlacement(IniFile &file, const QString &section, const Placement &plac
     file.writeBool(section, QStringLiteral("maximized"), placement.maximized);
 }
 
-Placement ClampPlacement(Placement p, const QSize &screen)
+Placement ClampPlacement(Placement p, const QSize &screen, const QSize &minimum)
 {
     if (p.width > screen.width())
         p.width = screen.width();
     if (p.height > screen.height())
         p.height = screen.height();
-    if (p.x + p.width > screen.width())
-        p.x = screen.width() - p.width;
-    if (p.y + p.height > screen.height())
-        p.y = screen.height() - p.height;
+    const int realWidth = qMax(p.width, minimum.width());
+    const int realHeight = qMax(p.height, minimum.height());
+    if (qint64(p.x) + realWidth > screen.width())
+        p.x = screen.width() - realWidth;
+    if (qint64(p.y) + realHeight > screen.height())
+        p.y = screen.height() - realHeight;
     if (p.x < 0)
         p.x = 0;
     if (p.y < 0)
@@ -54,10 +56,10 @@ int FirstRunWidth(int formatsOffered, int designedWidth)
     }
 }
 
-QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen)
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen, const QSize &minimum)
 {
-    const int width = FirstRunWidth(formatsOffered, designedSize.width());
-    const int height = designedSize.height();
+    const int width = qMax(FirstRunWidth(formatsOffered, designedSize.width()), minimum.width());
+    const int height = qMax(designedSize.height(), minimum.height());
     const int top = (screen.height() - height) / 2;
     const int left = (screen.width() - width) / 2;
     return QRect(left, top, width, height);

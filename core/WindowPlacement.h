@@ -22,13 +22,17 @@ Placement ReadPlacement(const IniFile &file, const QString &section, const Place
 // Writes x, y, height, width, maximized in that order.
 void WritePlacement(IniFile &file, const QString &section, const Placement &placement);
 
-// The clamp against the full screen size, in its fixed order (width, height, x, y, x<0, y<0).
-Placement ClampPlacement(Placement placement, const QSize &screen);
+// The clamp against the full screen size, in its fixed order (width, height, x, y, x<0, y<0),
+// with sums in 64 bits. `minimum` is the smallest outer size the window can take: the edges
+// are clamped with the size the window will really have, not a smaller stored one.
+Placement ClampPlacement(Placement placement, const QSize &screen, const QSize &minimum = {});
 
 // First-run outer width for the number of formats offered (0 keeps the designed width).
 int FirstRunWidth(int formatsOffered, int designedWidth);
-// Outer rectangle of that width, centred on the screen (quotients truncated toward zero).
-QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen);
+// Outer rectangle of that width, centred on the screen (quotients truncated toward zero); a
+// window that cannot be as small as that (`minimum`) is centred with the size it takes.
+QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSize &screen,
+                       const QSize &minimum = {});
 
 // Dialog centred over its owner: top first, then left; not clamped.
 QPoint CentredOver(const QRect &owner, const QSize &dialog);

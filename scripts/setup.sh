@@ -13,10 +13,12 @@ PACKAGES=(
   libmupdf-dev libtiff-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev
   libfribidi-dev libunistring-dev
-  # tests
-  python3 python3-xlrd fonts-dejavu-core time
+  # tests: the readers our documents are checked in, and a real desktop (X server, window
+  # manager) for what only a framed window shows
+  python3 python3-xlrd libreoffice-writer-nogui libreoffice-calc-nogui fonts-liberation
+  fonts-dejavu-core time xvfb twm libxcb1-dev
   # running without a display, and the benchmarks' reference tools
-  xvfb xauth mupdf-tools poppler-utils ghostscript
+  xauth mupdf-tools poppler-utils ghostscript
 )
 
 missing=()

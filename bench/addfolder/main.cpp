@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/PathUtils.h"
 #include "list/ConversionListModel.h"
+#include "list/FileAdder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,7 +83,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         const long cpuBefore = CpuMs(RUSAGE_SELF);
         clock.start();
-        form.AddFolder(tree.path());
+        form.adder()->addFolder(tree.path());
         searchMs = clock.elapsed();
         searchCpuMs = CpuMs(RUSAGE_SELF) - cpuBefore;
         rows = form.list()->count();

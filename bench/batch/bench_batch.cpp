@@ -78,7 +78,6 @@ int main(int argc, char **argv)
     QFile::setPermissions(converter, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     core::ProgramFolder() = programFolder;
-    core::ConvertMode() = QStringLiteral("WORD");
     core::AppSettings() = core::DefaultSettings(work.path());
     core::AppSettings().PromptOpenOuput = false;
     core::AppSettings().PlayASoundWhenFinished = false;
@@ -123,7 +122,7 @@ int main(int argc, char **argv)
         QObject::connect(&run, &BatchRun::runFinished, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
-        run.StartConversion();
+        run.start(QStringLiteral("WORD"));
         if (run.isRunning())
             loop.exec();
         const double ms = t.nsecsElapsed() / 1e6;

@@ -118,6 +118,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     bool failed = false;
     char message[512] = {0};
     PageBudget::Guard guard(session.budget, number);
+    fz_var(bounds);
+    fz_var(failed);
     fz_var(page);
     fz_var(text);
     fz_var(dev);

@@ -1,9 +1,9 @@
 #include "about/TFormAbout.h"
 #include "ui_TFormAbout.h"
 
-#include "app/ShellServices.h"
+#include "common/DialogPlacement.h"
+#include "common/ShellServices.h"
 #include "core/Globals.h"
-#include "core/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDate>
@@ -11,15 +11,20 @@
 #include <QMouseEvent>
 #include <utility>
 
+namespace {
+// The year the product's rights notice starts with.
+constexpr int kFirstYear = 2026;
+}
+
 TFormAbout::TFormAbout(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFormAbout>())
+      m_ui(std::make_unique<Ui::TFormAbout>())
 {
-    ui->setupUi(this);
-    connect(ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
-    ui->LabelWeb->installEventFilter(this);
-    FormCreate();
+    m_ui->setupUi(this);
+    connect(m_ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
+    m_ui->LabelWeb->installEventFilter(this);
+    fill();
 }
 
 TFormAbout::~TFormAbout() = default;
@@ -27,19 +32,17 @@ TFormAbout::~TFormAbout() = default;
 void TFormAbout::execute(QWidget *mainWindow)
 {
     TFormAbout dialog(mainWindow);
-    if (mainWindow)
-        dialog.move(core::CentredOver(mainWindow->frameGeometry(), dialog.frameGeometry().size()));
     dialog.exec();
 }
 
-void TFormAbout::FormCreate()
+void TFormAbout::fill()
 {
     // The title and the link keep their own size, weight and underline: only the face changes.
     const QFont menu = QApplication::font("QMenu");
-    const QFont appNameFont = ui->LabelAppName->font();
-    const QFont webFont = ui->LabelWeb->font();
+    const QFont appNameFont = m_ui->LabelAppName->font();
+    const QFont webFont = m_ui->LabelWeb->font();
     setFont(menu);
-    for (auto [label, own] : {std::pair{ui->LabelAppName, appNameFont}, std::pair{ui->LabelWeb, webFont}}) {
+    for (auto [label, own] : {std::pair{m_ui->LabelAppName, appNameFont}, std::pair{m_ui->LabelWeb, webFont}}) {
         QFont f = own;
         f.setFamily(menu.family());
         f.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the dialog
@@ -48,34 +51,40 @@ void TFormAbout::FormCreate()
     const core::Branding &b = core::AppBranding();
     const QString title = core::ApplicationTitle();
     setWindowTitle(windowTitle().replace(QLatin1String("%s"), title));
-    ui->ImageIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    m_ui->ImageIcon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     const int year = QDate::currentDate().year();
-    ui->LabelAppName->setText(title);
-    ui->LabelWeb->setText(b.HelpHomePageLink);
-    ui->LabelVersion->setText(ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
-    ui->LabelCopyRight->setText(ui->LabelCopyRight->text().arg(year).arg(b.Copyright));
-    // Labels take the size of their text, so an empty link leaves nothing to click.
-    for (QLabel *label : {ui->LabelAppName, ui->LabelVersion, ui->LabelCopyRight, ui->LabelWeb})
-        label->adjustSize();
+    m_ui->LabelAppName->setText(title);
+    m_ui->LabelWeb->setText(b.HelpHomePageLink);
+    m_ui->LabelVersion->setText(m_ui->LabelVersion->text().replace(QLatin1String("%s"), b.Version));
+    m_ui->LabelCopyRight->setText(m_ui->LabelCopyRight->text().arg(copyrightYears(kFirstYear, year), b.Copyright));
+    FitAndCentre(this);
 }
 
-void TFormAbout::LabelWebClick()
+QString TFormAbout::copyrightYears(int first, int current)
+{
+    if (current <= first)
+        return QString::number(first);
+    return QStringLiteral("%1-%2").arg(first).arg(current);
+}
+
+void TFormAbout::openHomePage()
 {
     ShellOpen(core::AppBranding().HelpHomePageLink);
 }
 
 void TFormAbout::showEvent(QShowEvent *event)
 {
-    ui->ButtonOK->setFocus();
+    FitAndCentre(this);
+    m_ui->ButtonOK->setFocus();
     QDialog::showEvent(event);
 }
 
 bool TFormAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->LabelWeb && event->type() == QEvent::MouseButtonRelease
+    if (watched == m_ui->LabelWeb && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
-        && ui->LabelWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-        LabelWebClick();
+        && m_ui->LabelWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        openHomePage();
         return true;
     }
     return QDialog::eventFilter(watched, event);

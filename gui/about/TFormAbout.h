@@ -14,14 +14,17 @@ public:
     // Shows a fresh About box modally over the main window.
     static void execute(QWidget *mainWindow);
 
+    // The years of the rights notice: one year while the first year lasts, else a range.
+    static QString copyrightYears(int first, int current);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;   // Escape does nothing
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
-    void LabelWebClick();
+    void fill();
+    void openHomePage();
 
-    std::unique_ptr<Ui::TFormAbout> ui;
+    std::unique_ptr<Ui::TFormAbout> m_ui;
 };

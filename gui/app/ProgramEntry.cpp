@@ -1,6 +1,6 @@
 #include "app/ProgramEntry.h"
 
-#include "app/Artwork.h"
+#include "common/Artwork.h"
 #include "core/Branding.h"
 #include "core/Error.h"
 #include "core/FileBytes.h"

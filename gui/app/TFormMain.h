@@ -1,22 +1,26 @@
 #pragma once
+#include "core/WindowPlacement.h"
+
 #include <QMainWindow>
 #include <QString>
-#include <QStringList>
-#include <functional>
+#include <memory>
 
 class BatchRun;
+class CommandTable;
 class ConversionListModel;
-class FolderFinder;
+class FileAdder;
+class ListCommands;
 class QAction;
-class QMimeData;
+class QLabel;
 class QTableView;
-class QUrl;
 
 namespace Ui {
 class TFormMain;
 }
 
-// The main window: tool bar, conversion list, status bar, menus and the command set.
+// The main window: tool bar, conversion list, status bar and menus; its start-up, placement
+// and shut-down. The commands live in the CommandTable, adding files in the FileAdder, and
+// the rule that enables the commands in core.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -26,61 +30,16 @@ public:
     ConversionListModel *list() const { return m_list; }
     QTableView *grid() const;
     BatchRun *batchRun() const { return m_batchRun; }
+    FileAdder *adder() const { return m_adder; }
     QAction *command(const QString &objectName) const;
 
-    // Reads the branding file into the Branding record, sets caption and skin, and shows the
-    // conversion commands the branding offers. Switched-off formats are hidden and disabled.
-    void ApplyBranding();
-    // The enabling rule and the item counts; re-run whenever one of their inputs changes.
-    void UpdateActions();
-
-    void AddFile(const QString &path);
-    void AddFileList(const QStringList &paths);
-    // Searches the folder and everything below it; returns when the search has ended.
-    void AddFolder(const QString &folder);
-    void SelectRowClamped(int row);
+    // The current row when it is also marked, else -1: list commands act on it only.
     int selectedRow() const;
     void setSelectedRow(int row);
-
-    bool isBusy() const { return FBusy; }
-    bool clipboardLacksFiles() const { return FClipboardLacksFiles; }
-    // The folder search stops at its next step (Esc does this while a search runs).
-    void RequestStopSearch();
-    // What a drop of these local paths adds: folders searched first, then the PDF files.
-    // Refused (false) while a search runs.
-    bool DropFiles(const QStringList &paths);
     QString statusSearchText() const;
     QString statusCountText() const;
-    FolderFinder *activeFinder() const { return FActiveFinder; }
 
-    // Asked before Remove and Remove All when PromptRemove is on; true means Yes.
-    std::function<bool(const QString &question)> confirm;
-
-public slots:
-    void acAddFilesExecute();
-    void acAddFolderExecute();
-    void actPasteExecute();
-    void acRemoveExecute();
-    void acRemoveAllExecute();
-    void acMoveUpExecute();
-    void acMoveDownExecute();
-    void acOpenSelectFileFolderExecute();
-    void acOpenOutputFolderExecute();
-    void acOptionsExecute();
-    void actPDFtoWordExecute();
-    void actPDFtoExcelExecute();
-    void actPDFtoHTMLExecute();
-    void actPDFtoImageExecute();
-    void actPDFtoTIFFExecute();
-    void StartConversion();
-    void actHelpContentExecute();
-    void actHomePageExecute();
-    void actCheckforUpdatesExecute();
-    void actContactSupportExecute();
-    void actMoreFreeToolsExecute();
-    void actAboutExecute();
-    void NextGridDblClick();
-    void WMStartup();
+    ListCommands *listCommands() const { return m_listCommands; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -88,29 +47,39 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
-    void CreateCommands();
-    void RunCreationSequence();
-    void LoadWindowPlacement(const QString &section);
-    void SaveWindowPlacement(const QString &section);
-    void UpdateImageCommandText();
-    void ClipboardChanged();
-    bool ClipboardLacksFiles() const;
-    bool AcceptsDrop(const QMimeData *mime) const;
-    void SetBusy(bool busy);
-    void SetSearchText(const QString &text);
-    void RunGuarded(const std::function<void()> &handler);
-    void StartMode(const QString &mode);
+    void connectCommands();
+    void runCreationSequence();
+    void applyBranding();
+    void updateCommands();
+    void startUp();
 
-    Ui::TFormMain *ui;
+    void loadWindowPlacement(const QString &section);
+    void saveWindowPlacement(const QString &section);
+    core::Placement firstRunPlacement() const;
+    void place(core::Placement placement);
+    QSize placeOuterBox(core::Placement placement);
+    void fitFrame();
+
+    void showOptions();
+    void startRun(const QString &mode);
+    void openOnDoubleClick();
+
+    std::unique_ptr<Ui::TFormMain> m_ui;
     ConversionListModel *m_list = nullptr;
+    CommandTable *m_commands = nullptr;
+    FileAdder *m_adder = nullptr;
+    ListCommands *m_listCommands = nullptr;
     BatchRun *m_batchRun = nullptr;
-    QString m_openDialogFileName;   // name the file dialog presets next time
-
-    bool FBusy = false;
-    bool FClipboardLacksFiles = true;
-    FolderFinder *FActiveFinder = nullptr;
-    FolderFinder *m_finder = nullptr;
+    QLabel *m_searchPanel = nullptr;
+    QLabel *m_countPanel = nullptr;
     bool m_settingsLoaded = false;
+    // The outer size asked for before the window manager framed the window: once the frame
+    // is known the inner size is set so that the outer box is exactly this.
+    QPoint m_outerPos;
+    QSize m_outerSize;
+    bool m_fitFramePending = false;
+    bool m_firstRun = false;   // no settings file at start: centred at the first-run width
 };

@@ -1,8 +1,8 @@
 #include "convert/BatchRun.h"
 
-#include "app/BusyCursor.h"
-#include "app/ErrorBox.h"
-#include "app/ShellServices.h"
+#include "common/BusyCursor.h"
+#include "common/ErrorBox.h"
+#include "common/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TFormPassword.h"
 #include "convert/TProgressForm.h"
@@ -83,11 +83,12 @@ void BatchRun::setFolderOpener(std::function<void(const QString &)> opener)
     m_openFolder = std::move(opener);
 }
 
-void BatchRun::StartConversion()
+void BatchRun::start(const QString &mode)
 {
     if (m_running || !m_list || m_list->count() == 0)
         return;
     m_running = true;
+    m_mode = mode;
     m_failed = 0;
     // Files make the gauge's big steps; pages move it within the current file's step.
     m_gaugeScale = std::max(1, std::min(1000, std::numeric_limits<int>::max() / m_list->count()));
@@ -106,7 +107,7 @@ void BatchRun::StartConversion()
 void BatchRun::ConvertCurrentFile()
 {
     const core::Settings &settings = core::AppSettings();
-    const QString mode = core::ConvertMode();
+    const QString &mode = m_mode;
     // Rows whose output cannot be named fail here one after another without a converter;
     // a loop rather than recursion, so a long list of such rows cannot exhaust the stack.
     for (;;) {
@@ -277,7 +278,7 @@ bool BatchRun::outputWritten() const
 {
     if (QFileInfo(m_outputPath).isFile())
         return true;
-    if (core::ConvertMode() != QLatin1String("IMAGE"))
+    if (m_mode != QLatin1String("IMAGE"))
         return false;
     // Image mode writes <base>.<ext> for one page and <base>-<page>.<ext> for several.
     const QString base = core::StripExtension(m_outputPath);
@@ -446,9 +447,7 @@ void BatchRun::giveCompletionNotices()
     if (s.PromptOpenOuput) {
         if (s.PlayASoundWhenFinished)
             playDoneSound();
-        TFormOpenOutputConfirmation dialog(m_mainWindow);
-        if (m_mainWindow)
-            dialog.move(core::CentredOver(m_mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+        TFormOpenOutputConfirmation dialog(m_mainWindow);   // centred over it when shown
         if (m_failed > 0)
             dialog.setMessage(QStringLiteral("Conversion is complete, but %1 Do you want to open output folder?")
                                   .arg(failureSummary()));
@@ -467,6 +466,9 @@ void BatchRun::giveCompletionNotices()
         else
             QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
                                      QStringLiteral("Conversion is complete."));
+    } else if (m_failed > 0) {
+        // Failed rows are never reported by their pictures alone.
+        QMessageBox::warning(m_mainWindow, core::ApplicationTitle(), failureSummary());
     }
 }
 

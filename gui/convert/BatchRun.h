@@ -22,8 +22,8 @@ public:
     BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *parent = nullptr);
     ~BatchRun() override;
 
-    // Begins a run in core::ConvertMode().
-    void StartConversion();
+    // Begins a run in the conversion mode ("WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF").
+    void start(const QString &mode);
     // Ends a run in progress as Cancel does (nothing when idle); the main window calls it when
     // it is closed during a run.
     void cancel() { ButtonStopClick(); }
@@ -84,6 +84,7 @@ private:
     TProgressForm *m_progressForm;
     QProcess *m_process = nullptr;
     bool m_running = false;
+    QString m_mode;
     int FCurrentIndex = 0;
     int m_failed = 0;
     int m_graceMs = 3000;

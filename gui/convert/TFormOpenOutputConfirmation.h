@@ -21,7 +21,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void fitToFont();
-
-    std::unique_ptr<Ui::TFormOpenOutputConfirmation> ui;
+    std::unique_ptr<Ui::TFormOpenOutputConfirmation> m_ui;
 };

@@ -283,16 +283,6 @@ QVariant ConversionListModel::data(const QModelIndex &index, int role) const
         case ColCreated: return dateText(localTime(r.created));
         default: return {};
         }
-    case SortRole:
-        switch (index.column()) {
-        case ColStatus: return r.status;
-        case ColFileName: return r.name;
-        case ColPath: return r.folder;
-        case ColSize: return r.size;
-        case ColModified: return localTime(r.modified);
-        case ColCreated: return localTime(r.created);
-        default: return {};
-        }
     case Qt::DecorationRole:
         if (index.column() == ColStatus)
             return StatusPicture(r.status);

@@ -17,8 +17,6 @@ class ConversionListModel : public QAbstractTableModel {
 public:
     enum Column { ColStatus, ColFileName, ColPath, ColSize, ColModified, ColCreated, ColumnCount };
     enum Status { StatusWaiting = 0, StatusConverted = 1, StatusFailed = 2 };
-    // Data role that gives the value a column sorts by (bytes for the size, dates as dates).
-    static constexpr int SortRole = Qt::UserRole + 1;
 
     explicit ConversionListModel(QObject *parent = nullptr);
 
@@ -61,6 +59,7 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Sorts by the values themselves: bytes for the size, time stamps for the dates.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     bool moveRows(const QModelIndex &sourceParent, int sourceRow, int count,
                   const QModelIndex &destinationParent, int destinationChild) override;

@@ -1,6 +1,6 @@
 #include "list/StatusPictures.h"
 
-#include "app/Artwork.h"
+#include "common/Artwork.h"
 #include "list/ConversionListModel.h"
 
 #include <QCoreApplication>

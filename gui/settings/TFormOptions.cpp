@@ -1,7 +1,8 @@
 #include "settings/TFormOptions.h"
 #include "ui_TFormOptions.h"
 
-#include "app/ErrorBox.h"
+#include "common/DialogPlacement.h"
+#include "common/ErrorBox.h"
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"
@@ -41,10 +42,10 @@ qint32 numberFrom(const QLineEdit *box)
 TFormOptions::TFormOptions(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      ui(std::make_unique<Ui::TFormOptions>())
+      m_ui(std::make_unique<Ui::TFormOptions>())
 {
-    ui->setupUi(this);
-    ui->PageControl->setCurrentIndex(0);
+    m_ui->setupUi(this);
+    m_ui->PageControl->setCurrentIndex(0);
 
     // Each radio set is its own group: automatic exclusivity would also reach into the
     // nested image group of the HTML page.
@@ -53,51 +54,48 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
         for (QAbstractButton *b : buttons)
             g->addButton(b);
     };
-    group({ui->RadioButtonOriginaldirectory, ui->RadioButtonSelectdirectory});
-    group({ui->RadioButtonOverwritethefile, ui->RadioButtonAppendnumber});
-    group({ui->RadioButtonWordAllPages, ui->RadioButtonWordCustomRange});
-    group({ui->RadioButtonFlowing, ui->RadioButtonContinuous, ui->RadioButtonExact});
-    group({ui->RadioButtonExcelWithFormatting, ui->RadioButtonExcelWithoutFormatting});
-    group({ui->RadioButtonExcelAllPages, ui->RadioButtonExcelCustomRange});
-    group({ui->RadioButtonHTMLAllPages, ui->RadioButtonHTMLCustomRange});
-    group({ui->RadioButtonHTMLIncludeImage, ui->RadioButtonSaveimages});
-    group({ui->RadioButtonTitleUseFileName, ui->RadioButtonTitleCustom});
+    group({m_ui->RadioButtonOriginaldirectory, m_ui->RadioButtonSelectdirectory});
+    group({m_ui->RadioButtonOverwritethefile, m_ui->RadioButtonAppendnumber});
+    group({m_ui->RadioButtonWordAllPages, m_ui->RadioButtonWordCustomRange});
+    group({m_ui->RadioButtonFlowing, m_ui->RadioButtonContinuous, m_ui->RadioButtonExact});
+    group({m_ui->RadioButtonExcelWithFormatting, m_ui->RadioButtonExcelWithoutFormatting});
+    group({m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange});
+    group({m_ui->RadioButtonHTMLAllPages, m_ui->RadioButtonHTMLCustomRange});
+    group({m_ui->RadioButtonHTMLIncludeImage, m_ui->RadioButtonSaveimages});
+    group({m_ui->RadioButtonTitleUseFileName, m_ui->RadioButtonTitleCustom});
 
-    connect(ui->btnOK, &QPushButton::clicked, this, &TFormOptions::accept);
-    connect(ui->btnCannel, &QPushButton::clicked, this, &TFormOptions::reject);
-    connect(ui->btnChangeOutputDir, &QPushButton::clicked, this, &TFormOptions::btnChangeOutputDirClick);
+    connect(m_ui->btnOK, &QPushButton::clicked, this, &TFormOptions::accept);
+    connect(m_ui->btnCannel, &QPushButton::clicked, this, &TFormOptions::reject);
+    connect(m_ui->btnChangeOutputDir, &QPushButton::clicked, this, &TFormOptions::chooseOutputFolder);
 
-    for (QRadioButton *b : {ui->RadioButtonOriginaldirectory, ui->RadioButtonSelectdirectory,
-                            ui->RadioButtonOverwritethefile, ui->RadioButtonAppendnumber})
-        connect(b, &QRadioButton::clicked, this, &TFormOptions::RadioButtonOriginaldirectoryClick);
-    for (QRadioButton *b : {ui->RadioButtonWordAllPages, ui->RadioButtonWordCustomRange})
-        connect(b, &QRadioButton::clicked, this, &TFormOptions::RadioButtonWordAllPagesClick);
-    for (QRadioButton *b : {ui->RadioButtonExcelAllPages, ui->RadioButtonExcelCustomRange})
-        connect(b, &QRadioButton::clicked, this, &TFormOptions::RadioButtonExcelAllPagesClick);
-    connect(ui->CheckBoxExcelPutAllPages, &QCheckBox::clicked, this,
-            &TFormOptions::CheckBoxExcelPutAllPagesClick);
-    for (QRadioButton *b : {ui->RadioButtonHTMLAllPages, ui->RadioButtonHTMLCustomRange})
-        connect(b, &QRadioButton::clicked, this, &TFormOptions::RadioButtonHTMLAllPagesClick);
-    connect(ui->CheckBoxHTMLPreserveImages, &QCheckBox::clicked, this,
-            &TFormOptions::CheckBoxHTMLPreserveImagesClick);
-    for (QRadioButton *b : {ui->RadioButtonTitleUseFileName, ui->RadioButtonTitleCustom})
-        connect(b, &QRadioButton::clicked, this, &TFormOptions::RadioButtonTitleUseFileNameClick);
-    connect(ui->ComboBoxResizingMode, &QComboBox::currentIndexChanged, this,
-            &TFormOptions::ComboBoxResizingModeChange);
+    for (QRadioButton *b : {m_ui->RadioButtonOriginaldirectory, m_ui->RadioButtonSelectdirectory,
+                            m_ui->RadioButtonOverwritethefile, m_ui->RadioButtonAppendnumber})
+        connect(b, &QRadioButton::clicked, this, &TFormOptions::enableOutputFolder);
+    for (QRadioButton *b : {m_ui->RadioButtonWordAllPages, m_ui->RadioButtonWordCustomRange})
+        connect(b, &QRadioButton::clicked, this, &TFormOptions::enableWordPageRange);
+    for (QRadioButton *b : {m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange})
+        connect(b, &QRadioButton::clicked, this, &TFormOptions::enableExcelPageRange);
+    connect(m_ui->CheckBoxExcelPutAllPages, &QCheckBox::clicked, this,
+            &TFormOptions::enableSpacing);
+    for (QRadioButton *b : {m_ui->RadioButtonHTMLAllPages, m_ui->RadioButtonHTMLCustomRange})
+        connect(b, &QRadioButton::clicked, this, &TFormOptions::enableHtmlPageRange);
+    connect(m_ui->CheckBoxHTMLPreserveImages, &QCheckBox::clicked, this,
+            &TFormOptions::enableImageChoices);
+    for (QRadioButton *b : {m_ui->RadioButtonTitleUseFileName, m_ui->RadioButtonTitleCustom})
+        connect(b, &QRadioButton::clicked, this, &TFormOptions::enableCustomTitle);
+    connect(m_ui->ComboBoxResizingMode, &QComboBox::currentIndexChanged, this,
+            &TFormOptions::enableResizeTo);
 
     for (QLineEdit *box : numberBoxes())
         box->installEventFilter(this);
-    // The check box sits on the frame line of the group it governs.
-    ui->CheckBoxHTMLPreserveImages->raise();
+    m_ui->GroupBoxPreserveImages->installEventFilter(this);
 }
 
 TFormOptions::~TFormOptions() = default;
 
 bool TFormOptions::execute(QWidget *mainWindow)
 {
-    TFormOptions dialog(mainWindow);
-    if (mainWindow)
-        dialog.move(core::CentredOver(mainWindow->frameGeometry(), dialog.frameGeometry().size()));
+    TFormOptions dialog(mainWindow);   // centred over it when shown
     dialog.LoadFromSettings();
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -108,62 +106,62 @@ bool TFormOptions::execute(QWidget *mainWindow)
 QList<QLineEdit *> TFormOptions::numberBoxes() const
 {
     // In the order SaveToSettings reads them.
-    return {ui->EditWordfrompage, ui->EditWordtopage, ui->EditExcelFrompage, ui->EditExcelTopage,
-            ui->EditExcelLeftIndent, ui->EditExcelTopIndent, ui->EditExcelSpacing,
-            ui->EditHTMLFrompage, ui->EditHTMLToPage, ui->EditHTMLQuality, ui->EditDPI,
-            ui->EditResizeto, ui->EditTIFFDPI};
+    return {m_ui->EditWordfrompage, m_ui->EditWordtopage, m_ui->EditExcelFrompage, m_ui->EditExcelTopage,
+            m_ui->EditExcelLeftIndent, m_ui->EditExcelTopIndent, m_ui->EditExcelSpacing,
+            m_ui->EditHTMLFrompage, m_ui->EditHTMLToPage, m_ui->EditHTMLQuality, m_ui->EditDPI,
+            m_ui->EditResizeto, m_ui->EditTIFFDPI};
 }
 
 void TFormOptions::LoadFromSettings()
 {
     const core::Settings &s = core::AppSettings();
-    setPair(ui->RadioButtonOriginaldirectory, ui->RadioButtonSelectdirectory, s.OutputSameAsInput);
-    ui->EditOutputDir->setText(s.OutputFolder);
-    setPair(ui->RadioButtonOverwritethefile, ui->RadioButtonAppendnumber, s.OverwriteFile);
-    ui->CheckBoxPromptRemove->setChecked(s.PromptRemove);
-    ui->CheckBoxPromptOpenOuput->setChecked(s.PromptOpenOuput);
-    ui->CheckBoxPlayASoundWhenFinished->setChecked(s.PlayASoundWhenFinished);
+    setPair(m_ui->RadioButtonOriginaldirectory, m_ui->RadioButtonSelectdirectory, s.OutputSameAsInput);
+    m_ui->EditOutputDir->setText(s.OutputFolder);
+    setPair(m_ui->RadioButtonOverwritethefile, m_ui->RadioButtonAppendnumber, s.OverwriteFile);
+    m_ui->CheckBoxPromptRemove->setChecked(s.PromptRemove);
+    m_ui->CheckBoxPromptOpenOuput->setChecked(s.PromptOpenOuput);
+    m_ui->CheckBoxPlayASoundWhenFinished->setChecked(s.PlayASoundWhenFinished);
 
-    setPair(ui->RadioButtonWordAllPages, ui->RadioButtonWordCustomRange, s.WordAllPages);
-    ui->EditWordfrompage->setText(QString::number(s.WordFromPage));
-    ui->EditWordtopage->setText(QString::number(s.WordToPage));
+    setPair(m_ui->RadioButtonWordAllPages, m_ui->RadioButtonWordCustomRange, s.WordAllPages);
+    m_ui->EditWordfrompage->setText(QString::number(s.WordFromPage));
+    m_ui->EditWordtopage->setText(QString::number(s.WordToPage));
     // Exact case; an unknown value leaves the designed choice.
     if (s.WordRenderMode == QLatin1String("Flowing"))
-        ui->RadioButtonFlowing->setChecked(true);
+        m_ui->RadioButtonFlowing->setChecked(true);
     else if (s.WordRenderMode == QLatin1String("Continuous"))
-        ui->RadioButtonContinuous->setChecked(true);
+        m_ui->RadioButtonContinuous->setChecked(true);
     else if (s.WordRenderMode == QLatin1String("Exact"))
-        ui->RadioButtonExact->setChecked(true);
+        m_ui->RadioButtonExact->setChecked(true);
 
-    setPair(ui->RadioButtonExcelAllPages, ui->RadioButtonExcelCustomRange, s.ExcelAllPages);
-    ui->EditExcelFrompage->setText(QString::number(s.ExcelFromPage));
-    ui->EditExcelTopage->setText(QString::number(s.ExcelToPage));
-    ui->EditExcelLeftIndent->setText(QString::number(s.ExcelLeftIndent));
-    ui->EditExcelTopIndent->setText(QString::number(s.ExcelTopIndent));
+    setPair(m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange, s.ExcelAllPages);
+    m_ui->EditExcelFrompage->setText(QString::number(s.ExcelFromPage));
+    m_ui->EditExcelTopage->setText(QString::number(s.ExcelToPage));
+    m_ui->EditExcelLeftIndent->setText(QString::number(s.ExcelLeftIndent));
+    m_ui->EditExcelTopIndent->setText(QString::number(s.ExcelTopIndent));
     if (s.ExcelRenderMode == QLatin1String("WithFormatting"))
-        ui->RadioButtonExcelWithFormatting->setChecked(true);
+        m_ui->RadioButtonExcelWithFormatting->setChecked(true);
     else if (s.ExcelRenderMode == QLatin1String("WithoutFormatting"))
-        ui->RadioButtonExcelWithoutFormatting->setChecked(true);
-    ui->CheckBoxExcelPutAllPages->setChecked(s.ExcelPutAllToSign);
-    ui->EditExcelSpacing->setText(QString::number(s.ExcelSpacing));
+        m_ui->RadioButtonExcelWithoutFormatting->setChecked(true);
+    m_ui->CheckBoxExcelPutAllPages->setChecked(s.ExcelPutAllToSign);
+    m_ui->EditExcelSpacing->setText(QString::number(s.ExcelSpacing));
 
-    setPair(ui->RadioButtonHTMLAllPages, ui->RadioButtonHTMLCustomRange, s.HTMLAllPages);
-    ui->EditHTMLFrompage->setText(QString::number(s.HTMLFromPage));
-    ui->EditHTMLToPage->setText(QString::number(s.HTMLToPage));
-    ui->CheckBoxHTMLPreserveImages->setChecked(s.HTMLPreserveImages);
-    setPair(ui->RadioButtonHTMLIncludeImage, ui->RadioButtonSaveimages, s.HTMLIncludeImage);
-    ui->EditHTMLQuality->setText(QString::number(s.HTMLQuality));
-    setPair(ui->RadioButtonTitleUseFileName, ui->RadioButtonTitleCustom, s.HTMLTitleUseFileName);
-    ui->EditTitleCustom->setText(s.HTMLTitleCustom);
+    setPair(m_ui->RadioButtonHTMLAllPages, m_ui->RadioButtonHTMLCustomRange, s.HTMLAllPages);
+    m_ui->EditHTMLFrompage->setText(QString::number(s.HTMLFromPage));
+    m_ui->EditHTMLToPage->setText(QString::number(s.HTMLToPage));
+    m_ui->CheckBoxHTMLPreserveImages->setChecked(s.HTMLPreserveImages);
+    setPair(m_ui->RadioButtonHTMLIncludeImage, m_ui->RadioButtonSaveimages, s.HTMLIncludeImage);
+    m_ui->EditHTMLQuality->setText(QString::number(s.HTMLQuality));
+    setPair(m_ui->RadioButtonTitleUseFileName, m_ui->RadioButtonTitleCustom, s.HTMLTitleUseFileName);
+    m_ui->EditTitleCustom->setText(s.HTMLTitleCustom);
 
-    selectItem(ui->ComboBoxImageFormat, s.ImageFormat);
-    ui->EditDPI->setText(QString::number(s.ImageDPI));
-    selectItem(ui->ComboBoxColorDepth, s.ImageColorDepth);
-    selectItem(ui->ComboBoxResizingMode, s.ImageResizingMode);
-    ui->EditResizeto->setText(QString::number(s.ImageResizeTo));
-    ui->EditTIFFDPI->setText(QString::number(s.TIFFDPI));
-    selectItem(ui->ComboBoxTIFFColorDepth, s.TIFFColorDepth);
-    selectItem(ui->ComboBoxTIFFCompressionType, s.TIFFCompressType);
+    selectItem(m_ui->ComboBoxImageFormat, s.ImageFormat);
+    m_ui->EditDPI->setText(QString::number(s.ImageDPI));
+    selectItem(m_ui->ComboBoxColorDepth, s.ImageColorDepth);
+    selectItem(m_ui->ComboBoxResizingMode, s.ImageResizingMode);
+    m_ui->EditResizeto->setText(QString::number(s.ImageResizeTo));
+    m_ui->EditTIFFDPI->setText(QString::number(s.TIFFDPI));
+    selectItem(m_ui->ComboBoxTIFFColorDepth, s.TIFFColorDepth);
+    selectItem(m_ui->ComboBoxTIFFCompressionType, s.TIFFCompressType);
 }
 
 void TFormOptions::SaveToSettings()
@@ -174,48 +172,48 @@ void TFormOptions::SaveToSettings()
         numbers.append(numberFrom(box));
 
     core::Settings s = core::AppSettings();
-    s.OutputSameAsInput = ui->RadioButtonOriginaldirectory->isChecked();
-    s.OutputFolder = ui->EditOutputDir->text();
-    s.OverwriteFile = ui->RadioButtonOverwritethefile->isChecked();
-    s.PromptRemove = ui->CheckBoxPromptRemove->isChecked();
-    s.PromptOpenOuput = ui->CheckBoxPromptOpenOuput->isChecked();
-    s.PlayASoundWhenFinished = ui->CheckBoxPlayASoundWhenFinished->isChecked();
-    s.WordAllPages = ui->RadioButtonWordAllPages->isChecked();
+    s.OutputSameAsInput = m_ui->RadioButtonOriginaldirectory->isChecked();
+    s.OutputFolder = m_ui->EditOutputDir->text();
+    s.OverwriteFile = m_ui->RadioButtonOverwritethefile->isChecked();
+    s.PromptRemove = m_ui->CheckBoxPromptRemove->isChecked();
+    s.PromptOpenOuput = m_ui->CheckBoxPromptOpenOuput->isChecked();
+    s.PlayASoundWhenFinished = m_ui->CheckBoxPlayASoundWhenFinished->isChecked();
+    s.WordAllPages = m_ui->RadioButtonWordAllPages->isChecked();
     s.WordFromPage = numbers[0];
     s.WordToPage = numbers[1];
-    if (ui->RadioButtonFlowing->isChecked())
+    if (m_ui->RadioButtonFlowing->isChecked())
         s.WordRenderMode = QStringLiteral("Flowing");
-    if (ui->RadioButtonContinuous->isChecked())
+    if (m_ui->RadioButtonContinuous->isChecked())
         s.WordRenderMode = QStringLiteral("Continuous");
-    if (ui->RadioButtonExact->isChecked())
+    if (m_ui->RadioButtonExact->isChecked())
         s.WordRenderMode = QStringLiteral("Exact");
-    s.ExcelAllPages = ui->RadioButtonExcelAllPages->isChecked();
+    s.ExcelAllPages = m_ui->RadioButtonExcelAllPages->isChecked();
     s.ExcelFromPage = numbers[2];
     s.ExcelToPage = numbers[3];
     s.ExcelLeftIndent = numbers[4];
     s.ExcelTopIndent = numbers[5];
-    if (ui->RadioButtonExcelWithFormatting->isChecked())
+    if (m_ui->RadioButtonExcelWithFormatting->isChecked())
         s.ExcelRenderMode = QStringLiteral("WithFormatting");
-    if (ui->RadioButtonExcelWithoutFormatting->isChecked())
+    if (m_ui->RadioButtonExcelWithoutFormatting->isChecked())
         s.ExcelRenderMode = QStringLiteral("WithoutFormatting");
-    s.ExcelPutAllToSign = ui->CheckBoxExcelPutAllPages->isChecked();
+    s.ExcelPutAllToSign = m_ui->CheckBoxExcelPutAllPages->isChecked();
     s.ExcelSpacing = numbers[6];
-    s.HTMLAllPages = ui->RadioButtonHTMLAllPages->isChecked();
+    s.HTMLAllPages = m_ui->RadioButtonHTMLAllPages->isChecked();
     s.HTMLFromPage = numbers[7];
     s.HTMLToPage = numbers[8];
-    s.HTMLPreserveImages = ui->CheckBoxHTMLPreserveImages->isChecked();
-    s.HTMLIncludeImage = ui->RadioButtonHTMLIncludeImage->isChecked();
+    s.HTMLPreserveImages = m_ui->CheckBoxHTMLPreserveImages->isChecked();
+    s.HTMLIncludeImage = m_ui->RadioButtonHTMLIncludeImage->isChecked();
     s.HTMLQuality = numbers[9];
-    s.HTMLTitleUseFileName = ui->RadioButtonTitleUseFileName->isChecked();
-    s.HTMLTitleCustom = ui->EditTitleCustom->text();
-    s.ImageFormat = ui->ComboBoxImageFormat->currentText();
+    s.HTMLTitleUseFileName = m_ui->RadioButtonTitleUseFileName->isChecked();
+    s.HTMLTitleCustom = m_ui->EditTitleCustom->text();
+    s.ImageFormat = m_ui->ComboBoxImageFormat->currentText();
     s.ImageDPI = numbers[10];
-    s.ImageColorDepth = ui->ComboBoxColorDepth->currentText();
-    s.ImageResizingMode = ui->ComboBoxResizingMode->currentText();
+    s.ImageColorDepth = m_ui->ComboBoxColorDepth->currentText();
+    s.ImageResizingMode = m_ui->ComboBoxResizingMode->currentText();
     s.ImageResizeTo = numbers[11];
     s.TIFFDPI = numbers[12];
-    s.TIFFColorDepth = ui->ComboBoxTIFFColorDepth->currentText();
-    s.TIFFCompressType = ui->ComboBoxTIFFCompressionType->currentText();
+    s.TIFFColorDepth = m_ui->ComboBoxTIFFColorDepth->currentText();
+    s.TIFFCompressType = m_ui->ComboBoxTIFFCompressionType->currentText();
     core::AppSettings() = s;
 }
 
@@ -226,9 +224,9 @@ void TFormOptions::accept()
             continue;
         ShowErrorBox(this, QStringLiteral("'%1' is not a valid integer value.").arg(box->text()));
         for (QWidget *w = box->parentWidget(); w; w = w->parentWidget()) {
-            const int tab = ui->PageControl->indexOf(w);
+            const int tab = m_ui->PageControl->indexOf(w);
             if (tab >= 0) {
-                ui->PageControl->setCurrentIndex(tab);
+                m_ui->PageControl->setCurrentIndex(tab);
                 break;
             }
         }
@@ -242,132 +240,110 @@ void TFormOptions::accept()
 void TFormOptions::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
-        FormShow();
+        prepareToShow();
     QDialog::showEvent(event);
 }
 
-void TFormOptions::FormShow()
+void TFormOptions::prepareToShow()
 {
     setFont(QApplication::font("QMenu"));
-    fitToFont();
+    FitAndCentre(this);
+    placePreserveImagesBox();
     const core::Branding &b = core::AppBranding();
-    QTabWidget *pages = ui->PageControl;
-    pages->setTabVisible(pages->indexOf(ui->TabSheetWordOptions), b.ToWord);
-    pages->setTabVisible(pages->indexOf(ui->TabSheetExcelOptions), b.ToExcel);
-    pages->setTabVisible(pages->indexOf(ui->TabSheetHTMLOptions), b.ToHTML);
-    pages->setTabVisible(pages->indexOf(ui->TabSheetImageOptions), b.ToImage);
-    pages->setTabVisible(pages->indexOf(ui->TabSheetTIFFOptions), b.ToTIFF);
+    QTabWidget *pages = m_ui->PageControl;
+    pages->setTabVisible(pages->indexOf(m_ui->TabSheetWordOptions), b.ToWord);
+    pages->setTabVisible(pages->indexOf(m_ui->TabSheetExcelOptions), b.ToExcel);
+    pages->setTabVisible(pages->indexOf(m_ui->TabSheetHTMLOptions), b.ToHTML);
+    pages->setTabVisible(pages->indexOf(m_ui->TabSheetImageOptions), b.ToImage);
+    pages->setTabVisible(pages->indexOf(m_ui->TabSheetTIFFOptions), b.ToTIFF);
 
-    RadioButtonOriginaldirectoryClick();
-    RadioButtonWordAllPagesClick();
-    RadioButtonExcelAllPagesClick();
-    CheckBoxExcelPutAllPagesClick();
-    RadioButtonHTMLAllPagesClick();
-    CheckBoxHTMLPreserveImagesClick();
-    RadioButtonTitleUseFileNameClick();
-    ComboBoxResizingModeChange();
+    enableOutputFolder();
+    enableWordPageRange();
+    enableExcelPageRange();
+    enableSpacing();
+    enableHtmlPageRange();
+    enableImageChoices();
+    enableCustomTitle();
+    enableResizeTo();
 }
 
-void TFormOptions::fitToFont()
+void TFormOptions::placePreserveImagesBox()
 {
-    // The designed width suits a narrow font. With a wider one the dialog grows so that every
-    // tab shows without scroll buttons and no caption is cut; it never shrinks.
-    if (m_widened)
-        return;
-    QTabWidget *pages = ui->PageControl;
-    int extra = pages->tabBar()->sizeHint().width() - (pages->width() - 8);
-    const auto wide = findChildren<QAbstractButton *>();
-    for (QAbstractButton *b : wide) {
-        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
-            extra = qMax(extra, b->sizeHint().width() - b->width());
-    }
-    if (extra <= 0)
-        return;
-    m_widened = true;
-    move(x() - extra / 2, y());   // stay centred over the main window
-    setFixedSize(width() + extra, height());
-    pages->resize(pages->width() + extra, pages->height());
-    for (QGroupBox *g : findChildren<QGroupBox *>()) {
-        if (g->width() >= 500)
-            g->resize(g->width() + extra, g->height());
-    }
-    for (QAbstractButton *b : wide) {
-        if ((qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) && b->width() >= 400)
-            b->resize(b->width() + extra, b->height());
-    }
-    ui->EditOutputDir->resize(ui->EditOutputDir->width() + extra, ui->EditOutputDir->height());
-    ui->btnChangeOutputDir->move(ui->btnChangeOutputDir->x() + extra, ui->btnChangeOutputDir->y());
-    ui->btnOK->move(ui->btnOK->x() + extra, ui->btnOK->y());
-    ui->btnCannel->move(ui->btnCannel->x() + extra, ui->btnCannel->y());
+    // The check box sits on the frame line of the group it governs, where its title would be;
+    // it follows the group wherever the layout puts it.
+    QCheckBox *box = m_ui->CheckBoxHTMLPreserveImages;
+    box->adjustSize();
+    box->move(m_ui->GroupBoxPreserveImages->geometry().topLeft() + QPoint(10, -4));
+    box->raise();
 }
 
-void TFormOptions::RadioButtonOriginaldirectoryClick()
+void TFormOptions::enableOutputFolder()
 {
-    const bool on = ui->RadioButtonSelectdirectory->isChecked();
-    ui->EditOutputDir->setEnabled(on);
-    ui->btnChangeOutputDir->setEnabled(on);
+    const bool on = m_ui->RadioButtonSelectdirectory->isChecked();
+    m_ui->EditOutputDir->setEnabled(on);
+    m_ui->btnChangeOutputDir->setEnabled(on);
 }
 
-void TFormOptions::RadioButtonWordAllPagesClick()
+void TFormOptions::enableWordPageRange()
 {
-    const bool on = !ui->RadioButtonWordAllPages->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->LabelWordfrompage), static_cast<QWidget *>(ui->EditWordfrompage),
-                       static_cast<QWidget *>(ui->LabelWordtopage), static_cast<QWidget *>(ui->EditWordtopage)})
+    const bool on = !m_ui->RadioButtonWordAllPages->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->LabelWordfrompage), static_cast<QWidget *>(m_ui->EditWordfrompage),
+                       static_cast<QWidget *>(m_ui->LabelWordtopage), static_cast<QWidget *>(m_ui->EditWordtopage)})
         w->setEnabled(on);
 }
 
-void TFormOptions::RadioButtonExcelAllPagesClick()
+void TFormOptions::enableExcelPageRange()
 {
-    const bool on = !ui->RadioButtonExcelAllPages->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->LabelExcelFrompage), static_cast<QWidget *>(ui->EditExcelFrompage),
-                       static_cast<QWidget *>(ui->LabelExcelTopage), static_cast<QWidget *>(ui->EditExcelTopage)})
+    const bool on = !m_ui->RadioButtonExcelAllPages->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->LabelExcelFrompage), static_cast<QWidget *>(m_ui->EditExcelFrompage),
+                       static_cast<QWidget *>(m_ui->LabelExcelTopage), static_cast<QWidget *>(m_ui->EditExcelTopage)})
         w->setEnabled(on);
 }
 
-void TFormOptions::CheckBoxExcelPutAllPagesClick()
+void TFormOptions::enableSpacing()
 {
-    const bool on = ui->CheckBoxExcelPutAllPages->isChecked();
-    ui->LabelSpacing->setEnabled(on);
-    ui->EditExcelSpacing->setEnabled(on);
+    const bool on = m_ui->CheckBoxExcelPutAllPages->isChecked();
+    m_ui->LabelSpacing->setEnabled(on);
+    m_ui->EditExcelSpacing->setEnabled(on);
 }
 
-void TFormOptions::RadioButtonHTMLAllPagesClick()
+void TFormOptions::enableHtmlPageRange()
 {
-    const bool on = !ui->RadioButtonHTMLAllPages->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->LabelHTMLFrompage), static_cast<QWidget *>(ui->EditHTMLFrompage),
-                       static_cast<QWidget *>(ui->LabelHTMLTopage), static_cast<QWidget *>(ui->EditHTMLToPage)})
+    const bool on = !m_ui->RadioButtonHTMLAllPages->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->LabelHTMLFrompage), static_cast<QWidget *>(m_ui->EditHTMLFrompage),
+                       static_cast<QWidget *>(m_ui->LabelHTMLTopage), static_cast<QWidget *>(m_ui->EditHTMLToPage)})
         w->setEnabled(on);
 }
 
-void TFormOptions::CheckBoxHTMLPreserveImagesClick()
+void TFormOptions::enableImageChoices()
 {
-    const bool on = ui->CheckBoxHTMLPreserveImages->isChecked();
-    for (QWidget *w : {static_cast<QWidget *>(ui->RadioButtonHTMLIncludeImage),
-                       static_cast<QWidget *>(ui->RadioButtonSaveimages),
-                       static_cast<QWidget *>(ui->LabelQuality), static_cast<QWidget *>(ui->EditHTMLQuality)})
+    const bool on = m_ui->CheckBoxHTMLPreserveImages->isChecked();
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->RadioButtonHTMLIncludeImage),
+                       static_cast<QWidget *>(m_ui->RadioButtonSaveimages),
+                       static_cast<QWidget *>(m_ui->LabelQuality), static_cast<QWidget *>(m_ui->EditHTMLQuality)})
         w->setEnabled(on);
 }
 
-void TFormOptions::RadioButtonTitleUseFileNameClick()
+void TFormOptions::enableCustomTitle()
 {
-    ui->EditTitleCustom->setEnabled(!ui->RadioButtonTitleUseFileName->isChecked());
+    m_ui->EditTitleCustom->setEnabled(!m_ui->RadioButtonTitleUseFileName->isChecked());
 }
 
-void TFormOptions::ComboBoxResizingModeChange()
+void TFormOptions::enableResizeTo()
 {
-    const bool on = ui->ComboBoxResizingMode->currentIndex() != 0;
-    ui->LabelResizeto->setEnabled(on);
-    ui->EditResizeto->setEnabled(on);
+    const bool on = m_ui->ComboBoxResizingMode->currentIndex() != 0;
+    m_ui->LabelResizeto->setEnabled(on);
+    m_ui->EditResizeto->setEnabled(on);
 }
 
-void TFormOptions::btnChangeOutputDirClick()
+void TFormOptions::chooseOutputFolder()
 {
     QString folder = core::AppSettings().OutputFolder;
     if (!BrowseForFolder(this, folder, QStringLiteral("Please select a folder")))
         return;
-    ui->EditOutputDir->setText(core::AddTrailingBackslash(folder));
+    m_ui->EditOutputDir->setText(core::AddTrailingBackslash(folder));
     // Stored at once: the choice survives Cancel, and the next picker starts there.
-    core::AppSettings().OutputFolder = ui->EditOutputDir->text();
+    core::AppSettings().OutputFolder = m_ui->EditOutputDir->text();
 }
 
 void TFormOptions::keyPressEvent(QKeyEvent *event)
@@ -381,6 +357,11 @@ void TFormOptions::keyPressEvent(QKeyEvent *event)
 
 bool TFormOptions::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->GroupBoxPreserveImages) {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            placePreserveImagesBox();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         switch (key->key()) {

@@ -30,19 +30,18 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FormShow();
-    void RadioButtonOriginaldirectoryClick();
-    void RadioButtonWordAllPagesClick();
-    void RadioButtonExcelAllPagesClick();
-    void CheckBoxExcelPutAllPagesClick();
-    void RadioButtonHTMLAllPagesClick();
-    void CheckBoxHTMLPreserveImagesClick();
-    void RadioButtonTitleUseFileNameClick();
-    void ComboBoxResizingModeChange();
-    void btnChangeOutputDirClick();
+    void prepareToShow();
+    void enableOutputFolder();
+    void enableWordPageRange();
+    void enableExcelPageRange();
+    void enableSpacing();
+    void enableHtmlPageRange();
+    void enableImageChoices();
+    void enableCustomTitle();
+    void enableResizeTo();
+    void chooseOutputFolder();
     QList<QLineEdit *> numberBoxes() const;
-    void fitToFont();
+    void placePreserveImagesBox();
 
-    std::unique_ptr<Ui::TFormOptions> ui;
-    bool m_widened = false;
+    std::unique_ptr<Ui::TFormOptions> m_ui;
 };

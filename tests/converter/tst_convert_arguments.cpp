@@ -191,7 +191,7 @@ void TestConvertArguments::unusableInput()
         QVERIFY(QDir().mkpath(input));
     }
     const QString out = dir.filePath("out");
-    for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
+    for (const QString &mode : {QStringLiteral("IMAGE"), QStringLiteral("MultipageTIFF")}) {
         const ConverterResult r = runConverter(ConverterArgs(mode, input, out + "/r.tif"));
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.errorLines().size(), 1);

@@ -152,7 +152,7 @@ void TestConvertRobustness::damagedInput()
     QTemporaryDir dir;
     const QString in = dir.filePath("in.pdf");
     writeFile(in.toStdString(), bytes.toStdString());
-    for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
+    for (const QString &mode : {QStringLiteral("IMAGE"), QStringLiteral("MultipageTIFF")}) {
         const QString out = dir.filePath(mode);
         ConverterArgs args(mode, in, out + "/r.tif");
         args.set(16, "PNG").set(17, "30").set(21, "30").set(23, "CCITT4");
@@ -245,7 +245,7 @@ void TestConvertRobustness::pageTooLarge()
     QTemporaryDir dir;
     const QString in = dir.filePath("in.pdf");
     writePdf(in.toStdString(), {samplePage(1, 72, 72, false), samplePage(2, pageSide, pageSide, false)});
-    for (const QString &mode : {"IMAGE", "MultipageTIFF"}) {
+    for (const QString &mode : {QStringLiteral("IMAGE"), QStringLiteral("MultipageTIFF")}) {
         ConverterArgs args(mode, in, dir.filePath(mode + "/r.tif"));
         args.set(16, "JPG").set(17, dpi).set(21, dpi);
         const ConverterResult r =

@@ -33,25 +33,36 @@ void TestPlacement::clamp_data()
     QTest::addColumn<Placement>("stored");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<Placement>("placed");
+    QTest::addColumn<QSize>("minimum");   // the smallest outer size the window takes
 
     const QSize fullHd(1920, 1080);
     QTest::newRow("inside") << Placement{100, 100, 400, 300, false} << fullHd
-                            << Placement{100, 100, 400, 300, false};
+                            << Placement{100, 100, 400, 300, false} << QSize();
     QTest::newRow("off the right edge") << Placement{1800, 100, 400, 300, false} << fullHd
-                                        << Placement{1520, 100, 400, 300, false};
+                                        << Placement{1520, 100, 400, 300, false} << QSize();
     QTest::newRow("too wide") << Placement{1800, 100, 2500, 300, false} << fullHd
-                              << Placement{0, 100, 1920, 300, false};
+                              << Placement{0, 100, 1920, 300, false} << QSize();
     QTest::newRow("too tall and low") << Placement{10, 900, 400, 1200, true} << fullHd
-                                      << Placement{10, 0, 400, 1080, true};
+                                      << Placement{10, 0, 400, 1080, true} << QSize();
     QTest::newRow("negative x") << Placement{-50, 100, 400, 300, false} << fullHd
-                                << Placement{0, 100, 400, 300, false};
+                                << Placement{0, 100, 400, 300, false} << QSize();
     QTest::newRow("negative y") << Placement{100, -5, 400, 300, false} << fullHd
-                                << Placement{100, 0, 400, 300, false};
+                                << Placement{100, 0, 400, 300, false} << QSize();
     // The right-edge rule runs before the x<0 rule, so a window pushed left ends at 0.
     QTest::newRow("small screen") << Placement{500, 400, 400, 300, false} << QSize(300, 200)
-                                  << Placement{0, 0, 300, 200, false};
+                                  << Placement{0, 0, 300, 200, false} << QSize();
     QTest::newRow("no lower limit on size") << Placement{5, 5, -20, 0, false} << fullHd
-                                            << Placement{5, 5, -20, 0, false};
+                                            << Placement{5, 5, -20, 0, false} << QSize();
+    // The window cannot be narrower than its minimum: the edges are clamped with that size.
+    QTest::newRow("small width near the right edge") << Placement{1800, 100, 100, 300, false} << fullHd
+                                                     << Placement{1020, 100, 100, 300, false} << QSize(900, 500);
+    QTest::newRow("minimum wider than the screen") << Placement{300, 0, 100, 100, false} << QSize(800, 600)
+                                                   << Placement{0, 0, 100, 100, false} << QSize(1100, 200);
+    // Sums near the 32-bit limit must not wrap around to a negative position.
+    QTest::newRow("x and y near 2^31") << Placement{2147483000, 2147483000, 400, 300, false} << fullHd
+                                       << Placement{1520, 780, 400, 300, false} << QSize();
+    QTest::newRow("x at the limit, minimum") << Placement{2147483647, 0, 1, 1, false} << fullHd
+                                             << Placement{1020, 0, 1, 1, false} << QSize(900, 500);
 }
 
 void TestPlacement::clamp()
@@ -59,7 +70,8 @@ void TestPlacement::clamp()
     QFETCH(Placement, stored);
     QFETCH(QSize, screen);
     QFETCH(Placement, placed);
-    QCOMPARE(ClampPlacement(stored, screen), placed);
+    QFETCH(QSize, minimum);
+    QCOMPARE(ClampPlacement(stored, screen, minimum), placed);
 }
 
 void TestPlacement::readFallsBackPerKey_data()
@@ -124,11 +136,14 @@ void TestPlacement::firstRunGeometry_data()
     QTest::addColumn<int>("formats");
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("three formats, full HD") << 3 << QSize(1920, 1080) << QRect(450, 240, 1020, 600);
-    QTest::newRow("odd remainder truncated") << 2 << QSize(1921, 1081) << QRect(500, 240, 920, 600);
+    QTest::addColumn<QSize>("minimum");
+    QTest::newRow("three formats, full HD") << 3 << QSize(1920, 1080) << QRect(450, 240, 1020, 600) << QSize();
+    QTest::newRow("odd remainder truncated") << 2 << QSize(1921, 1081) << QRect(500, 240, 920, 600) << QSize();
     QTest::newRow("narrow screen truncates toward zero")
-        << 3 << QSize(1019, 599) << QRect(0, 0, 1020, 600);
-    QTest::newRow("much narrower screen") << 3 << QSize(800, 500) << QRect(-110, -50, 1020, 600);
+        << 3 << QSize(1019, 599) << QRect(0, 0, 1020, 600) << QSize();
+    QTest::newRow("much narrower screen") << 3 << QSize(800, 500) << QRect(-110, -50, 1020, 600) << QSize();
+    // A tool bar wider than the first-run width: centred with the width the window takes.
+    QTest::newRow("minimum wider") << 2 << QSize(1920, 1080) << QRect(491, 240, 938, 600) << QSize(938, 500);
 }
 
 void TestPlacement::firstRunGeometry()
@@ -136,7 +151,8 @@ void TestPlacement::firstRunGeometry()
     QFETCH(int, formats);
     QFETCH(QSize, screen);
     QFETCH(QRect, geometry);
-    QCOMPARE(FirstRunGeometry(formats, QSize(932, 600), screen), geometry);
+    QFETCH(QSize, minimum);
+    QCOMPARE(FirstRunGeometry(formats, QSize(932, 600), screen, minimum), geometry);
 }
 
 void TestPlacement::centredOver_data()

@@ -419,6 +419,7 @@ void TestSettings::shellFolders()
 {
     const QString config = m_dir.filePath("home/.config");
     QCOMPARE(GetShellFolder(QStringLiteral("AppData")), config);
+    QVERIFY(QDir().mkpath(m_dir.filePath("home/Documents")));
     QCOMPARE(GetShellFolder(QStringLiteral("Personal")), m_dir.filePath("home/Documents"));
     QCOMPARE(GetShellFolder(QStringLiteral("Favorites")), m_dir.filePath("home"));
 }

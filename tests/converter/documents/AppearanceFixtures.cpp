@@ -68,6 +68,7 @@ void writeRightToLeft(const QString &path)
     pdf_obj *resources = nullptr;
     pdf_obj *page = nullptr;
     bool failed = false;
+    fz_var(failed);
     char message[256] = {0};
     fz_var(doc);
     fz_var(font);

@@ -38,8 +38,7 @@ class TestConvertExcel : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!docfix::haveXlrd())
-            QSKIP("python3-xlrd is not installed");
+        QVERIFY2(docfix::haveXlrd(), "python3-xlrd is missing: run scripts/setup.sh");
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath("report.pdf");
         docfix::writeReport(m_pdf);

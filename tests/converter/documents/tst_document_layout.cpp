@@ -367,8 +367,7 @@ private slots:
     // repeating its flags; numbers go as RK or NUMBER. xlrd must read every value back.
     void workbookReadsBack()
     {
-        if (!docfix::haveXlrd())
-            QSKIP("python3-xlrd is not installed");
+        QVERIFY2(docfix::haveXlrd(), "python3-xlrd is missing: run scripts/setup.sh");
         Worksheet sheet;
         sheet.name = "Data";
         std::vector<std::string> expected;
@@ -422,8 +421,7 @@ private slots:
     // allocation table.
     void largeWorkbookReadsBack()
     {
-        if (!docfix::haveXlrd())
-            QSKIP("python3-xlrd is not installed");
+        QVERIFY2(docfix::haveXlrd(), "python3-xlrd is missing: run scripts/setup.sh");
         Worksheet sheet;
         sheet.name = "Big";
         for (int i = 0; i < 2200; ++i)

@@ -1,5 +1,6 @@
-// The .doc and .xls outputs opened by LibreOffice (when installed): converted to text and CSV
-// by soffice --headless, they must hold the document's text and the table's values.
+// The .doc and .xls outputs opened by LibreOffice, the reader our users open them in: converted
+// by soffice --headless to text, PDF or CSV, they must hold the document's text and the table's
+// values. The setup script installs LibreOffice; without it these tests fail.
 #include "ConverterRun.h"
 #include "DocumentFixtures.h"
 
@@ -31,12 +32,26 @@ class TestDocumentsOffice : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // Text in frames, as "Exact" places every line, is left out of LibreOffice's plain-text
+    // export; its PDF export shows what a reader sees, and that text is what counts.
+    QString textThroughPdf(const QString &doc)
+    {
+        officeConvert(doc, "pdf:writer_pdf_Export", "pdf");
+        const QString pdf = m_dir.filePath("office/" + QFileInfo(doc).completeBaseName() + ".pdf");
+        if (!QFile::exists(pdf))
+            return {};
+        QProcess p;
+        p.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        if (!p.waitForFinished(60000))
+            p.kill();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
 private slots:
     void initTestCase()
     {
         m_soffice = QStandardPaths::findExecutable("soffice");
-        if (m_soffice.isEmpty())
-            QSKIP("LibreOffice (soffice) is not installed");
+        QVERIFY2(!m_soffice.isEmpty(), "LibreOffice (soffice) is missing: run scripts/setup.sh");
         QVERIFY(m_dir.isValid());
         m_pdf = m_dir.filePath("report.pdf");
         docfix::writeReport(m_pdf);
@@ -45,18 +60,21 @@ private slots:
     void wordDocumentOpens_data()
     {
         QTest::addColumn<QString>("mode");
-        QTest::newRow("Flowing") << "Flowing";
-        QTest::newRow("Continuous") << "Continuous";
-        QTest::newRow("Exact") << "Exact";
+        QTest::addColumn<bool>("throughPdf");
+        QTest::newRow("Flowing") << "Flowing" << false;
+        QTest::newRow("Continuous") << "Continuous" << false;
+        QTest::newRow("Exact") << "Exact" << true;
     }
     void wordDocumentOpens()
     {
         QFETCH(QString, mode);
+        QFETCH(bool, throughPdf);
         const QString doc = m_dir.filePath("report-" + mode + ".doc");
         ConverterArgs args("WORD", m_pdf, doc);
         args.set(6, mode);
         QCOMPARE(runConverter(args).exitCode, 0);
-        const QString text = officeConvert(doc, "txt:Text (encoded):UTF8", "txt").simplified();
+        const QString text = (throughPdf ? textThroughPdf(doc)
+                                         : officeConvert(doc, "txt:Text (encoded):UTF8", "txt")).simplified();
         QVERIFY2(docfix::inOrder(text, {"Quarterly Report", "Some words are bold",
                                         "Z\u00FCrich & Gen\u00E8ve", "Second Section", "Third page text."}),
                  qPrintable(text));

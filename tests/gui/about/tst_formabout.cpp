@@ -15,6 +15,9 @@ class TestFormAbout : public QObject {
 private slots:
     void texts_data();
     void texts();
+    void copyrightYears_data();
+    void copyrightYears();
+    void longTextsWidenTheBox();
     void escapeDoesNotCloseButOkDoes();
     void titleAndLinkTakeOnlyTheMenuFace();
 };
@@ -45,18 +48,61 @@ void TestFormAbout::texts()
 
     TFormAbout form(nullptr);
     QCOMPARE(form.windowTitle(), "About " + title);
-    QCOMPARE(form.size(), QSize(418, 221));
+    // The designed size is the smallest; a longer text makes the box grow, never cut.
+    QVERIFY(form.width() >= 418 && form.height() >= 221);
+    if (title.size() < 20)
+        QCOMPARE(form.size(), QSize(418, 221));
     QCOMPARE(form.findChild<QLabel *>("LabelAppName")->text(), title);
     QCOMPARE(form.findChild<QLabel *>("LabelVersion")->text(), "Version " + version);
     const QString notice = form.findChild<QLabel *>("LabelCopyRight")->text();
     const QString year = QString::number(QDate::currentDate().year());
-    QCOMPARE(notice, QString("Copyright © 2026-%1 %2").arg(year, holder));
+    QCOMPARE(notice, QString("Copyright © %1 %2").arg(TFormAbout::copyrightYears(2026, QDate::currentDate().year()), holder));
     auto *web = form.findChild<QLabel *>("LabelWeb");
     QCOMPARE(web->text(), link);
     // Sized to its text: no click area beside a short link, none at all for an empty one.
     QCOMPARE(web->width(), web->sizeHint().width());
     QVERIFY(!form.findChild<QLabel *>("LabelWarning")->text().isEmpty());
     QVERIFY(form.findChild<QPushButton *>("ButtonOK")->isDefault());
+}
+
+void TestFormAbout::copyrightYears_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("years");
+    QTest::newRow("first year: one year") << 2026 << "2026";
+    QTest::newRow("later year: a range") << 2027 << "2026-2027";
+    QTest::newRow("clock before the first year") << 2020 << "2026";
+}
+
+void TestFormAbout::copyrightYears()
+{
+    QFETCH(int, current);
+    QFETCH(QString, years);
+    QCOMPARE(TFormAbout::copyrightYears(2026, current), years);
+}
+
+void TestFormAbout::longTextsWidenTheBox()
+{
+    core::ApplicationTitle() = QString(34, QChar('W'));
+    core::AppBranding() = core::Branding();
+    core::AppBranding().Copyright = QString(34, QChar('M'));
+    QWidget owner;
+    owner.setGeometry(100, 100, 1000, 700);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    TFormAbout form(&owner);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    for (const char *name : {"LabelAppName", "LabelCopyRight"}) {
+        auto *label = form.findChild<QLabel *>(name);
+        QVERIFY2(label->width() >= label->sizeHint().width(), name);
+        QVERIFY2(label->geometry().right() < form.width(), name);
+    }
+    QVERIFY(form.width() > 418);
+    // Centred over its owner with the size it ended with.
+    const QPoint ownerCentre = owner.frameGeometry().center(), centre = form.frameGeometry().center();
+    QVERIFY2(qAbs(ownerCentre.x() - centre.x()) <= 1 && qAbs(ownerCentre.y() - centre.y()) <= 1,
+             qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void TestFormAbout::escapeDoesNotCloseButOkDoes()

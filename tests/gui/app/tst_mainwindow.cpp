@@ -1,15 +1,19 @@
-#include "app/Skin.h"
+#include "common/Skin.h"
 #include "app/TFormMain.h"
 #include "convert/BatchRun.h"
 #include "convert/TProgressForm.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
+#include "list/FileAdder.h"
+#include "convert/BatchRun.h"
 #include "TestProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QMimeData>
 #include <QDir>
 #include <QScreen>
@@ -81,6 +85,9 @@ private slots:
     void updaterLaunchedAfterStart();
     void commandTexts();
     void closeDuringARunCancelsIt();
+    void toolBarKeepsItsButtons_data();
+    void toolBarKeepsItsButtons();
+    void imageCommandAfterOptions();
 };
 
 void TestMainWindow::applyBranding_data()
@@ -126,12 +133,12 @@ void TestMainWindow::switchedOffFormatDoesNotRun()
     TestProgramFolder folder("ToWord=0\n");
     QTemporaryDir files;
     TFormMain form;
-    form.AddFileList(MakePdfs(files, 1));
-    core::ConvertMode() = QString();
+    form.adder()->addFileList(MakePdfs(files, 1));
     QVERIFY(!form.command("actPDFtoWord")->isEnabled());
     QVERIFY(form.command("actPDFtoExcel")->isEnabled());
     form.command("actPDFtoWord")->trigger();   // what F3 would do
-    QCOMPARE(core::ConvertMode(), QString());
+    QVERIFY(!form.batchRun()->isRunning());
+    QVERIFY(form.isEnabled());
 }
 
 void TestMainWindow::conversionShortcuts_data()
@@ -157,7 +164,7 @@ void TestMainWindow::conversionShortcuts()
     TestProgramFolder folder(branding);
     QTemporaryDir files;
     TFormMain form;
-    form.AddFileList(MakePdfs(files, 1));
+    form.adder()->addFileList(MakePdfs(files, 1));
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QAction *action = form.command(command);
@@ -219,7 +226,7 @@ void TestMainWindow::enablingRule()
     QTemporaryDir files;
     QGuiApplication::clipboard()->clear();
     TFormMain form;
-    form.AddFileList(MakePdfs(files, rows));
+    form.adder()->addFileList(MakePdfs(files, rows));
     form.setSelectedRow(current);
     if (clipboardFiles) {
         auto *mime = new QMimeData;
@@ -251,7 +258,7 @@ void TestMainWindow::statusText()
     QTemporaryDir files;
     TFormMain form;
     QCOMPARE(form.statusCountText(), QString("0 items, 0 items currently selected"));
-    form.AddFileList(MakePdfs(files, 3));
+    form.adder()->addFileList(MakePdfs(files, 3));
     QCOMPARE(form.statusCountText(), QString("3 items, 0 items currently selected"));
     form.setSelectedRow(1);
     QCOMPARE(form.statusCountText(), QString("3 items, 1 items currently selected"));
@@ -287,11 +294,11 @@ void TestMainWindow::firstRunCreatesSettingsFile()
     const core::IniFile ini(path);
     QCOMPARE(ini.readRaw("System", "ImageFormat").value_or(QString()), QString("JPG"));
     QVERIFY(!ini.readRaw("Form", "x").has_value());
-    // 1020 wide, clamped to the test screen, centred.
+    // 1020 wide, clamped to the test screen but never below what the tool bar needs, centred.
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    const int width = std::min(1020, screen.width());
+    const int width = std::max(std::min(1020, screen.width()), form.minimumSizeHint().width());
     QCOMPARE(form.frameGeometry().width(), width);
-    QCOMPARE(form.frameGeometry().x(), (screen.width() - width) / 2);
+    QCOMPARE(form.frameGeometry().x(), std::max(0, (screen.width() - width) / 2));
 }
 
 void TestMainWindow::closeWritesSettingsThenPlacement()
@@ -302,15 +309,16 @@ void TestMainWindow::closeWritesSettingsThenPlacement()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     core::AppSettings().PromptRemove = true;
     core::AppSettings().LastOpenDir = "/some/where/";
-    form->move(40, 50);
+    // The test screen is hardly wider than the tool bar: x stays at the left edge.
+    form->move(0, 50);
     form->resize(700, 500);
-    QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(40, 50));
+    QTRY_COMPARE(form->frameGeometry().topLeft(), QPoint(0, 50));
     QVERIFY(form->close());
 
     const core::IniFile ini(SettingsPath(folder.title));
     QCOMPARE(ini.readRaw("System", "PromptRemove").value_or(QString()), QString("1"));
     QCOMPARE(ini.readRaw("System", "LastOpenDir").value_or(QString()), QString("/some/where/"));
-    QCOMPARE(ini.readInteger("Form", "x", -1), 40);
+    QCOMPARE(ini.readInteger("Form", "x", -1), 0);
     QCOMPARE(ini.readInteger("Form", "y", -1), 50);
     QCOMPARE(ini.readInteger("Form", "width", -1), form->frameGeometry().width());
     QCOMPARE(ini.readBool("Form", "maximized", true), false);
@@ -320,7 +328,7 @@ void TestMainWindow::closeWritesSettingsThenPlacement()
 
     // The next start takes the stored placement back.
     TFormMain again;
-    QCOMPARE(again.frameGeometry().topLeft(), QPoint(40, 50));
+    QCOMPARE(again.frameGeometry().topLeft(), QPoint(0, 50));
     QVERIFY(core::AppSettings().PromptRemove);
 }
 
@@ -401,7 +409,7 @@ void TestMainWindow::closeDuringARunCancelsIt()
     auto form = std::make_unique<TFormMain>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->AddFileList(MakePdfs(files, 2));
+    form->adder()->addFileList(MakePdfs(files, 2));
     form->command("actPDFtoWord")->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(files.filePath("doc0.doc")), 10000);
     QVERIFY(form->batchRun()->isRunning());
@@ -415,6 +423,65 @@ void TestMainWindow::closeDuringARunCancelsIt()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(files.filePath("doc0.doc")), 10000);
     QVERIFY(!QFile::exists(files.filePath("doc1.doc")));
     QCOMPARE(form->list()->status(0), int(ConversionListModel::StatusWaiting));
+}
+
+void TestMainWindow::toolBarKeepsItsButtons_data()
+{
+    QTest::addColumn<QByteArray>("branding");
+    QTest::newRow("one format") << QByteArray("ToExcel=0\nToHTML=0\nToImage=0\nToTIFF=0\n");
+    QTest::newRow("two formats") << QByteArray("ToWord=0\nToExcel=0\nToHTML=0\n");
+    QTest::newRow("four formats") << QByteArray("ToTIFF=0\n");
+    QTest::newRow("all five") << QByteArray();
+}
+
+void TestMainWindow::toolBarKeepsItsButtons()
+{
+    QFETCH(QByteArray, branding);
+    TestProgramFolder folder(branding);
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *panel = form.findChild<QWidget *>("sPanelTop");
+    for (const int asked : {form.width(), 300}) {   // the first-run width, then far too narrow
+        form.resize(asked, form.height());
+        QTRY_COMPARE(form.width(), std::max(asked, form.minimumSizeHint().width()));
+        QList<QToolButton *> shown;
+        for (QToolButton *b : panel->findChildren<QToolButton *>())
+            if (b->isVisible())
+                shown << b;
+        std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+        QVERIFY(shown.size() >= 7);
+        int right = 0;
+        for (QToolButton *b : shown) {
+            const QString name = b->objectName();
+            QVERIFY2(b->width() >= std::max(b->minimumWidth(), b->sizeHint().width()), qPrintable(name));
+            QVERIFY2(b->x() >= right, qPrintable(name));   // no overlap
+            right = b->x() + b->width();
+        }
+        QVERIFY2(right <= panel->width(), qPrintable(QString::number(right)));
+    }
+}
+
+void TestMainWindow::imageCommandAfterOptions()
+{
+    TestProgramFolder folder;
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTimer::singleShot(0, [] {
+        QTRY_VERIFY(QApplication::activeModalWidget());
+        QWidget *options = QApplication::activeModalWidget();
+        auto *format = options->findChild<QComboBox *>("ComboBoxImageFormat");
+        QVERIFY(format);
+        format->setCurrentIndex(format->findText("PNG"));
+        options->findChild<QPushButton *>("btnOK")->click();
+    });
+    form.command("acOptions")->trigger();
+    QCOMPARE(core::AppSettings().ImageFormat, QString("PNG"));
+    // After OK the caption marks the format's first letter and the "to" is lower case.
+    QCOMPARE(form.command("actPDFtoImage")->text(), QString("PDF to &PNG"));
+    QCOMPARE(form.command("actPDFtoImage")->toolTip(), QString("PDF to PNG"));
+    QCOMPARE(form.findChild<QToolButton *>("btnPDFtoImage")->toolTip(), QString("PDF to PNG"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,5 +1,5 @@
-#include "app/BusyCursor.h"
-#include "app/ErrorBox.h"
+#include "common/BusyCursor.h"
+#include "common/ErrorBox.h"
 #include "app/ProgramEntry.h"
 #include "core/Branding.h"
 #include "core/Error.h"

@@ -1,6 +1,6 @@
 // The batch run against a stand-in converter: a shell script in a temporary program folder that
 // records its arguments and behaves by the name of its input file.
-#include "app/BusyCursor.h"
+#include "common/BusyCursor.h"
 #include "convert/BatchRun.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TProgressForm.h"
@@ -179,6 +179,8 @@ private slots:
     void failedConverterMarksTheRowAndGoesOn_data();
     void failedConverterMarksTheRowAndGoesOn();
     void outputNameThatCannotBeFormedFailsWithoutConverter();
+    void failuresReportedWithBothNoticesOff();
+    void completionDialogCentredWithItsFinalSize();
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
     void namesThatAreNotUtf8AreRefusedOnTheirRows();
@@ -192,7 +194,7 @@ private slots:
 private:
     QString addPdf(const QString &name, const QString &subfolder = {});
     QList<QStringList> calls() const;
-    void runToEnd();
+    void runToEnd(const QString &mode = QStringLiteral("WORD"));
 
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_docs;
@@ -220,7 +222,6 @@ void TestBatchRun::init()
     core::AppSettings() = core::DefaultSettings(m_docs->path());
     core::AppSettings().PromptOpenOuput = false;
     core::AppSettings().PlayASoundWhenFinished = false;
-    core::ConvertMode() = QStringLiteral("WORD");
 
     m_main = std::make_unique<QWidget>();
     m_main->resize(600, 400);
@@ -277,10 +278,10 @@ QList<QStringList> TestBatchRun::calls() const
     return result;
 }
 
-void TestBatchRun::runToEnd()
+void TestBatchRun::runToEnd(const QString &mode)
 {
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->StartConversion();
+    m_run->start(mode);
     QVERIFY(finished.count() == 1 || finished.wait(10000));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!m_run->isRunning());
@@ -318,7 +319,9 @@ void TestBatchRun::designedWindows()
 
     TFormOpenOutputConfirmation dialog(m_main.get());
     QCOMPARE(dialog.windowTitle(), QString("Conversion is complete"));
-    QCOMPARE(dialog.size(), QSize(392, 115));
+    dialog.show();
+    QVERIFY(dialog.width() >= 392 && dialog.height() >= 115);   // the designed size is the least
+    dialog.hide();
     auto *ok = dialog.findChild<QPushButton *>("btnOK");
     QVERIFY(ok && ok->isDefault());
     QCOMPARE(ok->text(), QString("&Open output folder"));
@@ -344,8 +347,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
     // Blanks and a comma in the folder stay inside one argument.
     const QString input = addPdf("report.pdf", "In Folder, 1");
     QVERIFY(!input.isEmpty());
-    core::ConvertMode() = mode;
-    runToEnd();
+    runToEnd(mode);
 
     const QString folder = m_docs->path() + "/In Folder, 1/";
     const QStringList expected = {
@@ -397,7 +399,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     core::AppSettings().PlayASoundWhenFinished = true;
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     QSignalSpy sound(m_run.get(), &BatchRun::completionSoundStarted);
-    m_run->StartConversion();
+    m_run->start(QStringLiteral("WORD"));
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 3, 10000);
     QTRY_VERIFY(QFile::exists(m_docs->filePath("3slow.doc")));
 
@@ -605,6 +607,40 @@ void TestBatchRun::outputNameThatCannotBeFormedFailsWithoutConverter()
                      "Do you want to open output folder?"));
 }
 
+void TestBatchRun::failuresReportedWithBothNoticesOff()
+{
+    QVERIFY(!addPdf("good.pdf").isEmpty());
+    QVERIFY(!addPdf("exit3.pdf").isEmpty());
+    runToEnd();   // PromptOpenOuput and PlayASoundWhenFinished are off
+    QCOMPARE(m_watcher->seen.size(), 1);
+    QCOMPARE(m_watcher->seen.first().kind, QString("message"));
+    QCOMPARE(m_watcher->seen.first().text, QString("1 of 2 files could not be converted."));
+    QVERIFY(m_watcher->seen.first().mainEnabled);
+}
+
+void TestBatchRun::completionDialogCentredWithItsFinalSize()
+{
+    // The failure count makes the question longer than the designed dialog holds.
+    QVERIFY(!addPdf("exit3.pdf").isEmpty());
+    core::AppSettings().PromptOpenOuput = true;
+    m_main->setGeometry(150, 120, 760, 560);
+    QRect dialogBox;
+    QString cut;
+    m_watcher->answer = [&](QWidget *w) {
+        dialogBox = w->frameGeometry();
+        for (auto *b : w->findChildren<QAbstractButton *>())
+            if (b->width() < b->sizeHint().width() || !w->rect().contains(b->geometry()))
+                cut += b->objectName() + ' ';
+        QMetaObject::invokeMethod(w, "reject", Qt::QueuedConnection);
+    };
+    runToEnd();
+    QVERIFY(dialogBox.isValid());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    const QPoint main = m_main->frameGeometry().center(), dialog = dialogBox.center();
+    QVERIFY2(qAbs(main.x() - dialog.x()) <= 1 && qAbs(main.y() - dialog.y()) <= 1,
+             qPrintable(QString("%1,%2 vs %3,%4").arg(dialog.x()).arg(dialog.y()).arg(main.x()).arg(main.y())));
+}
+
 void TestBatchRun::missingConverterEndsTheRunWithOneError_data()
 {
     QTest::addColumn<bool>("remove");
@@ -711,7 +747,7 @@ void TestBatchRun::namesShowAsPlainTextOnOneLine()
              docs + shown + ".pdf");
     QCOMPARE(m_list->data(m_list->index(0, ConversionListModel::ColFileName)).toString(), shown + ".pdf");
 
-    m_run->StartConversion();
+    m_run->start(QStringLiteral("WORD"));
     QLabel *info = m_run->progressForm()->LabelConvertInfo();
     QTRY_COMPARE_WITH_TIMEOUT(info->text(),
                               QString("Convert file \"%1.pdf\" to \"%1.doc\", please wait...").arg(docs + shown),
@@ -746,7 +782,7 @@ void TestBatchRun::pageProgress()
     script.close();
     QVERIFY(!addPdf("first.pdf").isEmpty());
     QVERIFY(!addPdf("second-progress.pdf").isEmpty());
-    m_run->StartConversion();
+    m_run->start(QStringLiteral("WORD"));
     TProgressForm *progress = m_run->progressForm();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("second-progress.doc")), 10000);
     QTRY_COMPARE(progress->LabelPages()->text(), pages);
@@ -774,7 +810,7 @@ void TestBatchRun::cancelEndsEveryProcessOfTheConverter()
         QVERIFY(WriteMarker(m_program->filePath("child-ignores-term")));
     m_run->setCancelGraceMs(300);
     QVERIFY(!addPdf("forks.pdf").isEmpty());
-    m_run->StartConversion();
+    m_run->start(QStringLiteral("WORD"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("forks.doc")), 10000);
     QByteArray child;
     QTRY_VERIFY(!(child = ReadTrimmed(m_program->filePath("child.pid"))).isEmpty());

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ class PasswordAnswerer : public QObject {
 public:
     QStringList answers;
     QStringList seenFiles;
+    QStringList notices; // texts of the notices at the end of a run
     QString notes;   // per dialog: '1' with the wrong-password note shown, else '0'
     bool echoOff = true;
     bool convertOffWhileEmpty = true;
@@ -44,6 +46,15 @@ public:
 private:
     void poll()
     {
+        // A run with a skipped file ends with a notice; it is read and closed as a user would.
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (box != m_lastNotice && box->isVisible()) {
+                m_lastNotice = box;
+                notices << box->text();
+                QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+            }
+            return;
+        }
         auto *form = qobject_cast<TFormPassword *>(QApplication::activeModalWidget());
         if (!form || form == m_last || !form->isVisible())
             return;
@@ -69,6 +80,7 @@ private:
 
     QTimer m_timer;
     QPointer<TFormPassword> m_last;
+    QPointer<QMessageBox> m_lastNotice;
 };
 
 } // namespace
@@ -86,6 +98,7 @@ private slots:
     void closingTheWindowWhileAskingEndsTheRun();
 
 private:
+    QString m_mode = QStringLiteral("IMAGE");
     std::unique_ptr<QTemporaryDir> m_docs;
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<ConversionListModel> m_list;
@@ -103,7 +116,7 @@ void TestPasswordRun::init()
     core::AppSettings().ImageFormat = QStringLiteral("PNG");
     core::AppSettings().ImageDPI = 20;
     core::AppSettings().OverwriteFile = true;
-    core::ConvertMode() = QStringLiteral("IMAGE");
+    m_mode = QStringLiteral("IMAGE");
     m_main = std::make_unique<QWidget>();
     m_main->resize(600, 400);
     m_main->show();
@@ -183,7 +196,7 @@ void TestPasswordRun::answersToThePasswordDialog()
     answerer.answers = answers;
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     for (int run = 1; run <= runs; ++run) {
-        m_run->StartConversion();
+        m_run->start(m_mode);
         QVERIFY(finished.count() == run || finished.wait(60000));
         QCOMPARE(finished.count(), run);
     }
@@ -191,6 +204,8 @@ void TestPasswordRun::answersToThePasswordDialog()
     QVERIFY(m_main->isEnabled());
     QVERIFY(answerer.answers.isEmpty());
     QCOMPARE(answerer.notes, notes);
+    // A skipped file is a failed one: the run ends with the failure notice.
+    QCOMPARE(!answerer.notices.isEmpty(), statuses.contains('F'));
     QVERIFY(answerer.echoOff);
     QVERIFY(answerer.convertOffWhileEmpty);
     for (const QString &name : std::as_const(answerer.seenFiles))
@@ -250,7 +265,7 @@ exit 4
     script.close();
     script.setPermissions(script.permissions() | QFile::ExeOwner);
     core::ProgramFolder() = program.path() + '/';
-    core::ConvertMode() = QStringLiteral("WORD");
+    m_mode = QStringLiteral("WORD");
 
     const QString input = m_docs->filePath("a.pdf");
     fixtures::writePdf(input.toStdString(), {fixtures::samplePage(1, 200, 200, false)});
@@ -258,7 +273,7 @@ exit 4
     PasswordAnswerer answerer;
     answerer.answers = QStringList{"convert secret"};
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->StartConversion();
+    m_run->start(m_mode);
     QVERIFY(finished.wait(30000));
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
 
@@ -290,7 +305,7 @@ void TestPasswordRun::closingTheWindowWhileAskingEndsTheRun()
         QVERIFY(m_list->AddFile(path));
     }
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->StartConversion();
+    m_run->start(m_mode);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TFormPassword *>(QApplication::activeModalWidget()), 30000);
     QPointer<QWidget> form = QApplication::activeModalWidget();
     m_run->cancel();

@@ -1,4 +1,5 @@
 #include "app/TFormMain.h"
+#include "list/FileAdder.h"
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
 #include "list/FolderFinder.h"
@@ -102,13 +103,13 @@ void TestAddingFiles::folderSearch()
     Touch(dir.filePath("a/notes.txt"));
     Touch(dir.filePath("a/report.pdf.bak"));
     TFormMain form;
-    form.AddFolder(dir.path());
+    form.adder()->addFolder(dir.path());
     QStringList names = Names(*form.list());
     names.sort();
     QCOMPARE(names, QStringList({".secret.pdf", "UPPER.PDF", "deep.pdf", "inside.pdf", "top.pdf"}));
     QCOMPARE(form.list()->folder(form.list()->count() - 1).isEmpty(), false);
     QCOMPARE(form.statusSearchText(), QString("Complete."));
-    QVERIFY(!form.isBusy());
+    QVERIFY(!form.adder()->isBusy());
     QVERIFY(form.command("acAddFolder")->isEnabled());
     // Depth-first: everything of a subfolder comes together.
     const int deep = Names(*form.list()).indexOf("deep.pdf");
@@ -128,7 +129,7 @@ void TestAddingFiles::folderSearch()
     }
     QCOMPARE(form.list()->size(Names(*form.list()).indexOf("top.pdf")), 2000);
     form.list()->removeRowAt(Names(*form.list()).indexOf("deep.pdf"));
-    form.AddFolder(dir.path());   // only the removed file comes back
+    form.adder()->addFolder(dir.path());   // only the removed file comes back
     QCOMPARE(form.list()->count(), 5);
     QCOMPARE(Names(*form.list()).last(), QString("deep.pdf"));
 }
@@ -165,10 +166,10 @@ void TestAddingFiles::emptyAndMissingFolder()
     QTemporaryDir dir;
     WriteFile(dir.filePath("readme.txt"), "x");
     TFormMain form;
-    form.AddFolder(exists ? dir.path() : dir.filePath("nowhere"));
+    form.adder()->addFolder(exists ? dir.path() : dir.filePath("nowhere"));
     QCOMPARE(form.list()->count(), 0);
     QCOMPARE(form.statusSearchText(), QString("Complete."));
-    QVERIFY(!form.isBusy());
+    QVERIFY(!form.adder()->isBusy());
 }
 
 void TestAddingFiles::escStopsSearch()
@@ -191,16 +192,16 @@ void TestAddingFiles::escStopsSearch()
     });
     // Report after every entry, so the key arrives in the middle of the search.
     form.findChild<FolderFinder *>("DIWildFileFinder")->setProgressInterval(0);
-    form.AddFolder(dir.path());
+    form.adder()->addFolder(dir.path());
     QVERIFY(pressed);
     QCOMPARE(searchTexts.value(0), "Searching path... - Press ESC to cancel (" + dir.path() + ")");
     QVERIFY2(form.list()->count() >= 1 && form.list()->count() < 40, qPrintable(QString::number(form.list()->count())));
     QCOMPARE(form.statusSearchText(), QString("Complete."));
-    QVERIFY(!form.isBusy());
+    QVERIFY(!form.adder()->isBusy());
     // Esc outside a search does nothing to the next one.
     QTest::keyClick(form.grid(), Qt::Key_Escape);
     form.list()->clear();
-    form.AddFolder(dir.path());
+    form.adder()->addFolder(dir.path());
     QCOMPARE(form.list()->count(), 40);
 }
 
@@ -230,7 +231,7 @@ void TestAddingFiles::whileSearching()
                 enabledDuringSearch << n;
         dropAccepted = Drop(form, {other.filePath("dropped.pdf")});
     });
-    form.AddFolder(dir.path());
+    form.adder()->addFolder(dir.path());
     QVERIFY(checked);
     QCOMPARE(enabledDuringSearch, QStringList());
     QVERIFY(form.command("acExit")->isEnabled() && form.command("actAbout")->isEnabled());
@@ -307,14 +308,14 @@ void TestAddingFiles::pasteOrderAndEnabling()
 
     // Text on the clipboard: nothing to paste.
     QGuiApplication::clipboard()->setText(dir.filePath("z.pdf"));
-    QTRY_VERIFY(form.clipboardLacksFiles());
+    QTRY_VERIFY(form.adder()->clipboardLacksFiles());
     QVERIFY(!form.command("actPaste")->isEnabled());
 
     // Only a text file copied: still nothing.
     auto *textOnly = new QMimeData;
     textOnly->setData("x-special/gnome-copied-files", "copy\n" + UriLines({dir.filePath("t.txt")}));
     QGuiApplication::clipboard()->setMimeData(textOnly);
-    QTRY_VERIFY(form.clipboardLacksFiles());
+    QTRY_VERIFY(form.adder()->clipboardLacksFiles());
 
     // The text file, the PDF file and the folder, in this order, as a GNOME file manager copies.
     auto *mime = new QMimeData;
@@ -346,7 +347,7 @@ void TestAddingFiles::addFilesDialog()
         dialog->selectFile("\"two.pdf\" \"one.pdf\" \"three.pdf\"");
         QMetaObject::invokeMethod(dialog, "accept");
     });
-    form.acAddFilesExecute();
+    form.command("acAddFiles")->trigger();
     QCOMPARE(startFolder, QString("/"));
     QCOMPARE(form.list()->count(), 3);
     QCOMPARE(core::AppSettings().LastOpenDir, dir.path() + '/');
@@ -357,7 +358,7 @@ void TestAddingFiles::addFilesDialog()
         QTRY_VERIFY(QApplication::activeModalWidget());
         QApplication::activeModalWidget()->close();
     });
-    form.acAddFilesExecute();
+    form.command("acAddFiles")->trigger();
     QCOMPARE(core::AppSettings().LastOpenDir, dir.path());
     QCOMPARE(form.list()->count(), 3);
 }
@@ -379,7 +380,7 @@ void TestAddingFiles::addFolderPicker()
         startFolder = dialog->directory().absolutePath();
         dialog->reject();
     });
-    form.acAddFolderExecute();
+    form.command("acAddFolder")->trigger();
     QCOMPARE(title, QString("Select the folder you want to add to the Convert List: "));
     QCOMPARE(startFolder, dir.path());
     QCOMPARE(core::AppSettings().AddFolderPath, dir.path());
@@ -396,7 +397,7 @@ void TestAddingFiles::addFolderPicker()
     QStringList storedDuringSearch;
     connect(form.list(), &QAbstractItemModel::rowsInserted, &form,
             [&] { storedDuringSearch << core::AppSettings().AddFolderPath; });
-    form.acAddFolderExecute();
+    form.command("acAddFolder")->trigger();
     QCOMPARE(Names(*form.list()), QStringList{"in.pdf"});
     QCOMPARE(storedDuringSearch, QStringList{dir.path()});
     QCOMPARE(core::AppSettings().AddFolderPath, chosen);   // no trailing separator
@@ -433,7 +434,7 @@ void TestAddingFiles::searchTextShowsTheFolderPlainOnOneLine()
         format = form.findChild<QLabel *>("StatusPanel0")->textFormat();
     });
     form.findChild<FolderFinder *>("DIWildFileFinder")->setProgressInterval(0);
-    form.AddFolder(odd);
+    form.adder()->addFolder(odd);
     QCOMPARE(seen, "Searching path... - Press ESC to cancel (" + dir.path() + "/<font color=red size=7>two\\nlines)");
     QCOMPARE(format, Qt::PlainText);
 }

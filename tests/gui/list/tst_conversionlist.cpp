@@ -1,4 +1,6 @@
 #include "app/TFormMain.h"
+#include "list/FileAdder.h"
+#include "list/ListCommands.h"
 #include "list/ConversionListModel.h"
 #include "list/ConversionListView.h"
 #include "app/TestProgramFolder.h"
@@ -171,7 +173,7 @@ void TestConversionList::sortByHeader()
     SetModified(b, QDateTime(QDate(2021, 1, 2), QTime(8, 0)));
     SetModified(c, QDateTime(QDate(2019, 6, 30), QTime(23, 0)));
     TFormMain form;
-    form.AddFileList({a, b, c});
+    form.adder()->addFileList({a, b, c});
     QHeaderView *header = form.grid()->horizontalHeader();
     emit header->sectionClicked(column);
     QCOMPARE(Names(*form.list()), ascending);
@@ -266,12 +268,12 @@ void TestConversionList::remove()
     TFormMain form;
     core::AppSettings().PromptRemove = false;
     for (int i = 0; i < rows; ++i)
-        form.AddFile(MakeFile(dir, QString("r%1.pdf").arg(i)));
+        form.adder()->addFile(MakeFile(dir, QString("r%1.pdf").arg(i)));
     form.setSelectedRow(current);
     for (int m : marked)
         form.grid()->selectionModel()->select(form.list()->index(m, 0),
                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    form.acRemoveExecute();
+    form.command("acRemove")->trigger();
     QCOMPARE(Names(*form.list()), left);
     QCOMPARE(form.selectedRow(), selectedAfter);
 }
@@ -284,10 +286,10 @@ void TestConversionList::currentButUnmarkedRowIsNotSelected()
     QTemporaryDir dir;
     TFormMain form;
     core::AppSettings().PromptRemove = false;
-    form.AddFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
+    form.adder()->addFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
     form.grid()->selectionModel()->setCurrentIndex(form.list()->index(0, 1), QItemSelectionModel::NoUpdate);
     QCOMPARE(form.selectedRow(), -1);
-    form.acRemoveExecute();
+    form.command("acRemove")->trigger();
     QCOMPARE(Names(*form.list()), (QStringList{"a.pdf", "b.pdf"}));
     QVERIFY(!form.findChild<QAction *>("acRemove")->isEnabled());
 }
@@ -313,10 +315,10 @@ void TestConversionList::removeAskes()
     TFormMain form;
     core::AppSettings().PromptRemove = true;
     QStringList asked;
-    form.confirm = [&](const QString &q) { asked << q; return yes; };
-    form.AddFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
+    form.listCommands()->confirm = [&](const QString &q) { asked << q; return yes; };
+    form.adder()->addFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf")});
     form.setSelectedRow(0);
-    all ? form.acRemoveAllExecute() : form.acRemoveExecute();
+    all ? form.command("acRemoveAll")->trigger() : form.command("acRemove")->trigger();
     QCOMPARE(asked, QStringList{"Are you sure?"});
     QCOMPARE(form.list()->count(), left);
 }
@@ -343,9 +345,9 @@ void TestConversionList::move()
     TestProgramFolder folder;
     QTemporaryDir dir;
     TFormMain form;
-    form.AddFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf"), MakeFile(dir, "c.pdf")});
+    form.adder()->addFileList({MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf"), MakeFile(dir, "c.pdf")});
     form.setSelectedRow(current);
-    up ? form.acMoveUpExecute() : form.acMoveDownExecute();
+    up ? form.command("acMoveUp")->trigger() : form.command("acMoveDown")->trigger();
     QString actual;
     for (const QString &n : Names(*form.list()))
         actual += n[0];

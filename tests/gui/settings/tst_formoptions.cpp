@@ -125,7 +125,9 @@ void TestFormOptions::captionsAndInitialState()
 {
     TFormOptions form(nullptr);
     QCOMPARE(form.windowTitle(), QString("Options"));
-    QCOMPARE(form.size(), QSize(570, 401));
+    form.show();
+    QVERIFY(form.width() >= 570 && form.height() >= 401);   // the designed size is the least
+    form.hide();
     auto *pages = child<QTabWidget>(&form, "PageControl");
     QStringList tabs;
     for (int i = 0; i < pages->count(); ++i)
@@ -392,6 +394,7 @@ void TestFormOptions::changeStoresTheFolderAtOnce()
         QVERIFY(dialog);
         startedAt = dialog->directory().absolutePath();
         title = dialog->windowTitle();
+        // The directory alone: a typed path would race the dialog's own folder listing.
         dialog->setDirectory(chosen.path());
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });

@@ -1,4 +1,4 @@
-#include "app/Skin.h"
+#include "common/Skin.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "app/ShellServices.h"
+#include "common/ShellServices.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
