@@ -1,8 +1,10 @@
 #include "PageReader.h"
 
 #include "BidiLine.h"
+#include "FigureFinder.h"
 #include "FontClassifier.h"
 #include "LinkCollector.h"
+#include "PageDrawing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +53,62 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
 }
 
 Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
+
+struct ListOwner {
+    fz_context *ctx;
+    fz_display_list *list = nullptr;
+    ~ListOwner() { fz_drop_display_list(ctx, list); }
+};
+
+constexpr float kDrawingDpi = 150;
+constexpr float kMaxDrawingPixels = 16e6f;
+
+// The page's drawings: in "Exact" one picture of everything but the text (which then holds the
+// images too), else its vector figures as pictures where they stand in the reading order.
+void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const ReadOptions &options,
+                 PageBudget::Guard &guard, Page &page)
+{
+    fz_context *ctx = session.ctx;
+    try {
+        const PageDrawing drawing = recordDrawing(ctx, list, {bounds.x0, bounds.y0}, guard.cookie());
+        if (options.background) {
+            if (!drawsShapes(drawing.paths, page.width, page.height))
+                return;
+            // A large page is drawn at a lower resolution, so that the file stays reasonable.
+            const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
+            ImagePolicy policy = options.imagePolicy;
+            policy.photosAsJpeg = true;
+            policy.jpegQuality = std::min(policy.jpegQuality, 85);
+            Image background = renderWithoutText(ctx, list, bounds, dpi, true, policy, guard.cookie());
+            if (guard.timedOut())
+                throw std::runtime_error(guard.reason(""));
+            if (background.data.empty())
+                return;
+            page.background = std::move(background);
+            std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
+            return;
+        }
+        std::vector<Rect> lines;
+        for (const Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (const Line &l : b.text.lines)
+                    lines.push_back(l.bbox);
+        for (const Rect &area : findFigures(drawing.paths, lines, page.width, page.height)) {
+            const fz_rect r{area.x0 + bounds.x0 - 1, area.y0 + bounds.y0 - 1, area.x1 + bounds.x0 + 1,
+                            area.y1 + bounds.y0 + 1};
+            Block figure;
+            figure.kind = Block::Picture;
+            figure.bbox = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};
+            figure.image = renderWithoutText(ctx, list, r, kDrawingDpi, false, options.imagePolicy, guard.cookie());
+            if (guard.timedOut())
+                throw std::runtime_error(guard.reason(""));
+            if (!figure.image.data.empty())
+                insertByPosition(page.blocks, std::move(figure));
+        }
+    } catch (const std::exception &e) {
+        session.warn(page.number, std::string("drawings left out: ") + e.what());
+    }
+}
 
 } // namespace
 
@@ -105,6 +163,9 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_page *page = nullptr;
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
+    fz_device *listDev = nullptr;
+    ListOwner list{ctx};
+    const bool drawings = options.background || (options.figures && options.images);
     fz_link *links = nullptr;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
@@ -113,6 +174,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_var(page);
     fz_var(text);
     fz_var(dev);
+    fz_var(listDev);
+    fz_var(list.list);
     fz_var(links);
     fz_try(ctx)
     {
@@ -122,7 +185,16 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
         dev = fz_new_stext_device(ctx, text, &opts);
-        fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
+        if (drawings) {
+            // Recorded once, run for the text and again for the drawings.
+            list.list = fz_new_display_list(ctx, bounds);
+            listDev = fz_new_list_device(ctx, list.list);
+            fz_run_page(ctx, page, listDev, fz_identity, guard.cookie());
+            fz_close_device(ctx, listDev);
+            fz_run_display_list(ctx, list.list, dev, fz_identity, fz_infinite_rect, guard.cookie());
+        } else {
+            fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
+        }
         fz_close_device(ctx, dev);
         // Broken link annotations cost the links, not the page.
         fz_try(ctx)
@@ -133,6 +205,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_always(ctx)
     {
         fz_drop_device(ctx, dev);
+        fz_drop_device(ctx, listDev);
         fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
@@ -201,6 +274,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
             result.blocks.push_back(std::move(block));
     }
     fz_drop_stext_page(ctx, text);
+    if (list.list)
+        addDrawings(session, list.list, bounds, options, guard, result);
     return result;
 }
 

@@ -180,15 +180,14 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
     m_body += "\\par\n";
 }
 
-void RtfWriter::picture(const Block &block)
+void RtfWriter::picture(const Image &img, const Rect &box)
 {
-    const Image &img = block.image;
     m_body += "{\\pict";
     m_body += img.kind == ImageKind::Png ? "\\pngblip" : "\\jpegblip";
     m_body += control("picw", img.pixelWidth);
     m_body += control("pich", img.pixelHeight);
-    m_body += control("picwgoal", std::max(1, twips(block.bbox.width())));
-    m_body += control("pichgoal", std::max(1, twips(block.bbox.height())));
+    m_body += control("picwgoal", std::max(1, twips(box.width())));
+    m_body += control("pichgoal", std::max(1, twips(box.height())));
     m_body += '\n';
     static const char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < img.data.size(); ++i) {
@@ -242,7 +241,7 @@ void RtfWriter::flowingPage(const Page &page, float bodySize)
                 m_pending.reset();
             }
             m_body += "\\pard\\plain\\qc ";
-            picture(*item.picture);
+            picture(item.picture->image, item.picture->bbox);
             m_body += "\\par\n";
             continue;
         }
@@ -283,7 +282,7 @@ void RtfWriter::continuousPage(const Page &page, float bodySize)
         std::string layout = control("sb", twips(before)) + control("li", twips(indent));
         if (item.kind == FlowItem::Picture) {
             m_body += "\\pard\\plain" + layout + ' ';
-            picture(*item.picture);
+            picture(item.picture->image, item.picture->bbox);
             m_body += "\\par\n";
         } else {
             paragraph(item.paragraph, layout);
@@ -304,7 +303,7 @@ void RtfWriter::exactPage(const Page &page)
     for (const Block &block : page.blocks) {
         if (block.kind == Block::Picture) {
             m_body += "\\pard\\plain" + frame(block.bbox, 1.0f) + ' ';
-            picture(block);
+            picture(block.image, block.bbox);
             m_body += "\\par\n";
             continue;
         }
@@ -337,7 +336,25 @@ void RtfWriter::exactPage(const Page &page)
                 paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
             }
     }
-    m_body += "\\pard\\plain\\fs2\\par\n";
+    m_body += "\\pard\\plain\\fs2 ";
+    background(page);
+    m_body += "\\par\n";
+}
+
+void RtfWriter::background(const Page &page)
+{
+    if (page.background.data.empty())
+        return;
+    // A picture shape anchored to the page, behind the text frames.
+    const Rect whole{0, 0, page.width, page.height};
+    m_body += "{\\shp{\\*\\shpinst\\shpleft0\\shptop0" + control("shpright", twips(page.width))
+              + control("shpbottom", twips(page.height))
+              + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0"
+                "\\shpfblwtxt1\\shpz0" + control("shplid", 1025 + m_shapes++)
+              + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ";
+    picture(page.background, whole);
+    m_body += "}}}}";
 }
 
 void RtfWriter::finish(std::FILE *out)

@@ -37,7 +37,8 @@ private:
     void sectionStart(const Page &page);
     void paragraph(const Paragraph &p, const std::string &layout);
     void runs(const std::vector<Run> &runs);
-    void picture(const Block &block);
+    void picture(const Image &image, const Rect &box);
+    void background(const Page &page);
     int fontIndex(const TextStyle &style);
     int colorIndex(uint32_t color);
     void spill();
@@ -49,6 +50,7 @@ private:
     std::map<uint32_t, int> m_colors;
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;
+    int m_shapes = 0;
     std::string m_documentLayout;       // paper and margins, from the first page
 };
 

@@ -272,6 +272,74 @@ private slots:
         const QString all = texts.join(' ');
         QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
     }
+    // Drawings: "Exact" puts everything but the text into one picture of the page behind the
+    // text frames; Flowing and HTML keep vector figures (here a check box and a coloured bar) as
+    // pictures in reading order, but not a box around text, which is the table layout's.
+    void drawings()
+    {
+        const QString pdf = m_dir.filePath("drawings.pdf");
+        const std::string content = fixtures::text("F1", 14, 72, 740, "Form title")
+                                    + "0.9 0.1 0.1 rg 72 700 300 16 re f 0 g\n"
+                                      "0 G 1 w 72 600 10 10 re S\n"
+                                    + fixtures::text("F1", 12, 90, 601, "Agree")
+                                    + "1 w 70 500 200 20 re S\n" + fixtures::text("F1", 12, 76, 506, "Name");
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
+
+        // Darkest pixel around a point of the page (points, y down) in a page picture.
+        auto darkest = [](const QImage &img, double x, double y) {
+            const double scale = img.width() / 612.0;
+            int best = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    best = std::min(best, qGray(img.pixel(qBound(0, int(x * scale) + dx, img.width() - 1),
+                                                          qBound(0, int(y * scale) + dy, img.height() - 1))));
+            return best;
+        };
+        const QString exact = m_dir.filePath("drawings-exact.doc");
+        ConverterArgs args("WORD", pdf, exact);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const QByteArray rtf = readAll(exact);
+        const docfix::RtfDocument doc = docfix::parseRtf(rtf);
+        QVERIFY(doc.valid);
+        QVERIFY(rtf.contains("\\shpfblwtxt1"));
+        QCOMPARE(doc.pictures.size(), 1);
+        QCOMPARE(doc.pictures.first().widthGoal, 612 * 20);
+        const QImage page = QImage::fromData(doc.pictures.first().data);
+        QVERIFY(page.width() >= 612 && page.width() <= 1300);
+        QVERIFY(near(page.pixelColor(int(222 * page.width() / 612.0), int(84 * page.width() / 612.0)),
+                     QColor(230, 25, 25)));
+        QVERIFY(darkest(page, 72, 187) < 100);   // check box, left side
+        QVERIFY(darkest(page, 170, 272) < 100);  // ruled box, top side
+        QVERIFY(darkest(page, 77, 187) > 240);   // inside the check box
+        QVERIFY(darkest(page, 100, 282) > 240);  // the label "Name": text stays text
+        QVERIFY(docfix::inOrder(doc.allText(), {"Form title", "Agree", "Name"}));
+
+        // Flowing: the bar and the check box, not the ruled box around "Name".
+        const QString flowing = m_dir.filePath("drawings.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, flowing)).exitCode, 0);
+        const docfix::RtfDocument flow = docfix::parseRtf(readAll(flowing));
+        QCOMPARE(flow.pictures.size(), 2);
+        QCOMPARE(flow.pictures[0].widthGoal / 20, 302);
+        const QImage bar = QImage::fromData(flow.pictures[0].data);
+        QVERIFY(near(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(230, 25, 25)));
+        const QImage box = QImage::fromData(flow.pictures[1].data);
+        QVERIFY(box.width() < 40 && qGray(box.pixel(box.width() / 2, box.height() / 2)) > 240);
+        int edge = 255;
+        for (int x = 0; x < box.width() / 3; ++x)
+            edge = std::min(edge, qGray(box.pixel(x, box.height() / 2)));
+        QVERIFY(edge < 160);
+
+        const QString html = m_dir.filePath("drawings.html");
+        ConverterArgs htmlArgs("HTML", pdf, html);
+        htmlArgs.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+        QCOMPARE(runConverter(htmlArgs).exitCode, 0);
+        const QString text = QString::fromUtf8(readAll(html));
+        QCOMPARE(htmlImages(text).size(), 2);
+        const qsizetype title = text.indexOf("Form title"), image = text.indexOf("<img"),
+                        agree = text.indexOf("Agree");
+        QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
+    }
     // Web and mail links become links; scripts, launched files and other schemes never do.
     void links()
     {

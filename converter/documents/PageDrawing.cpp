@@ -1,0 +1,373 @@
+#include "PageDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <stdexcept>
+
+namespace conv::doc {
+
+namespace {
+
+// A device that passes everything but text on to `target` (when there is one) and records the
+// paths painted outside masks and pattern cells. Text clips are passed on: they clip, not draw.
+struct DrawingFilter {
+    fz_device super;
+    fz_device *target;
+    PageDrawing *record; // or nullptr
+    fz_point origin;
+    int hidden;          // depth inside mask definitions and pattern cells
+    int failed;          // recording ran out of memory
+    int images;          // pass images on
+};
+
+DrawingFilter *self(fz_device *dev) { return reinterpret_cast<DrawingFilter *>(dev); }
+
+struct PathShape {
+    fz_matrix ctm;
+    fz_point start, last;
+    bool axisAligned;
+};
+
+void shapeMove(fz_context *, void *arg, float x, float y)
+{
+    auto *s = static_cast<PathShape *>(arg);
+    s->start = s->last = fz_transform_point_xy(x, y, s->ctm);
+}
+
+void shapeTo(PathShape *s, fz_point p)
+{
+    if (std::fabs(p.x - s->last.x) > 0.5f && std::fabs(p.y - s->last.y) > 0.5f)
+        s->axisAligned = false;
+    s->last = p;
+}
+
+void shapeLine(fz_context *, void *arg, float x, float y)
+{
+    auto *s = static_cast<PathShape *>(arg);
+    shapeTo(s, fz_transform_point_xy(x, y, s->ctm));
+}
+
+void shapeCurve(fz_context *, void *arg, float, float, float, float, float x3, float y3)
+{
+    auto *s = static_cast<PathShape *>(arg);
+    s->axisAligned = false;
+    s->last = fz_transform_point_xy(x3, y3, s->ctm);
+}
+
+void shapeClose(fz_context *, void *arg)
+{
+    auto *s = static_cast<PathShape *>(arg);
+    shapeTo(s, s->start);
+}
+
+void recordPath(fz_context *ctx, DrawingFilter *f, const fz_path *path, const fz_stroke_state *stroke,
+                fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    if (!f->record || f->hidden > 0 || f->failed || alpha <= 0)
+        return;
+    static const fz_path_walker walker = {shapeMove, shapeLine, shapeCurve, shapeClose,
+                                          nullptr,   nullptr,   nullptr,    nullptr};
+    PathShape shape{ctm, {0, 0}, {0, 0}, true};
+    fz_walk_path(ctx, path, &walker, &shape);
+    // The stroke's half width, not MuPDF's bound, which allows for the longest miter.
+    fz_rect r = fz_bound_path(ctx, path, nullptr, ctm);
+    if (stroke)
+        r = fz_expand_rect(r, std::max(stroke->linewidth, 1.0f) * fz_matrix_expansion(ctm) / 2);
+    float rgb[3] = {0, 0, 0};
+    if (cs)
+        fz_convert_color(ctx, cs, color, fz_device_rgb(ctx), rgb, nullptr, params);
+    DrawnPath p;
+    p.box = {r.x0 - f->origin.x, r.y0 - f->origin.y, r.x1 - f->origin.x, r.y1 - f->origin.y};
+    p.axisAligned = shape.axisAligned;
+    p.stroked = stroke != nullptr;
+    p.white = rgb[0] > 0.95f && rgb[1] > 0.95f && rgb[2] > 0.95f;
+    try {
+        f->record->paths.push_back(p);
+    } catch (const std::bad_alloc &) {
+        f->failed = 1;
+    }
+}
+
+void fillPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm,
+              fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    recordPath(ctx, self(dev), path, nullptr, ctm, cs, color, alpha, params);
+    if (self(dev)->target)
+        fz_fill_path(ctx, self(dev)->target, path, evenOdd, ctm, cs, color, alpha, params);
+}
+
+void strokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *stroke,
+                fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    recordPath(ctx, self(dev), path, stroke, ctm, cs, color, alpha, params);
+    if (self(dev)->target)
+        fz_stroke_path(ctx, self(dev)->target, path, stroke, ctm, cs, color, alpha, params);
+}
+
+void clipPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm, fz_rect scissor)
+{
+    if (self(dev)->target)
+        fz_clip_path(ctx, self(dev)->target, path, evenOdd, ctm, scissor);
+}
+
+void clipStrokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *stroke,
+                    fz_matrix ctm, fz_rect scissor)
+{
+    if (self(dev)->target)
+        fz_clip_stroke_path(ctx, self(dev)->target, path, stroke, ctm, scissor);
+}
+
+void clipText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_rect scissor)
+{
+    if (self(dev)->target)
+        fz_clip_text(ctx, self(dev)->target, text, ctm, scissor);
+}
+
+void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const fz_stroke_state *stroke,
+                    fz_matrix ctm, fz_rect scissor)
+{
+    if (self(dev)->target)
+        fz_clip_stroke_text(ctx, self(dev)->target, text, stroke, ctm, scissor);
+}
+
+void fillShade(fz_context *ctx, fz_device *dev, fz_shade *shade, fz_matrix ctm, float alpha, fz_color_params params)
+{
+    DrawingFilter *f = self(dev);
+    if (f->record && f->hidden == 0)
+        f->record->images = true;
+    if (f->target)
+        fz_fill_shade(ctx, f->target, shade, ctm, alpha, params);
+}
+
+void fillImage(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, float alpha, fz_color_params params)
+{
+    DrawingFilter *f = self(dev);
+    if (f->record && f->hidden == 0)
+        f->record->images = true;
+    if (f->target && (f->images || f->hidden > 0))
+        fz_fill_image(ctx, f->target, image, ctm, alpha, params);
+}
+
+void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, fz_colorspace *cs,
+                   const float *color, float alpha, fz_color_params params)
+{
+    DrawingFilter *f = self(dev);
+    if (f->record && f->hidden == 0)
+        f->record->images = true;
+    if (f->target && (f->images || f->hidden > 0))
+        fz_fill_image_mask(ctx, f->target, image, ctm, cs, color, alpha, params);
+}
+
+void clipImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, fz_rect scissor)
+{
+    if (self(dev)->target)
+        fz_clip_image_mask(ctx, self(dev)->target, image, ctm, scissor);
+}
+
+void popClip(fz_context *ctx, fz_device *dev)
+{
+    if (self(dev)->target)
+        fz_pop_clip(ctx, self(dev)->target);
+}
+
+void beginMask(fz_context *ctx, fz_device *dev, fz_rect area, int luminosity, fz_colorspace *cs,
+               const float *bc, fz_color_params params)
+{
+    ++self(dev)->hidden;
+    if (self(dev)->target)
+        fz_begin_mask(ctx, self(dev)->target, area, luminosity, cs, bc, params);
+}
+
+void endMask(fz_context *ctx, fz_device *dev)
+{
+    --self(dev)->hidden;
+    if (self(dev)->target)
+        fz_end_mask(ctx, self(dev)->target);
+}
+
+void beginGroup(fz_context *ctx, fz_device *dev, fz_rect area, fz_colorspace *cs, int isolated, int knockout,
+                int blendmode, float alpha)
+{
+    if (self(dev)->target)
+        fz_begin_group(ctx, self(dev)->target, area, cs, isolated, knockout, blendmode, alpha);
+}
+
+void endGroup(fz_context *ctx, fz_device *dev)
+{
+    if (self(dev)->target)
+        fz_end_group(ctx, self(dev)->target);
+}
+
+int beginTile(fz_context *ctx, fz_device *dev, fz_rect area, fz_rect view, float xstep, float ystep,
+              fz_matrix ctm, int id)
+{
+    ++self(dev)->hidden;
+    if (self(dev)->target)
+        return fz_begin_tile_id(ctx, self(dev)->target, area, view, xstep, ystep, ctm, id);
+    return 1; // recording only: the cell's contents are not needed
+}
+
+void endTile(fz_context *ctx, fz_device *dev)
+{
+    --self(dev)->hidden;
+    if (self(dev)->target)
+        fz_end_tile(ctx, self(dev)->target);
+}
+
+void renderFlags(fz_context *ctx, fz_device *dev, int set, int clear)
+{
+    if (self(dev)->target)
+        fz_render_flags(ctx, self(dev)->target, set, clear);
+}
+
+void defaultColorspaces(fz_context *ctx, fz_device *dev, fz_default_colorspaces *cs)
+{
+    if (self(dev)->target)
+        fz_set_default_colorspaces(ctx, self(dev)->target, cs);
+}
+
+// Throws (MuPDF error).
+fz_device *newFilter(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin, bool images)
+{
+    DrawingFilter *f = fz_new_derived_device(ctx, DrawingFilter);
+    f->target = target;
+    f->record = record;
+    f->origin = origin;
+    f->hidden = 0;
+    f->failed = 0;
+    f->images = images ? 1 : 0;
+    f->super.fill_path = fillPath;
+    f->super.stroke_path = strokePath;
+    f->super.clip_path = clipPath;
+    f->super.clip_stroke_path = clipStrokePath;
+    f->super.clip_text = clipText;
+    f->super.clip_stroke_text = clipStrokeText;
+    f->super.fill_shade = fillShade;
+    f->super.fill_image = fillImage;
+    f->super.fill_image_mask = fillImageMask;
+    f->super.clip_image_mask = clipImageMask;
+    f->super.pop_clip = popClip;
+    f->super.begin_mask = beginMask;
+    f->super.end_mask = endMask;
+    f->super.begin_group = beginGroup;
+    f->super.end_group = endGroup;
+    f->super.begin_tile = beginTile;
+    f->super.end_tile = endTile;
+    f->super.render_flags = renderFlags;
+    f->super.set_default_colorspaces = defaultColorspaces;
+    return &f->super;
+}
+
+// Owners of the MuPDF objects made here; they live outside the fz_try frames that fill them.
+struct Devices {
+    fz_context *ctx;
+    fz_device *filter = nullptr;
+    fz_device *draw = nullptr;
+    fz_pixmap *pixmap = nullptr;
+    fz_buffer *png = nullptr;
+    ~Devices()
+    {
+        fz_drop_device(ctx, filter);
+        fz_drop_device(ctx, draw);
+        fz_drop_pixmap(ctx, pixmap);
+        fz_drop_buffer(ctx, png);
+    }
+};
+
+bool allWhite(fz_context *ctx, fz_pixmap *pix)
+{
+    const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix);
+    const int n = fz_pixmap_components(ctx, pix);
+    const ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
+    const unsigned char *s = fz_pixmap_samples(ctx, pix);
+    for (int y = 0; y < h; ++y) {
+        const unsigned char *row = s + y * stride;
+        for (ptrdiff_t i = 0; i < ptrdiff_t(w) * n; ++i)
+            if (row[i] < 250)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origin, fz_cookie *cookie)
+{
+    PageDrawing drawing;
+    Devices d{ctx};
+    bool failed = false;
+    char message[256] = {0};
+    fz_var(d.filter);
+    fz_try(ctx)
+    {
+        d.filter = newFilter(ctx, nullptr, &drawing, origin, false);
+        fz_run_display_list(ctx, list, d.filter, fz_identity, fz_infinite_rect, cookie);
+        fz_close_device(ctx, d.filter);
+        if (self(d.filter)->failed)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    }
+    if (failed)
+        throw std::runtime_error(message);
+    return drawing;
+}
+
+Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, float dpi, bool images,
+                        const ImagePolicy &policy, fz_cookie *cookie)
+{
+    Devices d{ctx};
+    bool failed = false, white = false, photo = false;
+    char message[256] = {0};
+    fz_var(d.filter);
+    fz_var(d.draw);
+    fz_var(d.pixmap);
+    fz_var(d.png);
+    fz_try(ctx)
+    {
+        const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
+        const fz_irect box = fz_round_rect(fz_transform_rect(area, scale));
+        if (fz_is_empty_irect(box))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "empty drawing area");
+        d.pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
+        fz_clear_pixmap_with_value(ctx, d.pixmap, 255);
+        d.draw = fz_new_draw_device(ctx, scale, d.pixmap);
+        d.filter = newFilter(ctx, d.draw, nullptr, {0, 0}, images);
+        fz_run_display_list(ctx, list, d.filter, fz_identity, area, cookie);
+        fz_close_device(ctx, d.filter);
+        fz_close_device(ctx, d.draw);
+        white = allWhite(ctx, d.pixmap);
+        photo = !white && policy.photosAsJpeg && looksPhotographic(ctx, d.pixmap);
+        if (!white && !photo)
+            d.png = fz_new_buffer_from_pixmap_as_png(ctx, d.pixmap, fz_default_color_params);
+    }
+    fz_catch(ctx)
+    {
+        failed = true;
+        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    }
+    if (failed)
+        throw std::runtime_error(message);
+    Image image;
+    if (white)
+        return image;
+    image.pixelWidth = fz_pixmap_width(ctx, d.pixmap);
+    image.pixelHeight = fz_pixmap_height(ctx, d.pixmap);
+    if (d.png) {
+        unsigned char *data = nullptr;
+        const size_t len = fz_buffer_storage(ctx, d.png, &data);
+        image.data.assign(reinterpret_cast<const char *>(data), len);
+    } else {
+        image.kind = ImageKind::Jpeg;
+        image.data = encodeJpeg(fz_pixmap_samples(ctx, d.pixmap), image.pixelWidth, image.pixelHeight, 3,
+                                fz_pixmap_stride(ctx, d.pixmap), policy.jpegQuality);
+    }
+    return image;
+}
+
+} // namespace conv::doc
