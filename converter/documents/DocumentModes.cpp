@@ -117,6 +117,7 @@ void ConvertWord(const Job &job, Session &session)
     options.imagePolicy.photosAsJpeg = false;
     const WordLayout layout = wordLayout(job.wordRenderMode);
     options.background = layout == WordLayout::Exact;
+    options.fitLines = layout == WordLayout::Exact;
     options.figures = layout != WordLayout::Exact;
     RtfWriter writer(layout);
     BodySize body;

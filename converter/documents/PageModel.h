@@ -32,6 +32,7 @@ struct TextStyle {
 struct Glyph {
     char32_t c = 0;
     float x0 = 0, x1 = 0; // horizontal extent on the line
+    float fit = 0;        // "Exact": its width in the document's family (points), 0 when unknown
 };
 
 struct Span {

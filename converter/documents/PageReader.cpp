@@ -3,6 +3,7 @@
 #include "BidiLine.h"
 #include "FigureFinder.h"
 #include "FontClassifier.h"
+#include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
 
@@ -230,6 +231,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     result.height = bounds.y1 - bounds.y0;
     const float dx = bounds.x0, dy = bounds.y0;
     std::map<fz_font *, TextStyle> fonts;
+    LineFitter fitter(ctx);
     int imageNumber = 0;
     for (fz_stext_block *b = text->first_block; b; b = b->next) {
         Block block;
@@ -266,6 +268,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
             }
+            if (options.fitLines)
+                fitter.measure(line);
             toLogicalOrder(line);
             if (!line.spans.empty())
                 block.text.lines.push_back(std::move(line));

@@ -16,6 +16,8 @@ struct ReadOptions {
     bool background = false;
     // Vector figures as picture blocks in reading position (with `images`).
     bool figures = false;
+    // "Exact": each glyph's width in the document's family (Glyph::fit).
+    bool fitLines = false;
 };
 
 // The page model of one page (pageIndex 0-based) from MuPDF's structured text, within the

@@ -2,6 +2,7 @@
 
 #include "BidiLine.h"
 #include "FontClassifier.h"
+#include "LineFitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +155,8 @@ void RtfWriter::runs(const std::vector<Run> &runs)
         if (r.style.italic)
             m_body += "\\i\\ai";
         m_body += control("cf", colorIndex(r.style.color));
+        if (m_charScale != 100)
+            m_body += control("charscalex", m_charScale);
         m_body += ' ';
         if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
             m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
@@ -333,7 +336,10 @@ void RtfWriter::exactPage(const Page &page)
                     box.x0 -= box.width() * 0.15f;
                     box.x1 -= 4; // the frame adds 4 points to the width
                 }
+                // A substituted font that runs wider than the PDF's is narrowed to its width.
+                m_charScale = fitScale(piece);
                 paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
+                m_charScale = 100;
             }
     }
     m_body += "\\pard\\plain\\fs2 ";

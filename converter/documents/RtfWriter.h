@@ -51,6 +51,7 @@ private:
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;
     int m_shapes = 0;
+    int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     std::string m_documentLayout;       // paper and margins, from the first page
 };
 

@@ -340,6 +340,56 @@ private slots:
                         agree = text.indexOf("Agree");
         QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
     }
+    // "Exact" narrows a line whose font the reader lays out wider than the PDF does, so that it
+    // stays in its frame; a line that fits, or in a family whose widths are not known, is left.
+    void exactFitsLineWidths_data()
+    {
+        QTest::addColumn<QByteArray>("baseFont");
+        QTest::addColumn<int>("width"); // of each of "abc", in thousandths of an em
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::newRow("standard widths") << QByteArray("Helvetica") << 537 << 100 << 100;
+        QTest::newRow("narrow unknown font") << QByteArray("Quirky") << 300 << 54 << 56;
+        QTest::newRow("narrow Helvetica") << QByteArray("Helvetica-Condensed") << 400 << 73 << 75;
+        QTest::newRow("Calibri, not measured") << QByteArray("Calibri") << 300 << 100 << 100;
+    }
+
+    void exactFitsLineWidths()
+    {
+        QFETCH(QByteArray, baseFont);
+        QFETCH(int, width);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        const QString pdf = m_dir.filePath("fit.pdf");
+        const std::string name = baseFont.toStdString(), w = std::to_string(width);
+        fixtures::writeFile(pdf.toStdString(),
+            fixtures::rawPdf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>",
+                fixtures::streamObject("BT /F1 24 Tf 72 700 Td (abcabc) Tj ET\n"),
+                "<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /FirstChar 97 /LastChar 99 "
+                "/Widths [" + w + " " + w + " " + w + "] /FontDescriptor 6 0 R >>",
+                "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [0 -200 1000 900] "
+                "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+            }));
+        const QString doc = m_dir.filePath("fit.doc");
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        const docfix::RtfParagraph *line = nullptr;
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            if (p.text.contains("abcabc"))
+                line = &p;
+        QVERIFY(line);
+        int scale = 100;
+        for (const QString &c : line->controls)
+            if (c.startsWith("charscalex"))
+                scale = c.mid(10).toInt();
+        QVERIFY2(scale >= lowest && scale <= highest, qPrintable(line->controls.join(' ')));
+    }
     // Web and mail links become links; scripts, launched files and other schemes never do.
     void links()
     {
