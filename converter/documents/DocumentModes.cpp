@@ -119,6 +119,7 @@ void ConvertWord(const Job &job, Session &session)
     options.background = layout == WordLayout::Exact;
     options.fitLines = layout == WordLayout::Exact;
     options.figures = layout != WordLayout::Exact;
+    options.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
     RtfWriter writer(layout);
     BodySize body;
     try {
@@ -164,6 +165,7 @@ void ConvertHtml(const Job &job, Session &session)
     options.imagePolicy.keepJpeg = options.imagePolicy.jpegQuality >= 100;
     options.imagePolicy.keepAlpha = true;
     options.figures = true;
+    options.textRules = true;
 
     const fs::path output(job.output);
     const std::string folderName = output.stem().string() + "_files";

@@ -26,6 +26,8 @@ struct TextStyle {
     float size = 0;     // points
     uint32_t color = 0; // 0xRRGGBB
     std::string link;   // the web or mail address the text links to, or ""
+    bool underline = false; // a thin rule under the text
+    bool strike = false;    // a thin rule through the text
     bool operator==(const TextStyle &) const = default;
 };
 

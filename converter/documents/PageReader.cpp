@@ -6,6 +6,7 @@
 #include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -89,6 +90,10 @@ void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const 
             std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
             return;
         }
+        if (options.textRules)
+            markTextRules(page, drawing.paths);
+        if (!options.figures || !options.images)
+            return;
         std::vector<Rect> lines;
         for (const Block &b : page.blocks)
             if (b.kind == Block::Text)
@@ -166,7 +171,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_device *dev = nullptr;
     fz_device *listDev = nullptr;
     ListOwner list{ctx};
-    const bool drawings = options.background || (options.figures && options.images);
+    const bool drawings = options.background || (options.figures && options.images) || options.textRules;
     fz_link *links = nullptr;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;

@@ -16,6 +16,8 @@ struct ReadOptions {
     bool background = false;
     // Vector figures as picture blocks in reading position (with `images`).
     bool figures = false;
+    // Underline and strike-through from thin rules under or through the text.
+    bool textRules = false;
     // "Exact": each glyph's width in the document's family (Glyph::fit).
     bool fitLines = false;
 };

@@ -154,6 +154,10 @@ void RtfWriter::runs(const std::vector<Run> &runs)
             m_body += "\\b\\ab";
         if (r.style.italic)
             m_body += "\\i\\ai";
+        if (r.style.underline)
+            m_body += "\\ul";
+        if (r.style.strike)
+            m_body += "\\strike";
         m_body += control("cf", colorIndex(r.style.color));
         if (m_charScale != 100)
             m_body += control("charscalex", m_charScale);
@@ -171,13 +175,32 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
 {
     m_body += "\\pard\\plain";
     if (p.rtl)
-        m_body += "\\rtlpar\\qr"; // aligned on the right, as right-to-left text is laid out
+        m_body += "\\rtlpar";
+    switch (p.align) {
+    case Align::Centre: m_body += "\\qc"; break;
+    case Align::Justify: m_body += "\\qj"; break;
+    case Align::Right: m_body += "\\qr"; break;
+    case Align::Left:
+        if (p.rtl)
+            m_body += "\\qr"; // aligned on the right, as right-to-left text is laid out
+        break;
+    }
     if (p.headingLevel > 0) {
         m_body += control("s", p.headingLevel);
         m_body += control("outlinelevel", p.headingLevel - 1);
         m_body += "\\keepn";
     }
     m_body += layout;
+    if (p.list != ListKind::None && !p.runs.empty()) {
+        // A list paragraph: the marker as the list's own, and as text for readers without lists.
+        const int font = fontIndex(p.runs.front().style);
+        const std::string marker = p.list == ListKind::Bullet ? "\\u8226\\'95" : std::to_string(p.number) + ".";
+        m_body += "\\fi-360\\li360{\\pntext" + control("f", font) + ' ' + marker + "\\tab}{\\*\\pn";
+        if (p.list == ListKind::Bullet)
+            m_body += "\\pnlvlblt" + control("pnf", font) + "\\pnindent360{\\pntxtb\\u8226\\'95}}";
+        else
+            m_body += "\\pnlvlbody\\pndec" + control("pnstart", p.number) + "\\pnindent360{\\pntxta .}}";
+    }
     m_body += ' ';
     runs(p.runs);
     m_body += "\\par\n";
@@ -282,7 +305,10 @@ void RtfWriter::continuousPage(const Page &page, float bodySize)
     for (const FlowItem &item : flowPage(page, bodySize)) {
         float before = std::max(0.0f, item.bbox.y0 - cursor);
         float indent = std::max(0.0f, item.bbox.x0 - left);
-        std::string layout = control("sb", twips(before)) + control("li", twips(indent));
+        const bool indented = item.kind != FlowItem::Text
+                              || (item.paragraph.align != Align::Centre && item.paragraph.align != Align::Right
+                                  && item.paragraph.list == ListKind::None);
+        std::string layout = control("sb", twips(before)) + (indented ? control("li", twips(indent)) : std::string());
         if (item.kind == FlowItem::Picture) {
             m_body += "\\pard\\plain" + layout + ' ';
             picture(item.picture->image, item.picture->bbox);

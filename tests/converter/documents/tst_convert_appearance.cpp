@@ -390,6 +390,58 @@ private slots:
                 scale = c.mid(10).toInt();
         QVERIFY2(scale >= lowest && scale <= highest, qPrintable(line->controls.join(' ')));
     }
+    // What the lines' layout says about their text: a centred title and a line at the right
+    // edge keep their alignment, thin rules under or through words become underline and
+    // strike-through (a table's long rule does not), marked lines become list items.
+    void formattingFromLayout()
+    {
+        const QString pdf = m_dir.filePath("layout.pdf");
+        std::string content = "BT /F1 14 Tf 265.9 740 Td (Centred Title) Tj ET\n"
+                              "BT /F1 12 Tf 72 700 Td (Plain) Tj ET BT /F1 12 Tf 102 700 Td (underlined) Tj ET "
+                              "BT /F1 12 Tf 161 700 Td (end) Tj ET 0.8 w 102 698 m 158 698 l S\n"
+                              "BT /F1 12 Tf 72 670 Td (Keep) Tj ET BT /F1 12 Tf 103 670 Td (struck) Tj ET "
+                              "BT /F1 12 Tf 138 670 Td (out) Tj ET 0.8 w 103 673.6 m 135 673.6 l S\n"
+                              "BT /F1 12 Tf 72 640 Td (Wide rule below) Tj ET 0.8 w 72 637 m 540 637 l S\n"
+                              "BT /F1 12 Tf 72 600 Td (\\225 First point) Tj 0 -15 Td (\\225 Second point) Tj ET\n"
+                              "BT /F1 12 Tf 72 555 Td (1. Step one) Tj 0 -15 Td (2. Step two) Tj ET\n"
+                              "BT /F1 12 Tf 512 500 Td (Right) Tj ET\n";
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
+
+        const QString doc = m_dir.filePath("layout.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QByteArray rtf = readAll(doc);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
+        QVERIFY(parsed.valid);
+        auto paragraph = [&](const QString &text) -> const docfix::RtfParagraph * {
+            for (const docfix::RtfParagraph &p : parsed.paragraphs)
+                if (p.text.contains(text))
+                    return &p;
+            return nullptr;
+        };
+        QVERIFY(paragraph("Centred Title") && paragraph("Centred Title")->hasControl("qc"));
+        QVERIFY(paragraph("Right") && paragraph("Right")->hasControl("qr"));
+        QVERIFY(paragraph("Plain") && !paragraph("Plain")->hasControl("qc"));
+        QVERIFY2(QRegularExpression("\\\\ul\\\\cf\\d+ underlined\\}").match(QString::fromLatin1(rtf)).hasMatch(),
+                 rtf.constData());
+        QVERIFY(QRegularExpression("\\\\strike\\\\cf\\d+ struck\\}").match(QString::fromLatin1(rtf)).hasMatch());
+        QVERIFY(!QRegularExpression("\\\\ul[^ ]* [^}]*(Plain|end|Wide)").match(QString::fromLatin1(rtf)).hasMatch());
+        QCOMPARE(rtf.count("\\pnlvlblt"), 2);
+        QVERIFY(rtf.contains("\\pnstart2\\pnindent360"));
+        const docfix::RtfParagraph *second = paragraph("Second point");
+        QVERIFY(second && !second->text.contains("First"));
+
+        const QString html = m_dir.filePath("layout.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString page = QString::fromUtf8(readAll(html));
+        QVERIFY2(page.contains(QRegularExpression("<h\\d style=\"text-align:center\">[^\\n]*Centred Title"))
+                     || page.contains(QRegularExpression("<p style=\"text-align:center\">[^\\n]*Centred Title")),
+                 qPrintable(page));
+        QVERIFY(page.contains("<u>underlined</u>") && page.contains("<s>struck</s>"));
+        QVERIFY(!page.contains("<u>Wide"));
+        QVERIFY(page.contains(QRegularExpression("<ul>\\n<li>[^\\n]*>First point<[^\\n]*\\n<li>[^\\n]*>Second point<")));
+        QVERIFY(page.contains(QRegularExpression("<ol>\\n<li value=\"1\">[^\\n]*>Step one<")));
+        QVERIFY(!page.contains(QString::fromUtf8("\u2022")));
+    }
     // Web and mail links become links; scripts, launched files and other schemes never do.
     void links()
     {
