@@ -1,5 +1,7 @@
 #include "TextFlow.h"
 
+#include "ReadingOrder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -355,7 +357,8 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
     std::vector<FlowItem> items;
     // Lines in reading order; a picture breaks the sequence (nullptr line).
     std::vector<std::pair<const Block *, PageLine>> sequence;
-    for (const Block &block : page.blocks) {
+    for (const Block *in : readingOrder(page.blocks, page.width)) {
+        const Block &block = *in;
         if (block.kind == Block::Picture) {
             sequence.push_back({&block, {}});
             continue;

@@ -298,6 +298,49 @@ private slots:
         }
     }
 
+    // A page in two columns is read column by column, below a heading across both, whatever
+    // order the PDF draws them in; narrow side-by-side cells (a table) keep the PDF's order.
+    void columnsReadInOrder_data()
+    {
+        QTest::addColumn<float>("columnWidth");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two columns") << 220.0f
+                                     << QStringList{"Heading across", "Left one", "Left two", "Left three",
+                                                    "Right one", "Right two", "Right three"};
+        QTest::newRow("narrow cells") << 60.0f
+                                      << QStringList{"Heading across", "Right one", "Right two", "Right three",
+                                                     "Left one", "Left two", "Left three"};
+    }
+    void columnsReadInOrder()
+    {
+        QFETCH(float, columnWidth);
+        QFETCH(QStringList, expected);
+        auto column = [&](const char *side, float x) {
+            std::vector<Line> lines;
+            const char *words[] = {"one", "two", "three"};
+            for (int i = 0; i < 3; ++i) {
+                Line l = makeLine(std::string(side) + " " + words[i] + ".", x, 200 + 14 * i);
+                l.bbox.x1 = x + columnWidth; // a full line of its column
+                lines.push_back(l);
+            }
+            return textBlock(lines);
+        };
+        Page page;
+        page.width = 612;
+        page.height = 792;
+        Line heading = makeLine("Heading across", 72, 150, 10);
+        heading.bbox.x1 = 540;
+        page.blocks.push_back(textBlock({heading}));
+        page.blocks.push_back(column("Right", 320));
+        page.blocks.push_back(column("Left", 72));
+        QStringList texts;
+        for (const FlowItem &item : flowPage(page, 10))
+            texts << QString::fromStdString(paragraphText(item.paragraph)).split(". ");
+        for (QString &t : texts)
+            t.remove('.');
+        QCOMPARE(texts, expected);
+    }
+
     void headingLevels_data()
     {
         QTest::addColumn<float>("size");
