@@ -3,8 +3,10 @@
 #include "BidiLine.h"
 #include "FontClassifier.h"
 #include "LineFitter.h"
+#include "RunningLines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -243,7 +245,7 @@ void RtfWriter::addPage(const Page &page, float bodySize)
         m_documentLayout = pageLayout(page, false);
     switch (m_layout) {
     case WordLayout::Flowing:
-        flowingPage(page, bodySize);
+        holdFlowingPage(page, bodySize);
         break;
     case WordLayout::Continuous:
         continuousPage(page, bodySize);
@@ -254,6 +256,99 @@ void RtfWriter::addPage(const Page &page, float bodySize)
     }
     m_firstPage = false;
     spill();
+}
+
+void RtfWriter::holdFlowingPage(const Page &page, float bodySize)
+{
+    bool runs[2] = {false, false};
+    if (m_held) {
+        for (int e = 0; e < 2; ++e) {
+            const PageEdge edge = e == 0 ? PageEdge::Top : PageEdge::Bottom;
+            const int held = edgeBlock(*m_held, edge), next = edgeBlock(page, edge);
+            if (held < 0 || next < 0)
+                continue;
+            const std::string key = runningKey(m_held->blocks[size_t(held)]);
+            if (key.empty() || key != runningKey(page.blocks[size_t(next)]))
+                continue;
+            if (m_running[e].empty())
+                m_running[e] = runningParagraph(*m_held, held);
+            m_heldRuns[e] = runs[e] = true;
+        }
+        writeHeldPage();
+    }
+    m_held = page;
+    m_heldBodySize = bodySize;
+    m_heldRuns[0] = runs[0];
+    m_heldRuns[1] = runs[1];
+}
+
+void RtfWriter::writeHeldPage()
+{
+    if (!m_held)
+        return;
+    Page &page = *m_held;
+    // Running lines go into the header and footer, not the body.
+    const int top = m_heldRuns[0] ? edgeBlock(page, PageEdge::Top) : -1;
+    const int bottom = m_heldRuns[1] ? edgeBlock(page, PageEdge::Bottom) : -1;
+    for (int i : {std::max(top, bottom), std::min(top, bottom)})
+        if (i >= 0)
+            page.blocks.erase(page.blocks.begin() + i);
+    flowingPage(page, m_heldBodySize);
+    m_held.reset();
+}
+
+// A header or footer paragraph: the block's lines, aligned as on the page, with the page's
+// number made a page number field.
+std::string RtfWriter::runningParagraph(const Page &page, int block)
+{
+    Page alone;
+    alone.number = page.number;
+    alone.width = page.width;
+    alone.height = page.height;
+    alone.blocks.push_back(page.blocks[size_t(block)]);
+    std::vector<FlowItem> items = flowPage(alone, 0);
+    if (items.empty() || items.front().kind != FlowItem::Text)
+        return {};
+    Paragraph p = items.front().paragraph;
+    p.headingLevel = 0;
+    p.list = ListKind::None;
+    // Against margins as wide on the right as on the left: a page of short lines tells little.
+    Rect column = contentBox(page);
+    column.x1 = std::max(column.x1, page.width - column.x0);
+    p.align = alignmentOf(p.lines, column, p.size);
+    const std::string number = std::to_string(page.number);
+    const std::string marker = "\uE000"; // a private-use letter, replaced below
+    static const std::string placeholder = [] {
+        std::string s;
+        appendUtf8(s, 0xE000);
+        return s;
+    }();
+    for (Run &r : p.runs) {
+        size_t at = 0;
+        while ((at = r.text.find(number, at)) != std::string::npos) {
+            const bool alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(r.text[at - 1])))
+                               && (at + number.size() == r.text.size()
+                                   || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
+            if (alone) {
+                r.text.replace(at, number.size(), placeholder);
+                at += placeholder.size();
+            } else {
+                at += number.size();
+            }
+        }
+    }
+    std::string body = std::exchange(m_body, std::string());
+    paragraph(p, std::string());
+    std::string rtf = std::exchange(m_body, std::move(body));
+    while (!rtf.empty() && rtf.back() == '\n')
+        rtf.pop_back();
+    const std::string escaped = rtfEscape(placeholder);
+    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos;) {
+        const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + number + "}}";
+        rtf.replace(at, escaped.size(), field);
+        at += field.size();
+    }
+    return rtf;
 }
 
 void RtfWriter::flowingPage(const Page &page, float bodySize)
@@ -391,6 +486,8 @@ void RtfWriter::background(const Page &page)
 
 void RtfWriter::finish(std::FILE *out)
 {
+    if (m_layout == WordLayout::Flowing)
+        writeHeldPage();
     if (m_layout == WordLayout::Flowing && m_pending) {
         paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
         m_pending.reset();
@@ -427,6 +524,10 @@ void RtfWriter::finish(std::FILE *out)
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
     head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
     head += "\\viewkind1\n";
+    if (!m_running[0].empty())
+        head += "{\\header " + m_running[0] + "}\n";
+    if (!m_running[1].empty())
+        head += "{\\footer " + m_running[1] + "}\n";
 
     auto put = [out](const std::string &s) {
         if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size())

@@ -32,6 +32,9 @@ public:
 
 private:
     void flowingPage(const Page &page, float bodySize);
+    void holdFlowingPage(const Page &page, float bodySize);
+    void writeHeldPage();
+    std::string runningParagraph(const Page &page, int block);
     void continuousPage(const Page &page, float bodySize);
     void exactPage(const Page &page);
     void sectionStart(const Page &page);
@@ -50,6 +53,12 @@ private:
     std::map<uint32_t, int> m_colors;
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;
+    // Flowing: the page before, held until the next one shows which of its edge lines run on
+    // every page (headers and footers).
+    std::optional<Page> m_held;
+    float m_heldBodySize = 0;
+    bool m_heldRuns[2] = {false, false}; // top, bottom
+    std::string m_running[2];            // the RTF paragraphs of the header and the footer
     int m_shapes = 0;
     int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     std::string m_documentLayout;       // paper and margins, from the first page

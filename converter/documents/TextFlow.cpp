@@ -328,7 +328,7 @@ Align alignmentOf(const std::vector<Rect> &lines, const Rect &column, float size
     const size_t n = lines.size();
     if (n == 1) {
         const float l = lines[0].x0 - column.x0, r = column.x1 - lines[0].x1;
-        if (l > 0.1f * column.width() && std::fabs(l - r) <= 2 * tol)
+        if (l > 0.1f * column.width() && std::fabs(l - r) <= std::max(2 * tol, 0.02f * column.width()))
             return Align::Centre;
         if (r <= tol && l > 0.25f * column.width())
             return Align::Right;
