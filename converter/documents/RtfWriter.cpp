@@ -194,14 +194,25 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
     }
     m_body += layout;
     if (p.list != ListKind::None && !p.runs.empty()) {
-        // A list paragraph: the marker as the list's own, and as text for readers without lists.
-        const int font = fontIndex(p.runs.front().style);
+        // A list paragraph of the list table; numbered items that do not follow on from the
+        // last one start a list of their own at their number. The marker is also list text for
+        // readers without lists.
+        if (p.list == ListKind::Bullet) {
+            if (m_bulletList == 0) {
+                m_lists.push_back(0);
+                m_bulletList = int(m_lists.size());
+            }
+            m_listNow = m_bulletList;
+        } else if (m_listNext != p.number || m_listNow == m_bulletList || m_listNow == 0) {
+            m_lists.push_back(p.number);
+            m_listNow = int(m_lists.size());
+        }
+        m_listNext = p.list == ListKind::Number ? p.number + 1 : -1;
         const std::string marker = p.list == ListKind::Bullet ? "\\u8226\\'95" : std::to_string(p.number) + ".";
-        m_body += "\\fi-360\\li360{\\pntext" + control("f", font) + ' ' + marker + "\\tab}{\\*\\pn";
-        if (p.list == ListKind::Bullet)
-            m_body += "\\pnlvlblt" + control("pnf", font) + "\\pnindent360{\\pntxtb\\u8226\\'95}}";
-        else
-            m_body += "\\pnlvlbody\\pndec" + control("pnstart", p.number) + "\\pnindent360{\\pntxta .}}";
+        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + marker + "\\tab}";
+    } else {
+        m_listNow = 0;
+        m_listNext = -1;
     }
     m_body += ' ';
     runs(p.runs);
@@ -338,7 +349,10 @@ std::string RtfWriter::runningParagraph(const Page &page, int block)
         }
     }
     std::string body = std::exchange(m_body, std::string());
+    const int listNow = m_listNow, listNext = m_listNext;
     paragraph(p, std::string());
+    m_listNow = listNow;
+    m_listNext = listNext;
     std::string rtf = std::exchange(m_body, std::move(body));
     while (!rtf.empty() && rtf.back() == '\n')
         rtf.pop_back();
@@ -520,8 +534,25 @@ void RtfWriter::finish(std::FILE *out)
     for (const auto &[index, color] : colors)
         head += control("red", int(color >> 16 & 0xFF)) + control("green", int(color >> 8 & 0xFF))
                 + control("blue", int(color & 0xFF)) + ';';
-    head += "}\n{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
+    head += "}\n";
+    head += "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
+    if (!m_lists.empty()) {
+        // One list per entry: 0 for bullets, else a numbered list starting there.
+        std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            const int id = int(i) + 1;
+            table += "{\\list\\listtemplateid" + std::to_string(id) + "\\listsimple1{\\listlevel";
+            if (m_lists[i] == 0)
+                table += "\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
+            else
+                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", m_lists[i])
+                         + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+            table += "\\fi-360\\li360}" + control("listid", id) + "}";
+            overrides += "{\\listoverride" + control("listid", id) + "\\listoverridecount0" + control("ls", id) + "}";
+        }
+        head += table + "}\n" + overrides + "}\n";
+    }
     head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
     head += "\\viewkind1\n";
     if (!m_running[0].empty())

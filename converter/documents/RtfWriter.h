@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 // The Word document as RTF. The body is written page by page (spilled to a temporary file once
 // it grows, so that images never pile up in memory); the font and colour tables, which must
@@ -58,7 +59,11 @@ private:
     std::optional<Page> m_held;
     float m_heldBodySize = 0;
     bool m_heldRuns[2] = {false, false}; // top, bottom
-    std::string m_running[2];            // the RTF paragraphs of the header and the footer
+    std::string m_running[2];
+    std::vector<int> m_lists; // the list table: 0 a bulleted list, else a numbered one's start
+    int m_bulletList = 0;     // its number (\\ls) once there is one
+    int m_listNow = 0;        // the list of the paragraph before, 0 when it was none
+    int m_listNext = -1;      // the number that would go on with it            // the RTF paragraphs of the header and the footer
     int m_shapes = 0;
     int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     std::string m_documentLayout;       // paper and margins, from the first page

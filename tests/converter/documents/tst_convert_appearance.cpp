@@ -425,8 +425,10 @@ private slots:
                  rtf.constData());
         QVERIFY(QRegularExpression("\\\\strike\\\\cf\\d+ struck\\}").match(QString::fromLatin1(rtf)).hasMatch());
         QVERIFY(!QRegularExpression("\\\\ul[^ ]* [^}]*(Plain|end|Wide)").match(QString::fromLatin1(rtf)).hasMatch());
-        QCOMPARE(rtf.count("\\pnlvlblt"), 2);
-        QVERIFY(rtf.contains("\\pnstart2\\pnindent360"));
+        // Bullets in one list, the numbered items in another that starts at 1.
+        QCOMPARE(rtf.count("\\ls1\\ilvl0"), 2);
+        QCOMPARE(rtf.count("\\ls2\\ilvl0"), 2);
+        QVERIFY(rtf.contains("\\levelnfc0\\leveljc0\\levelfollow0\\levelstartat1"));
         const docfix::RtfParagraph *second = paragraph("Second point");
         QVERIFY(second && !second->text.contains("First"));
 
