@@ -230,8 +230,10 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             put("</table>\n");
         if (!inTable && row)
             put("<table>\n");
+        // The PDF's own markers stay text (searchable, copied with the item), in place of the
+        // browser's.
         if (list != ListKind::None && list != inList)
-            put(list == ListKind::Bullet ? "<ul>\n" : "<ol>\n");
+            put(list == ListKind::Bullet ? "<ul style=\"list-style:none\">\n" : "<ol style=\"list-style:none\">\n");
         inTable = row;
         inList = list;
         if (item.kind == FlowItem::Picture) {
@@ -260,6 +262,8 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             if (p.align != Align::Left && !(p.rtl && p.align == Align::Right))
                 attributes += std::string(" style=\"text-align:") + aligns[int(p.align)] + '"';
             html = '<' + tag + attributes + '>';
+            if (p.list != ListKind::None)
+                html += htmlEscape(p.marker) + ' ';
             for (const Run &r : p.runs)
                 html += runHtml(r);
             html += "</" + tag + ">\n";

@@ -208,8 +208,7 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
             m_listNow = int(m_lists.size());
         }
         m_listNext = p.list == ListKind::Number ? p.number + 1 : -1;
-        const std::string marker = p.list == ListKind::Bullet ? "\\u8226\\'95" : std::to_string(p.number) + ".";
-        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + marker + "\\tab}";
+        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
     } else {
         m_listNow = 0;
         m_listNext = -1;

@@ -302,6 +302,9 @@ void detectListItem(Paragraph &p)
         rest += p.runs[i].text;
     if (rest.find('\t') != std::string::npos)
         return;
+    p.marker = first.substr(0, len);
+    while (!p.marker.empty() && (p.marker.back() == ' ' || p.marker.back() == '\t'))
+        p.marker.pop_back();
     first.erase(0, len);
     if (first.empty())
         p.runs.erase(p.runs.begin());

@@ -25,6 +25,7 @@ struct Paragraph {
     Align align = Align::Left;
     ListKind list = ListKind::None; // a list item, its marker taken off the text
     int number = 0;                 // ListKind::Number: the item's number
+    std::string marker;             // the list marker as the PDF shows it ("•", "2)")
     std::vector<Rect> lines;        // the boxes of its visual lines
 };
 

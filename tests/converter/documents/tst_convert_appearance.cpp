@@ -440,9 +440,10 @@ private slots:
                  qPrintable(page));
         QVERIFY(page.contains("<u>underlined</u>") && page.contains("<s>struck</s>"));
         QVERIFY(!page.contains("<u>Wide"));
-        QVERIFY(page.contains(QRegularExpression("<ul>\\n<li>[^\\n]*>First point<[^\\n]*\\n<li>[^\\n]*>Second point<")));
-        QVERIFY(page.contains(QRegularExpression("<ol>\\n<li value=\"1\">[^\\n]*>Step one<")));
-        QVERIFY(!page.contains(QString::fromUtf8("\u2022")));
+        QVERIFY2(page.contains(QRegularExpression(QString::fromUtf8("<ul[^>]*>\\n<li>\u2022 <[^\\n]*>First point<[^\\n]*\\n"
+                                                                    "<li>\u2022 <[^\\n]*>Second point<"))),
+                 qPrintable(page));
+        QVERIFY(page.contains(QRegularExpression("<ol[^>]*>\\n<li value=\"1\">1\\. <[^\\n]*>Step one<")));
     }
     // Web and mail links become links; scripts, launched files and other schemes never do.
     void links()
