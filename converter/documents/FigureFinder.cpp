@@ -10,6 +10,8 @@ namespace {
 constexpr float kRuleThickness = 2.5f; // thinner than this along one axis: a rule
 constexpr float kGap = 4;              // paths closer than this belong to one figure
 constexpr float kMinSide = 6;
+constexpr size_t kMostParts = 5000;
+constexpr float kMostText = 0.2f; // share of a figure's area text may cover
 
 Rect clipped(const Rect &r, float w, float h)
 {
@@ -44,29 +46,42 @@ bool drawsShapes(const std::vector<DrawnPath> &paths, float w, float h)
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float w, float h)
 {
-    std::vector<Rect> seeds;
+    // Parts that make a figure (curves, slanted lines, shapes without text) and parts that only
+    // join one they touch (rules, boxes around text): the wires between a circuit's parts.
+    struct Part {
+        Rect box;
+        bool seed;
+    };
+    std::vector<Part> parts;
     for (const DrawnPath &p : paths) {
         const Rect box = clipped(p.box, w, h);
         if (p.white || box.width() <= 0 || box.height() <= 0 || isBackground(box, w, h))
             continue;
         const bool thin = std::min(box.width(), box.height()) < kRuleThickness;
-        if (p.axisAligned && thin)
-            continue; // a rule
-        if (holdsText(box, textLines))
-            continue; // a box, a cell's shading, a frame around text
-        seeds.push_back(box);
+        parts.push_back({box, !(p.axisAligned && thin) && !holdsText(box, textLines)});
     }
-    // Clusters: merge boxes that touch until none do.
-    std::vector<Rect> clusters;
-    std::sort(seeds.begin(), seeds.end(), [](const Rect &a, const Rect &b) { return a.y0 < b.y0; });
-    for (const Rect &s : seeds) {
-        Rect grown = s;
+    if (std::none_of(parts.begin(), parts.end(), [](const Part &p) { return p.seed; }))
+        return {};
+    // A drawing of that many parts (a map, a plot of points) is one picture.
+    if (parts.size() > kMostParts) {
+        Part all{{}, true};
+        for (const Part &p : parts)
+            if (p.seed)
+                all.box.unite(p.box);
+        parts = {all};
+    }
+    // Clusters: merge parts that touch until none do.
+    std::vector<Part> clusters;
+    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.box.y0 < b.box.y0; });
+    for (const Part &part : parts) {
+        Part grown = part;
         bool merged = true;
         while (merged) {
             merged = false;
             for (size_t i = 0; i < clusters.size(); ++i)
-                if (near(clusters[i], grown, kGap)) {
-                    grown.unite(clusters[i]);
+                if (near(clusters[i].box, grown.box, kGap)) {
+                    grown.box.unite(clusters[i].box);
+                    grown.seed = grown.seed || clusters[i].seed;
                     clusters.erase(clusters.begin() + std::ptrdiff_t(i));
                     merged = true;
                     break;
@@ -74,12 +89,25 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
         }
         clusters.push_back(grown);
     }
-    std::erase_if(clusters, [&](const Rect &c) {
-        return c.width() < kMinSide || c.height() < kMinSide || isBackground(c, w, h);
-    });
-    std::sort(clusters.begin(), clusters.end(),
+    std::vector<Rect> figures;
+    for (const Part &c : clusters) {
+        const Rect &r = c.box;
+        if (!c.seed || r.width() < kMinSide || r.height() < kMinSide)
+            continue;
+        // Mostly text inside: a table or a form with its rules, not a figure.
+        float text = 0;
+        for (const Rect &l : textLines) {
+            const Rect in{std::max(l.x0, r.x0), std::max(l.y0, r.y0), std::min(l.x1, r.x1), std::min(l.y1, r.y1)};
+            if (!in.empty())
+                text += in.width() * in.height();
+        }
+        if (text > kMostText * r.width() * r.height())
+            continue;
+        figures.push_back(r);
+    }
+    std::sort(figures.begin(), figures.end(),
               [](const Rect &a, const Rect &b) { return a.y0 != b.y0 ? a.y0 < b.y0 : a.x0 < b.x0; });
-    return clusters;
+    return figures;
 }
 
 void insertByPosition(std::vector<Block> &blocks, Block picture)

@@ -8,9 +8,10 @@
 // kept as pictures where they stand in the reading order.
 namespace conv::doc {
 
-// The areas of the page's figures: clusters of painted paths, less the paths that are rules
-// (thin lines), boxes and shading holding text (tables and form fields: the table layout's
-// business), white fills and the page's background. Each cluster is at least 6 points on a side.
+// The areas of the page's figures: clusters of painted paths that touch, holding at least one
+// path that is not a rule (a thin line) nor a box or shading around text (tables and form fields:
+// the table layout's business); white fills and the page's background count for nothing. Each
+// figure is at least 6 points on a side and mostly free of text.
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float pageWidth, float pageHeight);
 

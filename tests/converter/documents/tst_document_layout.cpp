@@ -272,6 +272,9 @@ private slots:
         QTest::newRow("chart of touching parts")
             << QList<QRectF>{{300, 500, 40, 100}, {342, 540, 40, 60}, {384, 520, 40, 80}, {300, 494, 124, 8}}
             << QList<bool>{false, false, false, true} << QList<QRectF>{{300, 494, 124, 106}};
+        QTest::newRow("parts joined by wires")
+            << QList<QRectF>{{100, 600, 10, 20}, {100, 610, 80, 1}, {180, 600, 10, 20}, {300, 610, 80, 1}}
+            << QList<bool>{true, false, true, false} << QList<QRectF>{{100, 600, 90, 20}};
         QTest::newRow("page background") << QList<QRectF>{{0, 0, 612, 792}} << QList<bool>{false} << QList<QRectF>{};
         QTest::newRow("a curve, however thin") << QList<QRectF>{{100, 650, 200, 2}} << QList<bool>{true}
                                                << QList<QRectF>{};
