@@ -49,6 +49,7 @@ private slots:
         QTest::newRow("Continuous") << "Continuous";
         QTest::newRow("Exact") << "Exact";
     }
+    // The text LibreOffice prints: its plain-text export leaves out the frames "Exact" is made of.
     void wordDocumentOpens()
     {
         QFETCH(QString, mode);
@@ -56,7 +57,12 @@ private slots:
         ConverterArgs args("WORD", m_pdf, doc);
         args.set(6, mode);
         QCOMPARE(runConverter(args).exitCode, 0);
-        const QString text = officeConvert(doc, "txt:Text (encoded):UTF8", "txt").simplified();
+        QVERIFY(!officeConvert(doc, "pdf", "pdf").isEmpty());
+        QProcess extract;
+        extract.start("mutool", {"draw", "-q", "-F", "txt", "-o", "-",
+                                 m_dir.filePath("office/report-" + mode + ".pdf")});
+        QVERIFY(extract.waitForFinished(60000));
+        const QString text = QString::fromUtf8(extract.readAllStandardOutput()).simplified();
         QVERIFY2(docfix::inOrder(text, {"Quarterly Report", "Some words are bold",
                                         "Z\u00FCrich & Gen\u00E8ve", "Second Section", "Third page text."}),
                  qPrintable(text));
