@@ -277,6 +277,16 @@ size_t listMarker(const std::string &text, ListKind &kind, int &number)
     return end;
 }
 
+// A list marker and nothing else ("•", "3.").
+bool markerOnly(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    ListKind kind = ListKind::None;
+    int number = 0;
+    return !text.empty() && listMarker(text + " x", kind, number) == text.size() + 1;
+}
+
 bool startsListItem(const Line &line)
 {
     ListKind kind = ListKind::None;
@@ -381,6 +391,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
     const PageLine *prev = nullptr;
     bool rowParagraph = false;
     std::vector<Rect> columns; // per item: the block of its first line
+    float itemTextX = -1;      // where the text of a list item with its marker at a tab stop starts
     for (size_t k = 0; k < sequence.size(); ++k) {
         const auto &[picture, cur] = sequence[k];
         if (picture) {
@@ -400,6 +411,14 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         Link link = linkOf(prev, cur, rowParagraph, startsRow);
         if (link == Link::Reflow && startsListItem(*cur.line))
             link = Link::NewParagraph;
+        // A list item whose marker stands at a tab stop goes on in the lines under its text.
+        if (link == Link::NewParagraph && prev && rowParagraph && itemTextX >= 0 && !startsRow
+            && !cur.blockStart && !startsListItem(*cur.line) && std::fabs(cur.line->bbox.x0 - itemTextX) <= 2) {
+            const float size = std::max(dominantSize(*cur.line), 1.0f);
+            const float pitch = cur.line->baseline - prev->line->baseline;
+            if (pitch > 0 && pitch <= 1.6f * size && std::fabs(dominantSize(*prev->line) - size) < 0.5f)
+                link = Link::Reflow;
+        }
         if (link == Link::NewParagraph || items.empty() || items.back().kind != FlowItem::Text) {
             FlowItem item;
             item.kind = FlowItem::Text;
@@ -409,12 +428,20 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             items.back().paragraph.rtl = cur.line->rtl;
             items.back().paragraph.lines.push_back(cur.line->bbox);
             rowParagraph = startsRow;
+            itemTextX = -1;
+            if (startsRow) {
+                const std::vector<Line> pieces = splitAtGaps(*cur.line);
+                if (pieces.size() == 2 && markerOnly(lineText(pieces[0])))
+                    itemTextX = pieces[1].bbox.x0;
+            }
         } else if (link == Link::Reflow) {
             joinInto(items.back().paragraph, *cur.line);
             items.back().paragraph.lines.push_back(cur.line->bbox);
         } else {
             items.back().paragraph.lines.back().unite(cur.line->bbox);
             Paragraph &p = items.back().paragraph;
+            if (link == Link::RowTab && itemTextX < 0 && p.runs.size() == 1 && markerOnly(p.runs.front().text))
+                itemTextX = cur.line->bbox.x0;
             if (!p.runs.empty()) {
                 std::string &tail = p.runs.back().text;
                 if (link == Link::RowTab) {

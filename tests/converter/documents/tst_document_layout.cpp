@@ -344,6 +344,30 @@ private slots:
         QCOMPARE(texts, expected);
     }
 
+    // A list item whose marker stands at a tab stop goes on in the lines under its text; a line
+    // back at the margin is a paragraph of its own.
+    void listItemWrapsUnderItsText()
+    {
+        auto item = [](const std::string &marker, const std::string &text, float baseline) {
+            Line line = makeLine(marker, 72, baseline);
+            const Line rest = makeLine(text, 90, baseline);
+            line.spans.front().glyphs.insert(line.spans.front().glyphs.end(), rest.spans.front().glyphs.begin(),
+                                             rest.spans.front().glyphs.end());
+            line.bbox.unite(rest.bbox);
+            return line;
+        };
+        Page page;
+        page.width = 612;
+        page.height = 792;
+        page.blocks.push_back(textBlock({item("\u2022", "First point that wraps", 100), makeLine("onto a second line", 90, 112),
+                                         item("\u2022", "Second point", 124), makeLine("Back at the margin.", 72, 136)}));
+        QStringList texts;
+        for (const FlowItem &f : flowPage(page, 10))
+            texts << QString::fromStdString(paragraphText(f.paragraph)) + (f.paragraph.list == ListKind::Bullet ? " [item]" : "");
+        QCOMPARE(texts, (QStringList{"First point that wraps onto a second line [item]", "Second point [item]",
+                                     "Back at the margin."}));
+    }
+
     void headingLevels_data()
     {
         QTest::addColumn<float>("size");
