@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -132,11 +133,19 @@ void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const 
         fz_clip_stroke_text(ctx, self(dev)->target, text, stroke, ctm, scissor);
 }
 
+void recordImage(DrawingFilter *f, fz_rect r)
+{
+    if (!f->record || f->hidden > 0)
+        return;
+    f->record->images = true;
+    f->record->imageBox.unite({r.x0 - f->origin.x, r.y0 - f->origin.y, r.x1 - f->origin.x, r.y1 - f->origin.y});
+}
+
 void fillShade(fz_context *ctx, fz_device *dev, fz_shade *shade, fz_matrix ctm, float alpha, fz_color_params params)
 {
     DrawingFilter *f = self(dev);
     if (f->record && f->hidden == 0)
-        f->record->images = true;
+        recordImage(f, fz_bound_shade(ctx, shade, ctm));
     if (f->target)
         fz_fill_shade(ctx, f->target, shade, ctm, alpha, params);
 }
@@ -144,8 +153,7 @@ void fillShade(fz_context *ctx, fz_device *dev, fz_shade *shade, fz_matrix ctm, 
 void fillImage(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix ctm, float alpha, fz_color_params params)
 {
     DrawingFilter *f = self(dev);
-    if (f->record && f->hidden == 0)
-        f->record->images = true;
+    recordImage(f, fz_transform_rect(fz_unit_rect, ctm));
     if (f->target && (f->images || f->hidden > 0))
         fz_fill_image(ctx, f->target, image, ctm, alpha, params);
 }
@@ -154,8 +162,7 @@ void fillImageMask(fz_context *ctx, fz_device *dev, fz_image *image, fz_matrix c
                    const float *color, float alpha, fz_color_params params)
 {
     DrawingFilter *f = self(dev);
-    if (f->record && f->hidden == 0)
-        f->record->images = true;
+    recordImage(f, fz_transform_rect(fz_unit_rect, ctm));
     if (f->target && (f->images || f->hidden > 0))
         fz_fill_image_mask(ctx, f->target, image, ctm, cs, color, alpha, params);
 }
@@ -276,19 +283,48 @@ struct Devices {
     }
 };
 
-bool allWhite(fz_context *ctx, fz_pixmap *pix)
+// The part of the pixmap (in its own coordinates) that is not white; empty when all is.
+fz_irect inkBox(fz_context *ctx, fz_pixmap *pix)
 {
     const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix);
     const int n = fz_pixmap_components(ctx, pix);
     const ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
     const unsigned char *s = fz_pixmap_samples(ctx, pix);
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    const ptrdiff_t bytes = ptrdiff_t(w) * n;
     for (int y = 0; y < h; ++y) {
         const unsigned char *row = s + y * stride;
-        for (ptrdiff_t i = 0; i < ptrdiff_t(w) * n; ++i)
-            if (row[i] < 250)
-                return false;
+        ptrdiff_t first = 0, last = bytes - 1;
+        while (first < bytes && row[first] >= 250)
+            ++first;
+        if (first == bytes)
+            continue;
+        while (row[last] >= 250)
+            --last;
+        x0 = std::min(x0, int(first / n));
+        x1 = std::max(x1, int(last / n) + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
     }
-    return true;
+    const int ox = fz_pixmap_x(ctx, pix), oy = fz_pixmap_y(ctx, pix);
+    if (x1 <= x0 || y1 <= y0)
+        return fz_empty_irect;
+    return {ox + x0, oy + y0, ox + x1, oy + y1};
+}
+
+// A copy of the part `box` (in the pixmap's coordinates) of an RGB pixmap. Throws (MuPDF error).
+fz_pixmap *cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
+{
+    const int w = box.x1 - box.x0, h = box.y1 - box.y0;
+    fz_pixmap *dst = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+    const int n = fz_pixmap_components(ctx, src);
+    const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
+    const unsigned char *s = fz_pixmap_samples(ctx, src) + (box.y0 - fz_pixmap_y(ctx, src)) * ss
+                             + ptrdiff_t(box.x0 - fz_pixmap_x(ctx, src)) * n;
+    unsigned char *d = fz_pixmap_samples(ctx, dst);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(d + y * ds, s + y * ss, size_t(w) * size_t(n));
+    return dst;
 }
 
 } // namespace
@@ -319,19 +355,22 @@ PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origi
 }
 
 Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, float dpi, bool images,
-                        const ImagePolicy &policy, fz_cookie *cookie)
+                        const ImagePolicy &policy, fz_cookie *cookie, fz_rect *drawn)
 {
     Devices d{ctx};
+    fz_pixmap *ink = nullptr; // the part with ink
     bool failed = false, white = false, photo = false;
     char message[256] = {0};
+    fz_irect box = fz_empty_irect, inked = fz_empty_irect;
+    const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
     fz_var(d.filter);
     fz_var(d.draw);
     fz_var(d.pixmap);
     fz_var(d.png);
+    fz_var(ink);
     fz_try(ctx)
     {
-        const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
-        const fz_irect box = fz_round_rect(fz_transform_rect(area, scale));
+        box = fz_round_rect(fz_transform_rect(area, scale));
         if (fz_is_empty_irect(box))
             fz_throw(ctx, FZ_ERROR_GENERIC, "empty drawing area");
         d.pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
@@ -341,32 +380,45 @@ Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, fl
         fz_run_display_list(ctx, list, d.filter, fz_identity, area, cookie);
         fz_close_device(ctx, d.filter);
         fz_close_device(ctx, d.draw);
-        white = allWhite(ctx, d.pixmap);
-        photo = !white && policy.photosAsJpeg && looksPhotographic(ctx, d.pixmap);
-        if (!white && !photo)
-            d.png = fz_new_buffer_from_pixmap_as_png(ctx, d.pixmap, fz_default_color_params);
+        // Only the part with something on it: a page's drawing is often a rule or two.
+        inked = inkBox(ctx, d.pixmap);
+        white = fz_is_empty_irect(inked);
+        if (!white) {
+            ink = cropped(ctx, d.pixmap, inked);
+            photo = policy.photosAsJpeg && looksPhotographic(ctx, ink);
+            if (!photo)
+                d.png = fz_new_buffer_from_pixmap_as_png(ctx, ink, fz_default_color_params);
+        }
     }
     fz_catch(ctx)
     {
         failed = true;
         std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
     }
+    Image image;
+    if (!failed && !white) {
+        image.pixelWidth = fz_pixmap_width(ctx, ink);
+        image.pixelHeight = fz_pixmap_height(ctx, ink);
+        const fz_matrix back = fz_invert_matrix(scale);
+        *drawn = fz_transform_rect(fz_rect_from_irect(inked), back);
+        if (d.png) {
+            unsigned char *data = nullptr;
+            const size_t len = fz_buffer_storage(ctx, d.png, &data);
+            image.data.assign(reinterpret_cast<const char *>(data), len);
+        } else {
+            image.kind = ImageKind::Jpeg;
+            try {
+                image.data = encodeJpeg(fz_pixmap_samples(ctx, ink), image.pixelWidth, image.pixelHeight, 3,
+                                        fz_pixmap_stride(ctx, ink), policy.jpegQuality);
+            } catch (const std::exception &e) {
+                failed = true;
+                std::snprintf(message, sizeof message, "%s", e.what());
+            }
+        }
+    }
+    fz_drop_pixmap(ctx, ink);
     if (failed)
         throw std::runtime_error(message);
-    Image image;
-    if (white)
-        return image;
-    image.pixelWidth = fz_pixmap_width(ctx, d.pixmap);
-    image.pixelHeight = fz_pixmap_height(ctx, d.pixmap);
-    if (d.png) {
-        unsigned char *data = nullptr;
-        const size_t len = fz_buffer_storage(ctx, d.png, &data);
-        image.data.assign(reinterpret_cast<const char *>(data), len);
-    } else {
-        image.kind = ImageKind::Jpeg;
-        image.data = encodeJpeg(fz_pixmap_samples(ctx, d.pixmap), image.pixelWidth, image.pixelHeight, 3,
-                                fz_pixmap_stride(ctx, d.pixmap), policy.jpegQuality);
-    }
     return image;
 }
 

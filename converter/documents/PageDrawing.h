@@ -22,7 +22,8 @@ struct DrawnPath {
 
 struct PageDrawing {
     std::vector<DrawnPath> paths;
-    bool images = false; // the page draws images or shadings
+    bool images = false;      // the page draws images or shadings
+    Rect imageBox;            // where (page coordinates)
 };
 
 // The paths the display list paints; mask and pattern contents are left out. `origin` is the
@@ -30,10 +31,10 @@ struct PageDrawing {
 PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origin, fz_cookie *cookie);
 
 // The part `area` (MuPDF's page space) of the display list drawn on white at `dpi`, without its
-// text and, unless `images`, without its images: a PNG, or a JPEG when it looks photographic and
-// the policy allows. Empty data when nothing but white is drawn there. Throws
-// std::runtime_error on a MuPDF error.
+// text and, unless `images`, without its images, cut down to where it is not white (`drawn`, in
+// the same space): a PNG, or a JPEG when it looks photographic and the policy allows. Empty
+// data when nothing but white is drawn there. Throws std::runtime_error on a MuPDF error.
 Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, float dpi, bool images,
-                        const ImagePolicy &policy, fz_cookie *cookie);
+                        const ImagePolicy &policy, fz_cookie *cookie, fz_rect *drawn);
 
 } // namespace conv::doc

@@ -76,9 +76,10 @@ struct Page {
     int number = 0; // 1-based
     float width = 0, height = 0;
     std::vector<Block> blocks;
-    // "Exact": everything the page draws but its text, as one picture of the whole page, or no
-    // data when the page draws no shapes.
+    // "Exact": everything the page draws but its text, as one picture covering backgroundBox,
+    // or no data when the page draws no shapes.
     Image background;
+    Rect backgroundBox;
 };
 
 // Text helpers shared by the writers.

@@ -81,12 +81,22 @@ void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const 
             ImagePolicy policy = options.imagePolicy;
             policy.photosAsJpeg = true;
             policy.jpegQuality = std::min(policy.jpegQuality, 85);
-            Image background = renderWithoutText(ctx, list, bounds, dpi, true, policy, guard.cookie());
+            // Only where something is drawn: often a rule or two.
+            Rect used = drawing.imageBox;
+            for (const DrawnPath &p : drawing.paths)
+                if (!p.white)
+                    used.unite(p.box);
+            const fz_rect area = fz_intersect_rect(
+                fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
+                bounds);
+            fz_rect drawn = fz_empty_rect;
+            Image background = renderWithoutText(ctx, list, area, dpi, true, policy, guard.cookie(), &drawn);
             if (guard.timedOut())
                 throw std::runtime_error(guard.reason(""));
             if (background.data.empty())
                 return;
             page.background = std::move(background);
+            page.backgroundBox = toRect(drawn, bounds.x0, bounds.y0);
             std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
             return;
         }
@@ -104,8 +114,9 @@ void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const 
                             area.y1 + bounds.y0 + 1};
             Block figure;
             figure.kind = Block::Picture;
-            figure.bbox = {area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};
-            figure.image = renderWithoutText(ctx, list, r, kDrawingDpi, false, options.imagePolicy, guard.cookie());
+            fz_rect drawn = fz_empty_rect;
+            figure.image = renderWithoutText(ctx, list, r, kDrawingDpi, false, options.imagePolicy, guard.cookie(), &drawn);
+            figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
             if (guard.timedOut())
                 throw std::runtime_error(guard.reason(""));
             if (!figure.image.data.empty())

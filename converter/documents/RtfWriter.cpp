@@ -486,14 +486,14 @@ void RtfWriter::background(const Page &page)
     if (page.background.data.empty())
         return;
     // A picture shape anchored to the page, behind the text frames.
-    const Rect whole{0, 0, page.width, page.height};
-    m_body += "{\\shp{\\*\\shpinst\\shpleft0\\shptop0" + control("shpright", twips(page.width))
-              + control("shpbottom", twips(page.height))
+    const Rect &box = page.backgroundBox;
+    m_body += "{\\shp{\\*\\shpinst" + control("shpleft", twips(box.x0)) + control("shptop", twips(box.y0))
+              + control("shpright", twips(box.x1)) + control("shpbottom", twips(box.y1))
               + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0"
                 "\\shpfblwtxt1\\shpz0" + control("shplid", 1025 + m_shapes++)
               + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
                 "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ";
-    picture(page.background, whole);
+    picture(page.background, box);
     m_body += "}}}}";
 }
 

@@ -285,16 +285,6 @@ private slots:
                                     + "1 w 70 500 200 20 re S\n" + fixtures::text("F1", 12, 76, 506, "Name");
         fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
 
-        // Darkest pixel around a point of the page (points, y down) in a page picture.
-        auto darkest = [](const QImage &img, double x, double y) {
-            const double scale = img.width() / 612.0;
-            int best = 255;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    best = std::min(best, qGray(img.pixel(qBound(0, int(x * scale) + dx, img.width() - 1),
-                                                          qBound(0, int(y * scale) + dy, img.height() - 1))));
-            return best;
-        };
         const QString exact = m_dir.filePath("drawings-exact.doc");
         ConverterArgs args("WORD", pdf, exact);
         args.set(6, "Exact");
@@ -302,17 +292,34 @@ private slots:
         const QByteArray rtf = readAll(exact);
         const docfix::RtfDocument doc = docfix::parseRtf(rtf);
         QVERIFY(doc.valid);
-        QVERIFY(rtf.contains("\\shpfblwtxt1"));
+        // One picture behind the text, placed on the page where the drawing is.
+        const auto shape = QRegularExpression("\\\\shpleft(\\d+)\\\\shptop(\\d+)\\\\shpright(\\d+)\\\\shpbottom(\\d+)"
+                                              "[^{]*\\\\shpfblwtxt1").match(QString::fromLatin1(rtf));
+        QVERIFY(shape.hasMatch());
         QCOMPARE(doc.pictures.size(), 1);
-        QCOMPARE(doc.pictures.first().widthGoal, 612 * 20);
+        const QRectF box(QPointF(shape.captured(1).toInt() / 20.0, shape.captured(2).toInt() / 20.0),
+                         QPointF(shape.captured(3).toInt() / 20.0, shape.captured(4).toInt() / 20.0));
+        QVERIFY2(qAbs(box.left() - 69.5) < 1.5 && qAbs(box.top() - 76) < 1.5 && qAbs(box.right() - 372) < 1.5
+                     && qAbs(box.bottom() - 292.5) < 1.5,
+                 qPrintable(shape.captured(0)));
+        QCOMPARE(doc.pictures.first().widthGoal, shape.captured(3).toInt() - shape.captured(1).toInt());
         const QImage page = QImage::fromData(doc.pictures.first().data);
-        QVERIFY(page.width() >= 612 && page.width() <= 1300);
-        QVERIFY(near(page.pixelColor(int(222 * page.width() / 612.0), int(84 * page.width() / 612.0)),
-                     QColor(230, 25, 25)));
-        QVERIFY(darkest(page, 72, 187) < 100);   // check box, left side
-        QVERIFY(darkest(page, 170, 272) < 100);  // ruled box, top side
-        QVERIFY(darkest(page, 77, 187) > 240);   // inside the check box
-        QVERIFY(darkest(page, 100, 282) > 240);  // the label "Name": text stays text
+        const double scale = page.width() / box.width();
+        QVERIFY(scale > 1.5 && scale < 2.5); // 150 dpi
+        // Darkest pixel around a point of the page (points, y down).
+        auto darkest = [&](double x, double y) {
+            int best = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    best = std::min(best, qGray(page.pixel(qBound(0, int((x - box.left()) * scale) + dx, page.width() - 1),
+                                                           qBound(0, int((y - box.top()) * scale) + dy, page.height() - 1))));
+            return best;
+        };
+        QVERIFY(near(page.pixelColor(int((222 - box.left()) * scale), int((84 - box.top()) * scale)), QColor(230, 25, 25)));
+        QVERIFY(darkest(72, 187) < 100);   // check box, left side
+        QVERIFY(darkest(170, 272) < 100);  // ruled box, top side
+        QVERIFY(darkest(77, 187) > 240);   // inside the check box
+        QVERIFY(darkest(100, 282) > 240);  // the label "Name": text stays text
         QVERIFY(docfix::inOrder(doc.allText(), {"Form title", "Agree", "Name"}));
 
         // Flowing: the bar and the check box, not the ruled box around "Name".
@@ -320,14 +327,14 @@ private slots:
         QCOMPARE(runConverter(ConverterArgs("WORD", pdf, flowing)).exitCode, 0);
         const docfix::RtfDocument flow = docfix::parseRtf(readAll(flowing));
         QCOMPARE(flow.pictures.size(), 2);
-        QCOMPARE(flow.pictures[0].widthGoal / 20, 302);
+        QVERIFY(qAbs(flow.pictures[0].widthGoal / 20.0 - 300) <= 1);
         const QImage bar = QImage::fromData(flow.pictures[0].data);
         QVERIFY(near(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(230, 25, 25)));
-        const QImage box = QImage::fromData(flow.pictures[1].data);
-        QVERIFY(box.width() < 40 && qGray(box.pixel(box.width() / 2, box.height() / 2)) > 240);
+        const QImage checkBox = QImage::fromData(flow.pictures[1].data);
+        QVERIFY(checkBox.width() < 40 && qGray(checkBox.pixel(checkBox.width() / 2, checkBox.height() / 2)) > 240);
         int edge = 255;
-        for (int x = 0; x < box.width() / 3; ++x)
-            edge = std::min(edge, qGray(box.pixel(x, box.height() / 2)));
+        for (int x = 0; x < checkBox.width() / 3; ++x)
+            edge = std::min(edge, qGray(checkBox.pixel(x, checkBox.height() / 2)));
         QVERIFY(edge < 160);
 
         const QString html = m_dir.filePath("drawings.html");
