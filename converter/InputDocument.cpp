@@ -34,9 +34,35 @@ bool hasPdfHeader(const std::string &path)
 // A page tree that yields no page although the file holds page objects (a broken /Root, /Pages
 // or /Count): a new tree of the page objects, in the order of their numbers. Pages keep a
 // parent they have, so that what they inherit from it stays. Nothing changes when it fails.
+// Object `num` (a new reference), or nullptr when it cannot be loaded.
+pdf_obj *loadObject(fz_context *ctx, pdf_document *pdf, int num)
+{
+    pdf_obj *obj = nullptr;
+    fz_var(obj);
+    fz_try(ctx)
+        obj = pdf_load_object(ctx, pdf, num);
+    fz_catch(ctx)
+        obj = nullptr;
+    return obj;
+}
+
+// Appends a reference to each page object of the file to `kids`. Throws (MuPDF error).
+void collectPageObjects(fz_context *ctx, pdf_document *pdf, pdf_obj *kids)
+{
+    const int objects = pdf_xref_len(ctx, pdf);
+    for (int i = 1; i < objects; ++i) {
+        pdf_obj *obj = loadObject(ctx, pdf, i);
+        const bool page = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
+        pdf_drop_obj(ctx, obj);
+        if (page)
+            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, pdf, i, 0));
+    }
+}
+
 void rebuildEmptyPageTree(fz_context *ctx, pdf_document *pdf)
 {
     int count = 0;
+    fz_var(count);
     fz_try(ctx)
         count = pdf_count_pages(ctx, pdf);
     fz_catch(ctx)
@@ -52,17 +78,7 @@ void rebuildEmptyPageTree(fz_context *ctx, pdf_document *pdf)
     fz_try(ctx)
     {
         kids = pdf_new_array(ctx, pdf, 8);
-        const int objects = pdf_xref_len(ctx, pdf);
-        for (int i = 1; i < objects; ++i) {
-            pdf_obj *obj = nullptr;
-            fz_try(ctx)
-                obj = pdf_load_object(ctx, pdf, i);
-            fz_catch(ctx)
-                obj = nullptr;
-            if (pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page)))
-                pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, pdf, i, 0));
-            pdf_drop_obj(ctx, obj);
-        }
+        collectPageObjects(ctx, pdf, kids);
         const int found = pdf_array_len(ctx, kids);
         if (found > 0) {
             pages = pdf_add_new_dict(ctx, pdf, 3);

@@ -230,7 +230,8 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     result.pixelWidth = image->w;
     result.pixelHeight = image->h;
     fz_compressed_buffer *cbuf = fz_compressed_image_buffer(ctx, image);
-    const bool jpegSource = cbuf && cbuf->params.type == FZ_IMAGE_JPEG;
+    bool jpegSource = cbuf && cbuf->params.type == FZ_IMAGE_JPEG;
+    fz_var(jpegSource);
     const bool plainColours = image->colorspace
                               && (fz_colorspace_is_rgb(ctx, image->colorspace)
                                   || fz_colorspace_is_gray(ctx, image->colorspace));
@@ -242,6 +243,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
         bool broken = false;
         char message[256] = {0};
         fz_var(check);
+        fz_var(broken);
         fz_try(ctx)
             check = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
         fz_always(ctx)
@@ -265,6 +267,7 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     fz_pixmap *turned = nullptr;
     bool failed = false;
     char message[256] = {0};
+    fz_var(failed);
     fz_var(drawn);
     fz_var(opaque);
     fz_var(png);

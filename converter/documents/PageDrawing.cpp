@@ -336,6 +336,7 @@ PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origi
     bool failed = false;
     char message[256] = {0};
     fz_var(d.filter);
+    fz_var(failed);
     fz_try(ctx)
     {
         d.filter = newFilter(ctx, nullptr, &drawing, origin, false);
@@ -368,6 +369,11 @@ Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, fl
     fz_var(d.pixmap);
     fz_var(d.png);
     fz_var(ink);
+    fz_var(failed);
+    fz_var(white);
+    fz_var(photo);
+    fz_var(box);
+    fz_var(inked);
     fz_try(ctx)
     {
         box = fz_round_rect(fz_transform_rect(area, scale));

@@ -193,6 +193,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_var(dev);
     fz_var(listDev);
     fz_var(list.list);
+    fz_var(bounds);
+    fz_var(failed);
     fz_var(links);
     fz_try(ctx)
     {

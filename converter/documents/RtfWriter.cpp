@@ -506,8 +506,11 @@ void RtfWriter::finish(std::FILE *out)
         m_pending.reset();
     }
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
-    if (m_fonts.empty())
-        fontIndex(TextStyle{"Helvetica"});
+    if (m_fonts.empty()) {
+        TextStyle fallback;
+        fallback.family = "Helvetica";
+        fontIndex(fallback);
+    }
     std::vector<std::pair<int, std::tuple<std::string, bool, bool, bool>>> fonts;
     for (const auto &[key, index] : m_fonts)
         fonts.push_back({index, key});

@@ -249,7 +249,9 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, rest);
         Paragraph p;
-        p.runs.push_back({TextStyle{"Helvetica"}, text.toStdString()});
+        TextStyle style;
+        style.family = "Helvetica";
+        p.runs.push_back({style, text.toStdString()});
         detectListItem(p);
         QCOMPARE(int(p.list), kind);
         QCOMPARE(p.number, number);
