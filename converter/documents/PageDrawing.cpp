@@ -19,8 +19,8 @@ struct DrawingFilter {
     PageDrawing *record; // or nullptr
     fz_point origin;
     int hidden;          // depth inside mask definitions and pattern cells
-    int failed;          // recording ran out of memory
     int images;          // pass images on
+    int text;            // pass text on
 };
 
 DrawingFilter *self(fz_device *dev) { return reinterpret_cast<DrawingFilter *>(dev); }
@@ -66,7 +66,7 @@ void shapeClose(fz_context *, void *arg)
 void recordPath(fz_context *ctx, DrawingFilter *f, const fz_path *path, const fz_stroke_state *stroke,
                 fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
 {
-    if (!f->record || f->hidden > 0 || f->failed || alpha <= 0)
+    if (!f->record || f->hidden > 0 || f->record->incomplete || alpha <= 0)
         return;
     static const fz_path_walker walker = {shapeMove, shapeLine, shapeCurve, shapeClose,
                                           nullptr,   nullptr,   nullptr,    nullptr};
@@ -87,7 +87,7 @@ void recordPath(fz_context *ctx, DrawingFilter *f, const fz_path *path, const fz
     try {
         f->record->paths.push_back(p);
     } catch (const std::bad_alloc &) {
-        f->failed = 1;
+        f->record->incomplete = true;
     }
 }
 
@@ -118,6 +118,38 @@ void clipStrokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const 
 {
     if (self(dev)->target)
         fz_clip_stroke_path(ctx, self(dev)->target, path, stroke, ctm, scissor);
+}
+
+void fillText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_colorspace *cs,
+              const float *color, float alpha, fz_color_params params)
+{
+    if (self(dev)->target && self(dev)->text)
+        fz_fill_text(ctx, self(dev)->target, text, ctm, cs, color, alpha, params);
+}
+
+void strokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const fz_stroke_state *stroke, fz_matrix ctm,
+                fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    if (self(dev)->target && self(dev)->text)
+        fz_stroke_text(ctx, self(dev)->target, text, stroke, ctm, cs, color, alpha, params);
+}
+
+void ignoreText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm)
+{
+    if (self(dev)->target && self(dev)->text)
+        fz_ignore_text(ctx, self(dev)->target, text, ctm);
+}
+
+void beginLayer(fz_context *ctx, fz_device *dev, const char *name)
+{
+    if (self(dev)->target)
+        fz_begin_layer(ctx, self(dev)->target, name);
+}
+
+void endLayer(fz_context *ctx, fz_device *dev)
+{
+    if (self(dev)->target)
+        fz_end_layer(ctx, self(dev)->target);
 }
 
 void clipText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_rect scissor)
@@ -236,15 +268,22 @@ void defaultColorspaces(fz_context *ctx, fz_device *dev, fz_default_colorspaces 
 }
 
 // Throws (MuPDF error).
-fz_device *newFilter(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin, bool images)
+fz_device *newFilter(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin, bool images,
+                     bool text)
 {
     DrawingFilter *f = fz_new_derived_device(ctx, DrawingFilter);
     f->target = target;
     f->record = record;
     f->origin = origin;
     f->hidden = 0;
-    f->failed = 0;
     f->images = images ? 1 : 0;
+    f->text = text ? 1 : 0;
+    f->super.hints = target ? target->hints : 0; // what the target does not need (images for text)
+    f->super.fill_text = fillText;
+    f->super.stroke_text = strokeText;
+    f->super.ignore_text = ignoreText;
+    f->super.begin_layer = beginLayer;
+    f->super.end_layer = endLayer;
     f->super.fill_path = fillPath;
     f->super.stroke_path = strokePath;
     f->super.clip_path = clipPath;
@@ -329,33 +368,12 @@ fz_pixmap *cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
 
 } // namespace
 
-PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origin, fz_cookie *cookie)
+fz_device *newDrawingRecorder(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin)
 {
-    PageDrawing drawing;
-    Devices d{ctx};
-    bool failed = false;
-    char message[256] = {0};
-    fz_var(d.filter);
-    fz_var(failed);
-    fz_try(ctx)
-    {
-        d.filter = newFilter(ctx, nullptr, &drawing, origin, false);
-        fz_run_display_list(ctx, list, d.filter, fz_identity, fz_infinite_rect, cookie);
-        fz_close_device(ctx, d.filter);
-        if (self(d.filter)->failed)
-            fz_throw(ctx, FZ_ERROR_GENERIC, "out of memory");
-    }
-    fz_catch(ctx)
-    {
-        failed = true;
-        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
-    }
-    if (failed)
-        throw std::runtime_error(message);
-    return drawing;
+    return newFilter(ctx, target, record, origin, true, true);
 }
 
-Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, float dpi, bool images,
+Image renderWithoutText(fz_context *ctx, fz_page *page, fz_rect area, float dpi, bool images,
                         const ImagePolicy &policy, fz_cookie *cookie, fz_rect *drawn)
 {
     Devices d{ctx};
@@ -382,8 +400,8 @@ Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, fl
         d.pixmap = fz_new_pixmap_with_bbox(ctx, fz_device_rgb(ctx), box, nullptr, 0);
         fz_clear_pixmap_with_value(ctx, d.pixmap, 255);
         d.draw = fz_new_draw_device(ctx, scale, d.pixmap);
-        d.filter = newFilter(ctx, d.draw, nullptr, {0, 0}, images);
-        fz_run_display_list(ctx, list, d.filter, fz_identity, area, cookie);
+        d.filter = newFilter(ctx, d.draw, nullptr, {0, 0}, images, false);
+        fz_run_page(ctx, page, d.filter, fz_identity, cookie);
         fz_close_device(ctx, d.filter);
         fz_close_device(ctx, d.draw);
         // Only the part with something on it: a page's drawing is often a rule or two.

@@ -22,19 +22,21 @@ struct DrawnPath {
 
 struct PageDrawing {
     std::vector<DrawnPath> paths;
+    bool incomplete = false;  // memory ran out while noting them
     bool images = false;      // the page draws images or shadings
     Rect imageBox;            // where (page coordinates)
 };
 
-// The paths the display list paints; mask and pattern contents are left out. `origin` is the
-// top left of the page's bounds. Throws std::runtime_error on a MuPDF error.
-PageDrawing recordDrawing(fz_context *ctx, fz_display_list *list, fz_point origin, fz_cookie *cookie);
+// A device that passes everything on to `target` and notes in `record` the paths painted (not
+// those of masks and pattern cells) and where images go. `origin` is the top left of the
+// page's bounds. Throws (MuPDF error).
+fz_device *newDrawingRecorder(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin);
 
-// The part `area` (MuPDF's page space) of the display list drawn on white at `dpi`, without its
+// The part `area` (MuPDF's page space) of the page drawn on white at `dpi`, without its
 // text and, unless `images`, without its images, cut down to where it is not white (`drawn`, in
 // the same space): a PNG, or a JPEG when it looks photographic and the policy allows. Empty
 // data when nothing but white is drawn there. Throws std::runtime_error on a MuPDF error.
-Image renderWithoutText(fz_context *ctx, fz_display_list *list, fz_rect area, float dpi, bool images,
+Image renderWithoutText(fz_context *ctx, fz_page *page, fz_rect area, float dpi, bool images,
                         const ImagePolicy &policy, fz_cookie *cookie, fz_rect *drawn);
 
 } // namespace conv::doc

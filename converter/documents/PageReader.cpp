@@ -56,10 +56,10 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
 
 Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
 
-struct ListOwner {
+struct PageOwner {
     fz_context *ctx;
-    fz_display_list *list = nullptr;
-    ~ListOwner() { fz_drop_display_list(ctx, list); }
+    fz_page *page = nullptr;
+    ~PageOwner() { fz_drop_page(ctx, page); }
 };
 
 constexpr float kDrawingDpi = 150;
@@ -67,12 +67,13 @@ constexpr float kMaxDrawingPixels = 16e6f;
 
 // The page's drawings: in "Exact" one picture of everything but the text (which then holds the
 // images too), else its vector figures as pictures where they stand in the reading order.
-void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const ReadOptions &options,
-                 PageBudget::Guard &guard, Page &page)
+void addDrawings(Session &session, fz_page *source, const PageDrawing &drawing, fz_rect bounds,
+                 const ReadOptions &options, PageBudget::Guard &guard, Page &page)
 {
     fz_context *ctx = session.ctx;
     try {
-        const PageDrawing drawing = recordDrawing(ctx, list, {bounds.x0, bounds.y0}, guard.cookie());
+        if (drawing.incomplete)
+            throw std::runtime_error("out of memory");
         if (options.background) {
             if (!drawsShapes(drawing.paths, page.width, page.height))
                 return;
@@ -90,7 +91,7 @@ void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const 
                 fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
                 bounds);
             fz_rect drawn = fz_empty_rect;
-            Image background = renderWithoutText(ctx, list, area, dpi, true, policy, guard.cookie(), &drawn);
+            Image background = renderWithoutText(ctx, source, area, dpi, true, policy, guard.cookie(), &drawn);
             if (guard.timedOut())
                 throw std::runtime_error(guard.reason(""));
             if (background.data.empty())
@@ -115,7 +116,7 @@ void addDrawings(Session &session, fz_display_list *list, fz_rect bounds, const 
             Block figure;
             figure.kind = Block::Picture;
             fz_rect drawn = fz_empty_rect;
-            figure.image = renderWithoutText(ctx, list, r, kDrawingDpi, false, options.imagePolicy, guard.cookie(), &drawn);
+            figure.image = renderWithoutText(ctx, source, r, kDrawingDpi, false, options.imagePolicy, guard.cookie(), &drawn);
             figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
             if (guard.timedOut())
                 throw std::runtime_error(guard.reason(""));
@@ -177,40 +178,39 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
 {
     fz_context *ctx = session.ctx;
     const int number = pageIndex + 1;
-    fz_page *page = nullptr;
+    PageOwner owner{ctx};
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
-    fz_device *listDev = nullptr;
-    ListOwner list{ctx};
+    fz_device *recorder = nullptr;
+    PageDrawing drawing;
     const bool drawings = options.background || (options.figures && options.images) || options.textRules;
     fz_link *links = nullptr;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
     char message[512] = {0};
     PageBudget::Guard guard(session.budget);
-    fz_var(page);
+    fz_var(owner.page);
     fz_var(text);
     fz_var(dev);
-    fz_var(listDev);
-    fz_var(list.list);
+    fz_var(recorder);
     fz_var(bounds);
     fz_var(failed);
     fz_var(links);
     fz_try(ctx)
     {
-        page = fz_load_page(ctx, session.doc, pageIndex);
+        owner.page = fz_load_page(ctx, session.doc, pageIndex);
+        fz_page *page = owner.page;
         bounds = fz_bound_page(ctx, page);
         text = fz_new_stext_page(ctx, bounds);
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
         dev = fz_new_stext_device(ctx, text, &opts);
         if (drawings) {
-            // Recorded once, run for the text and again for the drawings.
-            list.list = fz_new_display_list(ctx, bounds);
-            listDev = fz_new_list_device(ctx, list.list);
-            fz_run_page(ctx, page, listDev, fz_identity, guard.cookie());
-            fz_close_device(ctx, listDev);
-            fz_run_display_list(ctx, list.list, dev, fz_identity, fz_infinite_rect, guard.cookie());
+            // The paths are noted on the way to the text device; the page is run again only to
+            // draw a picture of them.
+            recorder = newDrawingRecorder(ctx, dev, &drawing, {bounds.x0, bounds.y0});
+            fz_run_page(ctx, page, recorder, fz_identity, guard.cookie());
+            fz_close_device(ctx, recorder);
         } else {
             fz_run_page(ctx, page, dev, fz_identity, guard.cookie());
         }
@@ -223,9 +223,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     }
     fz_always(ctx)
     {
+        fz_drop_device(ctx, recorder);
         fz_drop_device(ctx, dev);
-        fz_drop_device(ctx, listDev);
-        fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -296,8 +295,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
             result.blocks.push_back(std::move(block));
     }
     fz_drop_stext_page(ctx, text);
-    if (list.list)
-        addDrawings(session, list.list, bounds, options, guard, result);
+    if (drawings)
+        addDrawings(session, owner.page, drawing, bounds, options, guard, result);
     return result;
 }
 
