@@ -116,7 +116,12 @@ void ConvertWord(const Job &job, Session &session)
     options.imagePolicy.jpegQuality = 90;
     options.imagePolicy.keepJpeg = true;
     options.imagePolicy.photosAsJpeg = false;
-    RtfWriter writer(wordLayout(job.wordRenderMode));
+    const WordLayout layout = wordLayout(job.wordRenderMode);
+    options.background = layout == WordLayout::Exact;
+    options.fitLines = layout == WordLayout::Exact;
+    options.figures = layout != WordLayout::Exact;
+    options.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
+    RtfWriter writer(layout);
     BodySize body;
     try {
         forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
@@ -160,6 +165,8 @@ void ConvertHtml(const Job &job, Session &session)
     options.imagePolicy.jpegQuality = std::clamp(job.htmlQuality, 1, 100);
     options.imagePolicy.keepJpeg = options.imagePolicy.jpegQuality >= 100;
     options.imagePolicy.keepAlpha = true;
+    options.figures = true;
+    options.textRules = true;
 
     const fs::path output(job.output);
     const std::string folderName = output.stem().string() + "_files";

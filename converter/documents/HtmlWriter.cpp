@@ -148,6 +148,10 @@ std::string HtmlWriter::runHtml(const Run &run) const
         style += ";color:" + cssColor(st.color);
     std::string html = "<span style=\"" + htmlEscape(style) + "\">";
     std::string text = htmlEscape(run.text);
+    if (st.underline)
+        text = "<u>" + text + "</u>";
+    if (st.strike)
+        text = "<s>" + text + "</s>";
     if (st.italic)
         text = "<i>" + text + "</i>";
     if (st.bold)
@@ -216,8 +220,12 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
         + number(page.width * 96 / 72) + "px\">\n");
     int images = 0;
     bool inTable = false;
+    ListKind inList = ListKind::None;
     for (const FlowItem &item : flowPage(page, bodySize)) {
         if (item.kind == FlowItem::Table) {
+            if (inList != ListKind::None)
+                put(inList == ListKind::Bullet ? "</ul>\n" : "</ol>\n");
+            inList = ListKind::None;
             if (inTable)
                 put("</table>\n");
             inTable = false;
@@ -228,13 +236,21 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             }));
             continue;
         }
-        // Rows of cells (lines with wide gaps) go into a table.
+        // Rows of cells (lines with wide gaps) go into a table, list items into a list.
         const bool row = isRow(item);
+        const ListKind list = item.kind == FlowItem::Text ? item.paragraph.list : ListKind::None;
+        if (inList != ListKind::None && list != inList)
+            put(inList == ListKind::Bullet ? "</ul>\n" : "</ol>\n");
         if (inTable && !row)
             put("</table>\n");
         if (!inTable && row)
             put("<table>\n");
+        // The PDF's own markers stay text (searchable, copied with the item), in place of the
+        // browser's.
+        if (list != ListKind::None && list != inList)
+            put(list == ListKind::Bullet ? "<ul style=\"list-style:none\">\n" : "<ol style=\"list-style:none\">\n");
         inTable = row;
+        inList = list;
         if (item.kind == FlowItem::Picture) {
             if (m_images != HtmlImages::Leave)
                 put(imageHtml(*item.picture, page.number, ++images));
@@ -252,14 +268,25 @@ void HtmlWriter::addPage(const Page &page, float bodySize)
             }
             html += "</tr>\n";
         } else {
-            std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel) : "p";
-            html = '<' + tag + (p.rtl ? " dir=\"rtl\">" : ">");
+            std::string tag = p.headingLevel > 0 ? "h" + std::to_string(p.headingLevel)
+                              : p.list != ListKind::None ? "li" : "p";
+            std::string attributes = p.rtl ? " dir=\"rtl\"" : "";
+            if (p.list == ListKind::Number)
+                attributes += " value=\"" + std::to_string(p.number) + '"';
+            static const char *const aligns[] = {"", "center", "right", "justify"};
+            if (p.align != Align::Left && !(p.rtl && p.align == Align::Right))
+                attributes += std::string(" style=\"text-align:") + aligns[int(p.align)] + '"';
+            html = '<' + tag + attributes + '>';
+            if (p.list != ListKind::None)
+                html += htmlEscape(p.marker) + ' ';
             for (const Run &r : p.runs)
                 html += runHtml(r);
             html += "</" + tag + ">\n";
         }
         put(html);
     }
+    if (inList != ListKind::None)
+        put(inList == ListKind::Bullet ? "</ul>\n" : "</ol>\n");
     if (inTable)
         put("</table>\n");
     put("</div>\n");

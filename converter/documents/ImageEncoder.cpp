@@ -58,7 +58,8 @@ bool compressJpeg(const unsigned char *samples, int width, int height, int compo
     return true;
 }
 
-// Many distinct colours: a photograph or a gradient, which JPEG keeps well and PNG does not.
+} // namespace
+
 bool looksPhotographic(fz_context *ctx, fz_pixmap *pix)
 {
     const int w = fz_pixmap_width(ctx, pix), h = fz_pixmap_height(ctx, pix);
@@ -81,6 +82,8 @@ bool looksPhotographic(fz_context *ctx, fz_pixmap *pix)
         }
     return false;
 }
+
+namespace {
 
 std::string bufferBytes(fz_context *ctx, fz_buffer *buf)
 {

@@ -35,6 +35,9 @@ struct Orientation {
 };
 Orientation orientationOf(fz_matrix placement);
 
+// Many distinct colours: a photograph or a gradient, which JPEG keeps well and PNG does not.
+bool looksPhotographic(fz_context *ctx, fz_pixmap *pix);
+
 // Baseline JPEG from 8-bit grey (components 1) or RGB (components 3) samples. Throws
 // std::runtime_error when libjpeg fails.
 std::string encodeJpeg(const unsigned char *samples, int width, int height, int components,

@@ -26,12 +26,15 @@ struct TextStyle {
     float size = 0;     // points
     uint32_t color = 0; // 0xRRGGBB
     std::string link;   // the web or mail address the text links to, or ""
+    bool underline = false; // a thin rule under the text
+    bool strike = false;    // a thin rule through the text
     bool operator==(const TextStyle &) const = default;
 };
 
 struct Glyph {
     char32_t c = 0;
     float x0 = 0, x1 = 0; // horizontal extent on the line
+    float fit = 0;        // "Exact": its width in the document's family (points), 0 when unknown
 };
 
 struct Span {
@@ -82,6 +85,10 @@ struct Page {
     std::vector<Block> blocks;
     std::vector<Shape> rules; // lines and thin bars: table rules
     std::vector<Shape> fills; // larger filled rectangles that are not white: cell shading
+    // "Exact": everything the page draws but its text, as one picture covering backgroundBox,
+    // or no data when the page draws no shapes.
+    Image background;
+    Rect backgroundBox;
 };
 
 // Text helpers shared by the writers.

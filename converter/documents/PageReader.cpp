@@ -1,10 +1,14 @@
 #include "PageReader.h"
 
 #include "BidiLine.h"
+#include "FigureFinder.h"
 #include "FontClassifier.h"
+#include "LineFitter.h"
 #include "LinkCollector.h"
-#include "PathRecorder.h"
+#include "PageDrawing.h"
 #include "PageTurn.h"
+#include "PathRecorder.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +62,80 @@ Rect toRect(fz_rect r, fz_matrix turn)
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
+Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
+
+struct PageOwner {
+    fz_context *ctx;
+    fz_page *page = nullptr;
+    ~PageOwner() { fz_drop_page(ctx, page); }
+};
+
+constexpr float kDrawingDpi = 150;
+constexpr float kMaxDrawingPixels = 16e6f;
+
+// The page's drawings: in "Exact" one picture of everything but the text (which then holds the
+// images too), else its vector figures as pictures where they stand in the reading order.
+void addDrawings(Session &session, fz_page *source, const PageDrawing &drawing, fz_rect bounds,
+                 const ReadOptions &options, PageBudget::Guard &guard, Page &page)
+{
+    fz_context *ctx = session.ctx;
+    try {
+        if (drawing.incomplete)
+            throw std::runtime_error("out of memory");
+        if (options.background) {
+            if (!drawsShapes(drawing.paths, page.width, page.height))
+                return;
+            // A large page is drawn at a lower resolution, so that the file stays reasonable.
+            const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
+            ImagePolicy policy = options.imagePolicy;
+            policy.photosAsJpeg = true;
+            policy.jpegQuality = std::min(policy.jpegQuality, 85);
+            // Only where something is drawn: often a rule or two.
+            Rect used = drawing.imageBox;
+            for (const DrawnPath &p : drawing.paths)
+                if (!p.white)
+                    used.unite(p.box);
+            const fz_rect area = fz_intersect_rect(
+                fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
+                bounds);
+            fz_rect drawn = fz_empty_rect;
+            Image background = renderWithoutText(ctx, source, area, dpi, true, policy, guard.cookie(), &drawn);
+            if (guard.timedOut())
+                throw std::runtime_error(guard.reason(""));
+            if (background.data.empty())
+                return;
+            page.background = std::move(background);
+            page.backgroundBox = toRect(drawn, bounds.x0, bounds.y0);
+            std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
+            return;
+        }
+        if (options.textRules)
+            markTextRules(page, drawing.paths);
+        if (!options.figures || !options.images)
+            return;
+        std::vector<Rect> lines;
+        for (const Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (const Line &l : b.text.lines)
+                    lines.push_back(l.bbox);
+        for (const Rect &area : findFigures(drawing.paths, lines, page.width, page.height)) {
+            const fz_rect r{area.x0 + bounds.x0 - 1, area.y0 + bounds.y0 - 1, area.x1 + bounds.x0 + 1,
+                            area.y1 + bounds.y0 + 1};
+            Block figure;
+            figure.kind = Block::Picture;
+            fz_rect drawn = fz_empty_rect;
+            figure.image = renderWithoutText(ctx, source, r, kDrawingDpi, false, options.imagePolicy, guard.cookie(), &drawn);
+            figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
+            if (guard.timedOut())
+                throw std::runtime_error(guard.reason(""));
+            if (!figure.image.data.empty())
+                insertByPosition(page.blocks, std::move(figure));
+        }
+    } catch (const std::exception &e) {
+        session.warn(page.number, std::string("drawings left out: ") + e.what());
+    }
+}
+
 } // namespace
 
 std::string fontFamily(const std::string &pdfName)
@@ -108,9 +186,12 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
 {
     fz_context *ctx = session.ctx;
     const int number = pageIndex + 1;
-    fz_page *page = nullptr;
+    PageOwner owner{ctx};
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
+    fz_device *drawingRecorder = nullptr;
+    PageDrawing drawing;
+    const bool drawings = options.background || (options.figures && options.images) || options.textRules;
     fz_link *links = nullptr;
     fz_device *recorder = nullptr;
     RecordedPaths paths;
@@ -118,24 +199,32 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     bool failed = false;
     char message[512] = {0};
     PageBudget::Guard guard(session.budget, number);
-    fz_var(bounds);
-    fz_var(failed);
-    fz_var(page);
+    fz_var(owner.page);
     fz_var(text);
     fz_var(dev);
-    fz_var(links);
+    fz_var(drawingRecorder);
     fz_var(recorder);
+    fz_var(bounds);
+    fz_var(failed);
+    fz_var(links);
     fz_try(ctx)
     {
-        page = fz_load_page(ctx, session.doc, pageIndex);
+        owner.page = fz_load_page(ctx, session.doc, pageIndex);
+        fz_page *page = owner.page;
         bounds = fz_bound_page(ctx, page);
         text = fz_new_stext_page(ctx, bounds);
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
         dev = fz_new_stext_device(ctx, text, &opts);
-        recorder = newPathRecorder(ctx, dev, &paths);
+        // Table rules and fills, and the drawings, are noted on the way to the text device; the
+        // page is run again only to draw a picture of the drawings.
+        if (drawings)
+            drawingRecorder = newDrawingRecorder(ctx, dev, &drawing, {bounds.x0, bounds.y0});
+        recorder = newPathRecorder(ctx, drawingRecorder ? drawingRecorder : dev, &paths);
         fz_run_page(ctx, page, recorder, fz_identity, guard.cookie());
         fz_close_device(ctx, recorder);
+        if (drawingRecorder)
+            fz_close_device(ctx, drawingRecorder);
         fz_close_device(ctx, dev);
         // Broken link annotations cost the links, not the page.
         fz_try(ctx)
@@ -146,8 +235,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_always(ctx)
     {
         fz_drop_device(ctx, recorder);
+        fz_drop_device(ctx, drawingRecorder);
         fz_drop_device(ctx, dev);
-        fz_drop_page(ctx, page);
     }
     fz_catch(ctx)
     {
@@ -177,6 +266,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     for (const Shape &s : paths.fills)
         result.fills.push_back({toRect(fz_make_rect(s.box.x0, s.box.y0, s.box.x1, s.box.y1), m), s.color});
     std::map<fz_font *, TextStyle> fonts;
+    LineFitter fitter(ctx);
     int imageNumber = 0;
     for (fz_stext_block *b = text->first_block; b; b = b->next) {
         Block block;
@@ -213,6 +303,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
             }
+            if (options.fitLines)
+                fitter.measure(line);
             toLogicalOrder(line);
             if (!line.spans.empty())
                 block.text.lines.push_back(std::move(line));
@@ -221,6 +313,9 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
             result.blocks.push_back(std::move(block));
     }
     fz_drop_stext_page(ctx, text);
+    // Drawings are placed on the page as drawn; a page read turned keeps its text and tables.
+    if (drawings && turn.quarterTurns == 0)
+        addDrawings(session, owner.page, drawing, bounds, options, guard, result);
     return result;
 }
 

@@ -3,8 +3,11 @@
 #include "BidiLine.h"
 #include "FontClassifier.h"
 #include "RtfTable.h"
+#include "LineFitter.h"
+#include "RunningLines.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -154,7 +157,13 @@ void RtfWriter::runs(const std::vector<Run> &runs)
             m_body += "\\b\\ab";
         if (r.style.italic)
             m_body += "\\i\\ai";
+        if (r.style.underline)
+            m_body += "\\ul";
+        if (r.style.strike)
+            m_body += "\\strike";
         m_body += control("cf", colorIndex(r.style.color));
+        if (m_charScale != 100)
+            m_body += control("charscalex", m_charScale);
         m_body += ' ';
         if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
             m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
@@ -169,27 +178,55 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
 {
     m_body += "\\pard\\plain";
     if (p.rtl)
-        m_body += "\\rtlpar\\qr"; // aligned on the right, as right-to-left text is laid out
+        m_body += "\\rtlpar";
+    switch (p.align) {
+    case Align::Centre: m_body += "\\qc"; break;
+    case Align::Justify: m_body += "\\qj"; break;
+    case Align::Right: m_body += "\\qr"; break;
+    case Align::Left:
+        if (p.rtl)
+            m_body += "\\qr"; // aligned on the right, as right-to-left text is laid out
+        break;
+    }
     if (p.headingLevel > 0) {
         m_body += control("s", p.headingLevel);
         m_body += control("outlinelevel", p.headingLevel - 1);
         m_body += "\\keepn";
     }
     m_body += layout;
+    if (p.list != ListKind::None && !p.runs.empty()) {
+        // A list paragraph of the list table; numbered items that do not follow on from the
+        // last one start a list of their own at their number. The marker is also list text for
+        // readers without lists.
+        if (p.list == ListKind::Bullet) {
+            if (m_bulletList == 0) {
+                m_lists.push_back(0);
+                m_bulletList = int(m_lists.size());
+            }
+            m_listNow = m_bulletList;
+        } else if (m_listNext != p.number || m_listNow == m_bulletList || m_listNow == 0) {
+            m_lists.push_back(p.number);
+            m_listNow = int(m_lists.size());
+        }
+        m_listNext = p.list == ListKind::Number ? p.number + 1 : -1;
+        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
+    } else {
+        m_listNow = 0;
+        m_listNext = -1;
+    }
     m_body += ' ';
     runs(p.runs);
     m_body += "\\par\n";
 }
 
-void RtfWriter::picture(const Block &block)
+void RtfWriter::picture(const Image &img, const Rect &box)
 {
-    const Image &img = block.image;
     m_body += "{\\pict";
     m_body += img.kind == ImageKind::Png ? "\\pngblip" : "\\jpegblip";
     m_body += control("picw", img.pixelWidth);
     m_body += control("pich", img.pixelHeight);
-    m_body += control("picwgoal", std::max(1, twips(block.bbox.width())));
-    m_body += control("pichgoal", std::max(1, twips(block.bbox.height())));
+    m_body += control("picwgoal", std::max(1, twips(box.width())));
+    m_body += control("pichgoal", std::max(1, twips(box.height())));
     m_body += '\n';
     static const char hex[] = "0123456789abcdef";
     for (size_t i = 0; i < img.data.size(); ++i) {
@@ -219,7 +256,7 @@ void RtfWriter::addPage(const Page &page, float bodySize)
         m_documentLayout = pageLayout(page, false);
     switch (m_layout) {
     case WordLayout::Flowing:
-        flowingPage(page, bodySize);
+        holdFlowingPage(page, bodySize);
         break;
     case WordLayout::Continuous:
         continuousPage(page, bodySize);
@@ -244,6 +281,102 @@ void RtfWriter::table(const GridTable &t, int left)
     m_body += rtfTable(t, left, style);
 }
 
+void RtfWriter::holdFlowingPage(const Page &page, float bodySize)
+{
+    bool runs[2] = {false, false};
+    if (m_held) {
+        for (int e = 0; e < 2; ++e) {
+            const PageEdge edge = e == 0 ? PageEdge::Top : PageEdge::Bottom;
+            const int held = edgeBlock(*m_held, edge), next = edgeBlock(page, edge);
+            if (held < 0 || next < 0)
+                continue;
+            const std::string key = runningKey(m_held->blocks[size_t(held)]);
+            if (key.empty() || key != runningKey(page.blocks[size_t(next)]))
+                continue;
+            if (m_running[e].empty())
+                m_running[e] = runningParagraph(*m_held, held);
+            m_heldRuns[e] = runs[e] = true;
+        }
+        writeHeldPage();
+    }
+    m_held = page;
+    m_heldBodySize = bodySize;
+    m_heldRuns[0] = runs[0];
+    m_heldRuns[1] = runs[1];
+}
+
+void RtfWriter::writeHeldPage()
+{
+    if (!m_held)
+        return;
+    Page &page = *m_held;
+    // Running lines go into the header and footer, not the body.
+    const int top = m_heldRuns[0] ? edgeBlock(page, PageEdge::Top) : -1;
+    const int bottom = m_heldRuns[1] ? edgeBlock(page, PageEdge::Bottom) : -1;
+    for (int i : {std::max(top, bottom), std::min(top, bottom)})
+        if (i >= 0)
+            page.blocks.erase(page.blocks.begin() + i);
+    flowingPage(page, m_heldBodySize);
+    m_held.reset();
+}
+
+// A header or footer paragraph: the block's lines, aligned as on the page, with the page's
+// number made a page number field.
+std::string RtfWriter::runningParagraph(const Page &page, int block)
+{
+    Page alone;
+    alone.number = page.number;
+    alone.width = page.width;
+    alone.height = page.height;
+    alone.blocks.push_back(page.blocks[size_t(block)]);
+    std::vector<FlowItem> items = flowPage(alone, 0);
+    if (items.empty() || items.front().kind != FlowItem::Text)
+        return {};
+    Paragraph p = items.front().paragraph;
+    p.headingLevel = 0;
+    p.list = ListKind::None;
+    // Against margins as wide on the right as on the left: a page of short lines tells little.
+    Rect column = contentBox(page);
+    column.x1 = std::max(column.x1, page.width - column.x0);
+    p.align = alignmentOf(p.lines, column, p.size);
+    const std::string number = std::to_string(page.number);
+    const std::string marker = "\uE000"; // a private-use letter, replaced below
+    static const std::string placeholder = [] {
+        std::string s;
+        appendUtf8(s, 0xE000);
+        return s;
+    }();
+    for (Run &r : p.runs) {
+        size_t at = 0;
+        while ((at = r.text.find(number, at)) != std::string::npos) {
+            const bool alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(r.text[at - 1])))
+                               && (at + number.size() == r.text.size()
+                                   || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
+            if (alone) {
+                r.text.replace(at, number.size(), placeholder);
+                at += placeholder.size();
+            } else {
+                at += number.size();
+            }
+        }
+    }
+    std::string body = std::exchange(m_body, std::string());
+    const int listNow = m_listNow, listNext = m_listNext;
+    paragraph(p, std::string());
+    m_listNow = listNow;
+    m_listNext = listNext;
+    std::string rtf = std::exchange(m_body, std::move(body));
+    while (!rtf.empty() && rtf.back() == '\n')
+        rtf.pop_back();
+    const std::string escaped = rtfEscape(placeholder);
+    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos;) {
+        const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + number + "}}";
+        rtf.replace(at, escaped.size(), field);
+        at += field.size();
+    }
+    return rtf;
+}
+
 void RtfWriter::flowingPage(const Page &page, float bodySize)
 {
     bool firstOnPage = true;
@@ -263,7 +396,7 @@ void RtfWriter::flowingPage(const Page &page, float bodySize)
                 m_pending.reset();
             }
             m_body += "\\pard\\plain\\qc ";
-            picture(*item.picture);
+            picture(item.picture->image, item.picture->bbox);
             m_body += "\\par\n";
             continue;
         }
@@ -301,14 +434,17 @@ void RtfWriter::continuousPage(const Page &page, float bodySize)
     for (const FlowItem &item : flowPage(page, bodySize)) {
         float before = std::max(0.0f, item.bbox.y0 - cursor);
         float indent = std::max(0.0f, item.bbox.x0 - left);
-        std::string layout = control("sb", twips(before)) + control("li", twips(indent));
+        const bool indented = item.kind != FlowItem::Text
+                              || (item.paragraph.align != Align::Centre && item.paragraph.align != Align::Right
+                                  && item.paragraph.list == ListKind::None);
+        std::string layout = control("sb", twips(before)) + (indented ? control("li", twips(indent)) : std::string());
         if (item.kind == FlowItem::Table) {
             if (before > 0)
                 m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(before))) + "\\fs2\\par\n";
             table(item.table, twips(indent));
         } else if (item.kind == FlowItem::Picture) {
             m_body += "\\pard\\plain" + layout + ' ';
-            picture(*item.picture);
+            picture(item.picture->image, item.picture->bbox);
             m_body += "\\par\n";
         } else {
             paragraph(item.paragraph, layout);
@@ -329,7 +465,7 @@ void RtfWriter::exactPage(const Page &page)
     for (const Block &block : page.blocks) {
         if (block.kind == Block::Picture) {
             m_body += "\\pard\\plain" + frame(block.bbox, 1.0f) + ' ';
-            picture(block);
+            picture(block.image, block.bbox);
             m_body += "\\par\n";
             continue;
         }
@@ -359,14 +495,37 @@ void RtfWriter::exactPage(const Page &page)
                     box.x0 -= box.width() * 0.15f;
                     box.x1 -= 4; // the frame adds 4 points to the width
                 }
+                // A substituted font that runs wider than the PDF's is narrowed to its width.
+                m_charScale = fitScale(piece);
                 paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
+                m_charScale = 100;
             }
     }
-    m_body += "\\pard\\plain\\fs2\\par\n";
+    m_body += "\\pard\\plain\\fs2 ";
+    background(page);
+    m_body += "\\par\n";
+}
+
+void RtfWriter::background(const Page &page)
+{
+    if (page.background.data.empty())
+        return;
+    // A picture shape anchored to the page, behind the text frames.
+    const Rect &box = page.backgroundBox;
+    m_body += "{\\shp{\\*\\shpinst" + control("shpleft", twips(box.x0)) + control("shptop", twips(box.y0))
+              + control("shpright", twips(box.x1)) + control("shpbottom", twips(box.y1))
+              + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0"
+                "\\shpfblwtxt1\\shpz0" + control("shplid", 1025 + m_shapes++)
+              + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+                "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ";
+    picture(page.background, box);
+    m_body += "}}}}";
 }
 
 void RtfWriter::finish(std::FILE *out)
 {
+    if (m_layout == WordLayout::Flowing)
+        writeHeldPage();
     if (m_layout == WordLayout::Flowing && m_pending) {
         paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
         m_pending.reset();
@@ -402,10 +561,31 @@ void RtfWriter::finish(std::FILE *out)
     for (const auto &[index, color] : colors)
         head += control("red", int(color >> 16 & 0xFF)) + control("green", int(color >> 8 & 0xFF))
                 + control("blue", int(color & 0xFF)) + ';';
-    head += "}\n{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
+    head += "}\n";
+    head += "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
+    if (!m_lists.empty()) {
+        // One list per entry: 0 for bullets, else a numbered list starting there.
+        std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+        for (size_t i = 0; i < m_lists.size(); ++i) {
+            const int id = int(i) + 1;
+            table += "{\\list\\listtemplateid" + std::to_string(id) + "\\listsimple1{\\listlevel";
+            if (m_lists[i] == 0)
+                table += "\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
+            else
+                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", m_lists[i])
+                         + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
+            table += "\\fi-360\\li360}" + control("listid", id) + "}";
+            overrides += "{\\listoverride" + control("listid", id) + "\\listoverridecount0" + control("ls", id) + "}";
+        }
+        head += table + "}\n" + overrides + "}\n";
+    }
     head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
     head += "\\viewkind1\n";
+    if (!m_running[0].empty())
+        head += "{\\header " + m_running[0] + "}\n";
+    if (!m_running[1].empty())
+        head += "{\\footer " + m_running[1] + "}\n";
 
     auto put = [out](const std::string &s) {
         if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size())

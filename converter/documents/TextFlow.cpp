@@ -1,8 +1,10 @@
 #include "TextFlow.h"
 
 #include "GridBuilder.h"
+#include "ReadingOrder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <locale>
 
@@ -236,6 +238,135 @@ Link linkOf(const PageLine *prev, const PageLine &cur, bool prevIsRow, bool curS
 
 } // namespace
 
+namespace {
+
+bool isRowParagraph(const Paragraph &p)
+{
+    return std::any_of(p.runs.begin(), p.runs.end(), [](const Run &r) { return r.text.find('\t') != std::string::npos; });
+}
+
+// The length of a list marker and the blanks after it at the start of `text`, 0 when none;
+// `number` gets the number of a numbered item.
+size_t listMarker(const std::string &text, ListKind &kind, int &number)
+{
+    static const char *const bullets[] = {"\u2022", "\u25E6", "\u25AA", "\u25CF", "\u2023", "\u2219", "\u00B7",
+                                          "\u2013", "\u2014", "-", "*", "\u25A0", "\u2043"};
+    size_t len = 0;
+    for (const char *b : bullets) {
+        const size_t n = std::char_traits<char>::length(b);
+        if (text.compare(0, n, b) == 0) {
+            len = n;
+            kind = ListKind::Bullet;
+            break;
+        }
+    }
+    if (!len) {
+        size_t digits = 0;
+        while (digits < text.size() && digits < 3 && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        if (digits == 0 || digits >= text.size() || (text[digits] != '.' && text[digits] != ')'))
+            return 0;
+        number = std::stoi(text.substr(0, digits));
+        kind = ListKind::Number;
+        len = digits + 1;
+    }
+    size_t end = len;
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+        ++end;
+    // A marker stands apart from the text, which goes on after it.
+    if (end == len || end >= text.size())
+        return 0;
+    return end;
+}
+
+// A list marker and nothing else ("•", "3.").
+bool markerOnly(std::string text)
+{
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    ListKind kind = ListKind::None;
+    int number = 0;
+    return !text.empty() && listMarker(text + " x", kind, number) == text.size() + 1;
+}
+
+bool startsListItem(const Line &line)
+{
+    ListKind kind = ListKind::None;
+    int number = 0;
+    return listMarker(lineText(line), kind, number) > 0;
+}
+
+} // namespace
+
+void detectListItem(Paragraph &p)
+{
+    if (p.runs.empty())
+        return;
+    ListKind kind = ListKind::None;
+    int number = 0;
+    std::string &first = p.runs.front().text;
+    const size_t len = listMarker(first, kind, number);
+    if (!len)
+        return;
+    // Other tabs make it a row of cells, not an item.
+    std::string rest = first.substr(len);
+    for (size_t i = 1; i < p.runs.size(); ++i)
+        rest += p.runs[i].text;
+    if (rest.find('\t') != std::string::npos)
+        return;
+    p.marker = first.substr(0, len);
+    while (!p.marker.empty() && (p.marker.back() == ' ' || p.marker.back() == '\t'))
+        p.marker.pop_back();
+    first.erase(0, len);
+    if (first.empty())
+        p.runs.erase(p.runs.begin());
+    p.list = kind;
+    p.number = number;
+}
+
+Align alignmentOf(const std::vector<Rect> &lines, const Rect &column, float size)
+{
+    if (lines.empty() || column.empty())
+        return Align::Left;
+    const float tol = std::max(2.0f, 0.2f * size);
+    auto spread = [](auto first, auto last, auto value) {
+        float lo = 1e9f, hi = -1e9f;
+        for (auto it = first; it != last; ++it) {
+            lo = std::min(lo, value(*it));
+            hi = std::max(hi, value(*it));
+        }
+        return hi - lo;
+    };
+    auto left = [](const Rect &r) { return r.x0; };
+    auto right = [](const Rect &r) { return r.x1; };
+    auto centre = [](const Rect &r) { return (r.x0 + r.x1) / 2; };
+    const size_t n = lines.size();
+    if (n == 1) {
+        const float l = lines[0].x0 - column.x0, r = column.x1 - lines[0].x1;
+        if (l > 0.1f * column.width() && std::fabs(l - r) <= std::max(2 * tol, 0.02f * column.width()))
+            return Align::Centre;
+        if (r <= tol && l > 0.25f * column.width())
+            return Align::Right;
+        return Align::Left;
+    }
+    // The first line may be indented.
+    const bool lefts = spread(lines.begin() + (n > 2 ? 1 : 0), lines.end(), left) <= tol;
+    const bool allLefts = spread(lines.begin(), lines.end(), left) <= tol;
+    const bool rightsButLast = spread(lines.begin(), lines.end() - 1, right) <= tol;
+    const bool rights = spread(lines.begin(), lines.end(), right) <= tol;
+    const bool centres = spread(lines.begin(), lines.end(), centre) <= tol;
+    const bool lastShort = lines.back().x1 <= lines.front().x1 + tol;
+    if (n >= 3 && lefts && rightsButLast && lastShort && !rights)
+        return Align::Justify;
+    if (n >= 3 && lefts && rights)
+        return Align::Justify; // every line full, the last one too
+    if (centres && !allLefts)
+        return Align::Centre;
+    if (rights && !allLefts)
+        return Align::Right;
+    return Align::Left;
+}
+
 std::vector<FlowItem> flowPage(const Page &page, float bodySize)
 {
     std::vector<FlowItem> items;
@@ -243,7 +374,8 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
     std::vector<bool> placed(tables.size(), false);
     // Lines in reading order; a picture breaks the sequence (nullptr line).
     std::vector<std::pair<const Block *, PageLine>> sequence;
-    for (const Block &block : page.blocks) {
+    for (const Block *in : readingOrder(page.blocks, page.width)) {
+        const Block &block = *in;
         if (block.kind == Block::Picture) {
             sequence.push_back({&block, {}});
             continue;
@@ -276,6 +408,8 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
 
     const PageLine *prev = nullptr;
     bool rowParagraph = false;
+    std::vector<Rect> columns; // per item: the block of its first line
+    float itemTextX = -1;      // where the text of a list item with its marker at a tab stop starts
     for (size_t k = 0; k < sequence.size(); ++k) {
         const auto &[picture, cur] = sequence[k];
         if (!picture && cur.table >= 0) {
@@ -283,6 +417,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             item.kind = FlowItem::Table;
             item.table = std::move(tables[size_t(cur.table)]);
             item.bbox = item.table.bbox;
+            columns.push_back(item.bbox);
             items.push_back(std::move(item));
             prev = nullptr;
             continue;
@@ -293,6 +428,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             item.picture = picture;
             item.bbox = picture->bbox;
             items.push_back(std::move(item));
+            columns.push_back(picture->bbox);
             prev = nullptr;
             continue;
         }
@@ -300,18 +436,40 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         const bool startsRow = hasGaps(*cur.line)
                                || (hasNext && sameRow(*cur.line, *sequence[k + 1].second.line)
                                    && wideGap(*cur.line, *sequence[k + 1].second.line));
-        const Link link = linkOf(prev, cur, rowParagraph, startsRow);
+        Link link = linkOf(prev, cur, rowParagraph, startsRow);
+        if (link == Link::Reflow && startsListItem(*cur.line))
+            link = Link::NewParagraph;
+        // A list item whose marker stands at a tab stop goes on in the lines under its text.
+        if (link == Link::NewParagraph && prev && rowParagraph && itemTextX >= 0 && !startsRow
+            && !cur.blockStart && !startsListItem(*cur.line) && std::fabs(cur.line->bbox.x0 - itemTextX) <= 2) {
+            const float size = std::max(dominantSize(*cur.line), 1.0f);
+            const float pitch = cur.line->baseline - prev->line->baseline;
+            if (pitch > 0 && pitch <= 1.6f * size && std::fabs(dominantSize(*prev->line) - size) < 0.5f)
+                link = Link::Reflow;
+        }
         if (link == Link::NewParagraph || items.empty() || items.back().kind != FlowItem::Text) {
             FlowItem item;
             item.kind = FlowItem::Text;
             items.push_back(std::move(item));
+            columns.push_back(cur.block->bbox);
             appendRuns(items.back().paragraph, *cur.line);
             items.back().paragraph.rtl = cur.line->rtl;
+            items.back().paragraph.lines.push_back(cur.line->bbox);
             rowParagraph = startsRow;
+            itemTextX = -1;
+            if (startsRow) {
+                const std::vector<Line> pieces = splitAtGaps(*cur.line);
+                if (pieces.size() == 2 && markerOnly(lineText(pieces[0])))
+                    itemTextX = pieces[1].bbox.x0;
+            }
         } else if (link == Link::Reflow) {
             joinInto(items.back().paragraph, *cur.line);
+            items.back().paragraph.lines.push_back(cur.line->bbox);
         } else {
+            items.back().paragraph.lines.back().unite(cur.line->bbox);
             Paragraph &p = items.back().paragraph;
+            if (link == Link::RowTab && itemTextX < 0 && p.runs.size() == 1 && markerOnly(p.runs.front().text))
+                itemTextX = cur.line->bbox.x0;
             if (!p.runs.empty()) {
                 std::string &tail = p.runs.back().text;
                 if (link == Link::RowTab) {
@@ -328,6 +486,13 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         items.back().paragraph.bbox.unite(cur.line->bbox);
         items.back().bbox = items.back().paragraph.bbox;
         prev = &cur;
+    }
+    const Rect content = contentBox(page);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Paragraph &p = items[i].paragraph;
+        if (items[i].kind != FlowItem::Text || isRowParagraph(p))
+            continue;
+        p.align = alignmentOf(p.lines, p.lines.size() > 1 ? columns[i] : content, paragraphSize(p));
     }
     // Drop paragraphs with nothing visible; settle sizes and headings.
     std::erase_if(items, [](const FlowItem &item) {
@@ -354,6 +519,8 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         }
         p.size = paragraphSize(p);
         p.headingLevel = headingLevel(p.size, bodySize, textLength(p));
+        if (!p.headingLevel)
+            detectListItem(p);
     }
     return items;
 }

@@ -189,7 +189,7 @@ void TestConvertReliability::htmlImagesGoBesideTheUsersFiles()
     ConverterResult r = runConverter(ConverterArgs("HTML", in, out));
     QVERIFY2(r.exitCode == 0, r.err.constData());
     const QStringList images = QDir(dir.filePath("out_files")).entryList({"page*"}, QDir::Files);
-    QCOMPARE(images.size(), 3);
+    QVERIFY(images.size() >= 3); // each page's image, and its drawings as pictures
     QCOMPARE(readAll(dir.filePath("out_files/notes.txt")), QByteArray("keep me"));
     QCOMPARE(readAll(in), readAll(m_threePages));
 

@@ -272,6 +272,186 @@ private slots:
         const QString all = texts.join(' ');
         QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
     }
+    // Drawings: "Exact" puts everything but the text into one picture of the page behind the
+    // text frames; Flowing and HTML keep vector figures (here a check box and a coloured bar) as
+    // pictures in reading order, but not a box around text, which is the table layout's.
+    void drawings()
+    {
+        const QString pdf = m_dir.filePath("drawings.pdf");
+        const std::string content = fixtures::text("F1", 14, 72, 740, "Form title")
+                                    + "0.9 0.1 0.1 rg 72 700 300 16 re f 0 g\n"
+                                      "0 G 1 w 72 600 10 10 re S\n"
+                                    + fixtures::text("F1", 12, 90, 601, "Agree")
+                                    + "1 w 70 500 200 20 re S\n" + fixtures::text("F1", 12, 76, 506, "Name");
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
+
+        const QString exact = m_dir.filePath("drawings-exact.doc");
+        ConverterArgs args("WORD", pdf, exact);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const QByteArray rtf = readAll(exact);
+        const docfix::RtfDocument doc = docfix::parseRtf(rtf);
+        QVERIFY(doc.valid);
+        // One picture behind the text, placed on the page where the drawing is.
+        const auto shape = QRegularExpression("\\\\shpleft(\\d+)\\\\shptop(\\d+)\\\\shpright(\\d+)\\\\shpbottom(\\d+)"
+                                              "[^{]*\\\\shpfblwtxt1").match(QString::fromLatin1(rtf));
+        QVERIFY(shape.hasMatch());
+        QCOMPARE(doc.pictures.size(), 1);
+        const QRectF box(QPointF(shape.captured(1).toInt() / 20.0, shape.captured(2).toInt() / 20.0),
+                         QPointF(shape.captured(3).toInt() / 20.0, shape.captured(4).toInt() / 20.0));
+        QVERIFY2(qAbs(box.left() - 69.5) < 1.5 && qAbs(box.top() - 76) < 1.5 && qAbs(box.right() - 372) < 1.5
+                     && qAbs(box.bottom() - 292.5) < 1.5,
+                 qPrintable(shape.captured(0)));
+        QCOMPARE(doc.pictures.first().widthGoal, shape.captured(3).toInt() - shape.captured(1).toInt());
+        const QImage page = QImage::fromData(doc.pictures.first().data);
+        const double scale = page.width() / box.width();
+        QVERIFY(scale > 1.5 && scale < 2.5); // 150 dpi
+        // Darkest pixel around a point of the page (points, y down).
+        auto darkest = [&](double x, double y) {
+            int best = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    best = std::min(best, qGray(page.pixel(qBound(0, int((x - box.left()) * scale) + dx, page.width() - 1),
+                                                           qBound(0, int((y - box.top()) * scale) + dy, page.height() - 1))));
+            return best;
+        };
+        QVERIFY(near(page.pixelColor(int((222 - box.left()) * scale), int((84 - box.top()) * scale)), QColor(230, 25, 25)));
+        QVERIFY(darkest(72, 187) < 100);   // check box, left side
+        QVERIFY(darkest(170, 272) < 100);  // ruled box, top side
+        QVERIFY(darkest(77, 187) > 240);   // inside the check box
+        QVERIFY(darkest(100, 282) > 240);  // the label "Name": text stays text
+        QVERIFY(docfix::inOrder(doc.allText(), {"Form title", "Agree", "Name"}));
+
+        // Flowing: the bar and the check box, not the ruled box around "Name".
+        const QString flowing = m_dir.filePath("drawings.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, flowing)).exitCode, 0);
+        const docfix::RtfDocument flow = docfix::parseRtf(readAll(flowing));
+        QCOMPARE(flow.pictures.size(), 2);
+        QVERIFY(qAbs(flow.pictures[0].widthGoal / 20.0 - 300) <= 1);
+        const QImage bar = QImage::fromData(flow.pictures[0].data);
+        QVERIFY(near(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(230, 25, 25)));
+        const QImage checkBox = QImage::fromData(flow.pictures[1].data);
+        QVERIFY(checkBox.width() < 40 && qGray(checkBox.pixel(checkBox.width() / 2, checkBox.height() / 2)) > 240);
+        int edge = 255;
+        for (int x = 0; x < checkBox.width() / 3; ++x)
+            edge = std::min(edge, qGray(checkBox.pixel(x, checkBox.height() / 2)));
+        QVERIFY(edge < 160);
+
+        const QString html = m_dir.filePath("drawings.html");
+        ConverterArgs htmlArgs("HTML", pdf, html);
+        htmlArgs.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+        QCOMPARE(runConverter(htmlArgs).exitCode, 0);
+        const QString text = QString::fromUtf8(readAll(html));
+        QCOMPARE(htmlImages(text).size(), 2);
+        const qsizetype title = text.indexOf("Form title"), image = text.indexOf("<img"),
+                        agree = text.indexOf("Agree");
+        QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
+    }
+    // "Exact" narrows a line whose font the reader lays out wider than the PDF does, so that it
+    // stays in its frame; a line that fits, or in a family whose widths are not known, is left.
+    void exactFitsLineWidths_data()
+    {
+        QTest::addColumn<QByteArray>("baseFont");
+        QTest::addColumn<int>("width"); // of each of "abc", in thousandths of an em
+        QTest::addColumn<int>("lowest");
+        QTest::addColumn<int>("highest");
+        QTest::newRow("standard widths") << QByteArray("Helvetica") << 537 << 100 << 100;
+        QTest::newRow("narrow unknown font") << QByteArray("Quirky") << 300 << 54 << 56;
+        QTest::newRow("narrow Helvetica") << QByteArray("Helvetica-Condensed") << 400 << 73 << 75;
+        QTest::newRow("Calibri, not measured") << QByteArray("Calibri") << 300 << 100 << 100;
+    }
+
+    void exactFitsLineWidths()
+    {
+        QFETCH(QByteArray, baseFont);
+        QFETCH(int, width);
+        QFETCH(int, lowest);
+        QFETCH(int, highest);
+        const QString pdf = m_dir.filePath("fit.pdf");
+        const std::string name = baseFont.toStdString(), w = std::to_string(width);
+        fixtures::writeFile(pdf.toStdString(),
+            fixtures::rawPdf({
+                "<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                "/Resources << /Font << /F1 5 0 R >> >> >>",
+                fixtures::streamObject("BT /F1 24 Tf 72 700 Td (abcabc) Tj ET\n"),
+                "<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " /FirstChar 97 /LastChar 99 "
+                "/Widths [" + w + " " + w + " " + w + "] /FontDescriptor 6 0 R >>",
+                "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [0 -200 1000 900] "
+                "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+            }));
+        const QString doc = m_dir.filePath("fit.doc");
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        const docfix::RtfParagraph *line = nullptr;
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            if (p.text.contains("abcabc"))
+                line = &p;
+        QVERIFY(line);
+        int scale = 100;
+        for (const QString &c : line->controls)
+            if (c.startsWith("charscalex"))
+                scale = c.mid(10).toInt();
+        QVERIFY2(scale >= lowest && scale <= highest, qPrintable(line->controls.join(' ')));
+    }
+    // What the lines' layout says about their text: a centred title and a line at the right
+    // edge keep their alignment, thin rules under or through words become underline and
+    // strike-through (a table's long rule does not), marked lines become list items.
+    void formattingFromLayout()
+    {
+        const QString pdf = m_dir.filePath("layout.pdf");
+        std::string content = "BT /F1 14 Tf 265.9 740 Td (Centred Title) Tj ET\n"
+                              "BT /F1 12 Tf 72 700 Td (Plain) Tj ET BT /F1 12 Tf 102 700 Td (underlined) Tj ET "
+                              "BT /F1 12 Tf 161 700 Td (end) Tj ET 0.8 w 102 698 m 158 698 l S\n"
+                              "BT /F1 12 Tf 72 670 Td (Keep) Tj ET BT /F1 12 Tf 103 670 Td (struck) Tj ET "
+                              "BT /F1 12 Tf 138 670 Td (out) Tj ET 0.8 w 103 673.6 m 135 673.6 l S\n"
+                              "BT /F1 12 Tf 72 640 Td (Wide rule below) Tj ET 0.8 w 72 637 m 540 637 l S\n"
+                              "BT /F1 12 Tf 72 600 Td (\\225 First point) Tj 0 -15 Td (\\225 Second point) Tj ET\n"
+                              "BT /F1 12 Tf 72 555 Td (1. Step one) Tj 0 -15 Td (2. Step two) Tj ET\n"
+                              "BT /F1 12 Tf 512 500 Td (Right) Tj ET\n";
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
+
+        const QString doc = m_dir.filePath("layout.doc");
+        QCOMPARE(runConverter(ConverterArgs("WORD", pdf, doc)).exitCode, 0);
+        const QByteArray rtf = readAll(doc);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
+        QVERIFY(parsed.valid);
+        auto paragraph = [&](const QString &text) -> const docfix::RtfParagraph * {
+            for (const docfix::RtfParagraph &p : parsed.paragraphs)
+                if (p.text.contains(text))
+                    return &p;
+            return nullptr;
+        };
+        QVERIFY(paragraph("Centred Title") && paragraph("Centred Title")->hasControl("qc"));
+        QVERIFY(paragraph("Right") && paragraph("Right")->hasControl("qr"));
+        QVERIFY(paragraph("Plain") && !paragraph("Plain")->hasControl("qc"));
+        QVERIFY2(QRegularExpression("\\\\ul\\\\cf\\d+ underlined\\}").match(QString::fromLatin1(rtf)).hasMatch(),
+                 rtf.constData());
+        QVERIFY(QRegularExpression("\\\\strike\\\\cf\\d+ struck\\}").match(QString::fromLatin1(rtf)).hasMatch());
+        QVERIFY(!QRegularExpression("\\\\ul[^ ]* [^}]*(Plain|end|Wide)").match(QString::fromLatin1(rtf)).hasMatch());
+        // Bullets in one list, the numbered items in another that starts at 1.
+        QCOMPARE(rtf.count("\\ls1\\ilvl0"), 2);
+        QCOMPARE(rtf.count("\\ls2\\ilvl0"), 2);
+        QVERIFY(rtf.contains("\\levelnfc0\\leveljc0\\levelfollow0\\levelstartat1"));
+        const docfix::RtfParagraph *second = paragraph("Second point");
+        QVERIFY(second && !second->text.contains("First"));
+
+        const QString html = m_dir.filePath("layout.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString page = QString::fromUtf8(readAll(html));
+        QVERIFY2(page.contains(QRegularExpression("<h\\d style=\"text-align:center\">[^\\n]*Centred Title"))
+                     || page.contains(QRegularExpression("<p style=\"text-align:center\">[^\\n]*Centred Title")),
+                 qPrintable(page));
+        QVERIFY(page.contains("<u>underlined</u>") && page.contains("<s>struck</s>"));
+        QVERIFY(!page.contains("<u>Wide"));
+        QVERIFY2(page.contains(QRegularExpression(QString::fromUtf8("<ul[^>]*>\\n<li>\u2022 <[^\\n]*>First point<[^\\n]*\\n"
+                                                                    "<li>\u2022 <[^\\n]*>Second point<"))),
+                 qPrintable(page));
+        QVERIFY(page.contains(QRegularExpression("<ol[^>]*>\\n<li value=\"1\">1\\. <[^\\n]*>Step one<")));
+    }
     // Web and mail links become links; scripts, launched files and other schemes never do.
     void links()
     {

@@ -8,6 +8,7 @@
 #include <QImage>
 #include "PdfFixtures.h"
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace fixtures;
@@ -119,6 +120,43 @@ private slots:
         QVERIFY(third && third->text == "Third page text.");
         QCOMPARE(doc.sections, 1);
         QVERIFY(!doc.headerControls.contains("page"));
+    }
+
+    // Flowing: a heading and a page number that come back on every page go into the document's
+    // header and footer (the number as a page number field), not into the text between pages.
+    void runningHeaderAndFooter()
+    {
+        const QString pdf = m_dir.filePath("running.pdf");
+        std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                                         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>"};
+        for (int i = 0; i < 3; ++i)
+            objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents "
+                              + std::to_string(6 + i) + " 0 R /Resources << /Font << /F1 9 0 R >> >> >>");
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i + 1);
+            objects.push_back(fixtures::streamObject(
+                fixtures::text("F1", 9, 72, 760, "Annual Report 2026")
+                + fixtures::text("F1", 11, 72, 700, "Body text of page " + n + " ends here.")
+                + fixtures::text("F1", 9, 280, 40, "Page " + n + " of 3")));
+        }
+        objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+        fixtures::writeFile(pdf.toStdString(), fixtures::rawPdf(objects));
+
+        const QString out = m_dir.filePath("running.doc");
+        ConverterArgs args("WORD", pdf, out);
+        args.set(6, "Flowing");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString rtf = QString::fromLatin1(f.readAll());
+        QVERIFY2(QRegularExpression("\\{\\\\header [^\\n]*Annual Report 2026[^\\n]*\\\\par\\}").match(rtf).hasMatch(),
+                 qPrintable(rtf));
+        QVERIFY(QRegularExpression("\\{\\\\footer \\\\pard\\\\plain\\\\qc [^\\n]*Page \\{\\\\field\\{\\\\\\*\\\\fldinst PAGE\\}\\{\\\\fldrslt 1\\}\\} of 3")
+                    .match(rtf).hasMatch());
+        QCOMPARE(rtf.count("Annual Report"), 1);
+        QCOMPARE(rtf.count(" of 3"), 1);
+        const docfix::RtfDocument doc = docfix::parseRtf(rtf.toLatin1());
+        QVERIFY(docfix::inOrder(doc.allText(), {"Body text of page 1", "Body text of page 2", "Body text of page 3"}));
     }
 
     // Continuous keeps paragraphs as text but each PDF page on its own page, with the vertical

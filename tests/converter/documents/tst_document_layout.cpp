@@ -4,6 +4,7 @@
 #include "CompoundFile.h"
 #include "DocumentFixtures.h"
 #include "ExcelSheets.h"
+#include "FigureFinder.h"
 #include "NumberParser.h"
 #include "PageReader.h"
 #include "RtfWriter.h"
@@ -188,6 +189,194 @@ private slots:
         }));
         QCOMPARE(items[0].paragraph.headingLevel, 1);
         QCOMPARE(items[1].paragraph.headingLevel, 0);
+    }
+
+    // Alignment from where the lines sit in their column (72-540).
+    void paragraphAlignment_data()
+    {
+        QTest::addColumn<QList<QRectF>>("lines"); // x0, x1 of each line as left, width
+        QTest::addColumn<int>("align");
+        auto lines = [](std::initializer_list<std::pair<float, float>> edges) {
+            QList<QRectF> l;
+            float y = 100;
+            for (auto [x0, x1] : edges) {
+                l << QRectF(x0, y, x1 - x0, 10);
+                y += 14;
+            }
+            return l;
+        };
+        QTest::newRow("left, ragged") << lines({{72, 530}, {72, 501}, {72, 519}, {72, 300}}) << int(Align::Left);
+        QTest::newRow("justified") << lines({{72, 540}, {72, 540}, {72, 540}, {72, 310}}) << int(Align::Justify);
+        QTest::newRow("justified, first line indented")
+            << lines({{90, 540}, {72, 540}, {72, 540}, {72, 200}}) << int(Align::Justify);
+        QTest::newRow("two full lines are left") << lines({{72, 540}, {72, 300}}) << int(Align::Left);
+        QTest::newRow("centred") << lines({{200, 412}, {150, 462}, {250, 362}}) << int(Align::Centre);
+        QTest::newRow("right") << lines({{300, 540}, {410, 540}, {350, 540}}) << int(Align::Right);
+        QTest::newRow("one centred line") << lines({{250, 362}}) << int(Align::Centre);
+        QTest::newRow("one short line at the left") << lines({{72, 200}}) << int(Align::Left);
+        QTest::newRow("one line at the right") << lines({{420, 539}}) << int(Align::Right);
+        QTest::newRow("one full line") << lines({{72, 539}}) << int(Align::Left);
+    }
+    void paragraphAlignment()
+    {
+        QFETCH(QList<QRectF>, lines);
+        QFETCH(int, align);
+        std::vector<Rect> boxes;
+        for (const QRectF &r : lines)
+            boxes.push_back({float(r.left()), float(r.top()), float(r.right()), float(r.bottom())});
+        QCOMPARE(int(alignmentOf(boxes, Rect{72, 100, 540, 700}, 10)), align);
+    }
+
+    // List markers come off the text; numbers and blanks that are not markers stay.
+    void listItems_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("bullet") << QString::fromUtf8("\u2022 First point") << int(ListKind::Bullet) << 0 << "First point";
+        QTest::newRow("bullet and tab") << QString::fromUtf8("\u2022\tFirst point") << int(ListKind::Bullet) << 0
+                                        << "First point";
+        QTest::newRow("dash") << "- Second point" << int(ListKind::Bullet) << 0 << "Second point";
+        QTest::newRow("number") << "12. Twelfth step" << int(ListKind::Number) << 12 << "Twelfth step";
+        QTest::newRow("number and parenthesis") << "3) Third" << int(ListKind::Number) << 3 << "Third";
+        QTest::newRow("a negative number") << "-5 degrees outside" << int(ListKind::None) << 0 << "-5 degrees outside";
+        QTest::newRow("a year") << "1990. A year" << int(ListKind::None) << 0 << "1990. A year";
+        QTest::newRow("a decimal") << "3.5 kg" << int(ListKind::None) << 0 << "3.5 kg";
+        QTest::newRow("a row of cells") << "1.\tApples\t12" << int(ListKind::None) << 0 << "1.\tApples\t12";
+        QTest::newRow("marker alone") << QString::fromUtf8("\u2022") << int(ListKind::None) << 0
+                                      << QString::fromUtf8("\u2022");
+    }
+    void listItems()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(int, number);
+        QFETCH(QString, rest);
+        Paragraph p;
+        TextStyle style;
+        style.family = "Helvetica";
+        p.runs.push_back({style, text.toStdString()});
+        detectListItem(p);
+        QCOMPARE(int(p.list), kind);
+        QCOMPARE(p.number, number);
+        QCOMPARE(QString::fromStdString(paragraphText(p)), rest);
+    }
+
+    // Figures: clusters of paths that are not rules, nor boxes or shading around text, nor the
+    // page's background.
+    void figureAreas_data()
+    {
+        QTest::addColumn<QList<QRectF>>("paths");
+        QTest::addColumn<QList<bool>>("curved");
+        QTest::addColumn<QList<QRectF>>("figures");
+        QTest::newRow("rules") << QList<QRectF>{{72, 100, 400, 1}, {72, 100, 1, 300}} << QList<bool>{false, false}
+                               << QList<QRectF>{};
+        QTest::newRow("check box and bar") << QList<QRectF>{{72, 200, 10, 10}, {72, 300, 300, 16}}
+                                           << QList<bool>{false, false}
+                                           << QList<QRectF>{{72, 200, 10, 10}, {72, 300, 300, 16}};
+        QTest::newRow("box around text") << QList<QRectF>{{60, 390, 200, 30}} << QList<bool>{false} << QList<QRectF>{};
+        QTest::newRow("chart of touching parts")
+            << QList<QRectF>{{300, 500, 40, 100}, {342, 540, 40, 60}, {384, 520, 40, 80}, {300, 494, 124, 8}}
+            << QList<bool>{false, false, false, true} << QList<QRectF>{{300, 494, 124, 106}};
+        QTest::newRow("parts joined by wires")
+            << QList<QRectF>{{100, 600, 10, 20}, {100, 610, 80, 1}, {180, 600, 10, 20}, {300, 610, 80, 1}}
+            << QList<bool>{true, false, true, false} << QList<QRectF>{{100, 600, 90, 20}};
+        QTest::newRow("page background") << QList<QRectF>{{0, 0, 612, 792}} << QList<bool>{false} << QList<QRectF>{};
+        QTest::newRow("a curve, however thin") << QList<QRectF>{{100, 650, 200, 2}} << QList<bool>{true}
+                                               << QList<QRectF>{};
+    }
+    void figureAreas()
+    {
+        QFETCH(QList<QRectF>, paths);
+        QFETCH(QList<bool>, curved);
+        QFETCH(QList<QRectF>, figures);
+        std::vector<DrawnPath> drawn;
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            DrawnPath p;
+            const QRectF &r = paths[i];
+            p.box = {float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
+            p.axisAligned = !curved[i];
+            drawn.push_back(p);
+        }
+        const std::vector<Rect> text{{70, 398, 150, 412}}; // the line inside "box around text"
+        const std::vector<Rect> found = findFigures(drawn, text, 612, 792);
+        QCOMPARE(int(found.size()), int(figures.size()));
+        for (size_t i = 0; i < found.size(); ++i) {
+            const QRectF &f = figures[qsizetype(i)];
+            QCOMPARE(QRectF(found[i].x0, found[i].y0, found[i].width(), found[i].height()), f);
+        }
+    }
+
+    // A page in two columns of prose is read column by column, below a heading across both,
+    // whatever order the PDF draws them in; narrow side-by-side cells are a table.
+    void columnsReadInOrder_data()
+    {
+        QTest::addColumn<float>("columnWidth");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("two columns") << 220.0f
+                                     << QStringList{"Heading across", "Left one", "Left two", "Left three",
+                                                    "Right one", "Right two", "Right three"};
+        QTest::newRow("narrow cells") << 60.0f << QStringList{"Heading across", "(table)"};
+    }
+    void columnsReadInOrder()
+    {
+        QFETCH(float, columnWidth);
+        QFETCH(QStringList, expected);
+        auto column = [&](const char *side, float x) {
+            std::vector<Line> lines;
+            const char *words[] = {"one", "two", "three"};
+            for (int i = 0; i < 3; ++i) {
+                // Prose fills its column; a cell holds a few words.
+                const std::string rest = columnWidth > 100 ? " and more words across its column" : "";
+                Line l = makeLine(std::string(side) + " " + words[i] + rest + ".", x, 200 + 14 * i);
+                l.bbox.x1 = x + columnWidth; // a full line of its column
+                lines.push_back(l);
+            }
+            return textBlock(lines);
+        };
+        Page page;
+        page.width = 612;
+        page.height = 792;
+        Line heading = makeLine("Heading across", 72, 150, 10);
+        heading.bbox.x1 = 540;
+        page.blocks.push_back(textBlock({heading}));
+        page.blocks.push_back(column("Right", 320));
+        page.blocks.push_back(column("Left", 72));
+        QStringList texts;
+        for (const FlowItem &item : flowPage(page, 10)) {
+            if (item.kind == FlowItem::Table)
+                texts << "(table)";
+            else
+                texts << QString::fromStdString(paragraphText(item.paragraph)).split(". ");
+        }
+        for (QString &t : texts)
+            t.remove('.').remove(" and more words across its column");
+        QCOMPARE(texts, expected);
+    }
+
+    // A list item whose marker stands at a tab stop goes on in the lines under its text; a line
+    // back at the margin is a paragraph of its own.
+    void listItemWrapsUnderItsText()
+    {
+        auto item = [](const std::string &marker, const std::string &text, float baseline) {
+            Line line = makeLine(marker, 72, baseline);
+            const Line rest = makeLine(text, 90, baseline);
+            line.spans.front().glyphs.insert(line.spans.front().glyphs.end(), rest.spans.front().glyphs.begin(),
+                                             rest.spans.front().glyphs.end());
+            line.bbox.unite(rest.bbox);
+            return line;
+        };
+        Page page;
+        page.width = 612;
+        page.height = 792;
+        page.blocks.push_back(textBlock({item("\u2022", "First point that wraps", 100), makeLine("onto a second line", 90, 112),
+                                         item("\u2022", "Second point", 124), makeLine("Back at the margin.", 72, 136)}));
+        QStringList texts;
+        for (const FlowItem &f : flowPage(page, 10))
+            texts << QString::fromStdString(paragraphText(f.paragraph)) + (f.paragraph.list == ListKind::Bullet ? " [item]" : "");
+        QCOMPARE(texts, (QStringList{"First point that wraps onto a second line [item]", "Second point [item]",
+                                     "Back at the margin."}));
     }
 
     void headingLevels_data()

@@ -65,6 +65,7 @@ private slots:
         QTest::newRow("Continuous") << "Continuous" << false;
         QTest::newRow("Exact") << "Exact" << true;
     }
+    // The text LibreOffice prints: its plain-text export leaves out the frames "Exact" is made of.
     void wordDocumentOpens()
     {
         QFETCH(QString, mode);

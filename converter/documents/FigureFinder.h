@@ -1,0 +1,25 @@
+#pragma once
+#include "PageDrawing.h"
+#include "PageModel.h"
+
+#include <vector>
+
+// Vector figures of a page for the reflowing modes: charts, check boxes, bars and other drawings
+// kept as pictures where they stand in the reading order.
+namespace conv::doc {
+
+// The areas of the page's figures: clusters of painted paths that touch, holding at least one
+// path that is not a rule (a thin line) nor a box or shading around text (tables and form fields:
+// the table layout's business); white fills and the page's background count for nothing. Each
+// figure is at least 6 points on a side and mostly free of text.
+std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
+                              float pageWidth, float pageHeight);
+
+// Whether the page paints anything visible besides text and images.
+bool drawsShapes(const std::vector<DrawnPath> &paths, float pageWidth, float pageHeight);
+
+// Inserts a picture before the first block that starts below its top (blocks are in reading
+// order).
+void insertByPosition(std::vector<Block> &blocks, Block picture);
+
+} // namespace conv::doc
