@@ -18,7 +18,7 @@
 #include "list/BrowseForFolder.h"
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 #include "settings/TFormOptions.h"
 
 #include <QClipboard>
