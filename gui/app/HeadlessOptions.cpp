@@ -27,10 +27,9 @@ bool IsOption(const QString &arg, const char *name)
 
 bool IsHeadlessCommand(const QStringList &arguments)
 {
+    // The window takes no arguments of its own; Qt's window options have one dash (-style, ...).
     for (const QString &a : arguments) {
-        if (a == u"--")
-            break;
-        if (IsOption(a, "--convert") || a == u"--help" || a == u"-h" || a == u"--version")
+        if (a.startsWith(QLatin1String("--")) || a == u"-h" || a == u"-q" || a == u"-j")
             return true;
     }
     return false;
