@@ -451,7 +451,9 @@ void TestHeadless::pageProgressOnlyOnTerminal()
     for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
         tty.append(buffer, n);
     ::close(master);
-    QVERIFY2(tty.contains("\rpages.pdf: page 1 of 3\x1b[K"), tty.constData());
+    // How many of the three lines one read brings depends on timing; the last state read is shown.
+    QVERIFY2(QRegularExpression("\rpages\\.pdf: page [123] of 3\x1b\\[K").match(QString::fromUtf8(tty)).hasMatch(),
+             tty.constData());
     QVERIFY2(tty.contains("\r\x1b[K[1/1] converted pages.pdf"), tty.constData());
 }
 

@@ -1,7 +1,7 @@
 #include "app/TFormMain.h"
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 #include "app/TestProgramFolder.h"
 
 #include <QAction>
