@@ -16,6 +16,8 @@ PACKAGES=(
   python3 python3-xlrd
   # running without a display, and the benchmarks' reference tools
   xvfb xauth mupdf-tools poppler-utils ghostscript
+  # the install package and its checks; spreading conversions over machines
+  dpkg-dev file gzip desktop-file-utils appstream parallel
 )
 
 missing=()
