@@ -1,33 +1,20 @@
 #include "app/HeadlessConvert.h"
 
-#include "core/Branding.h"
 #include "core/ConverterArgs.h"
 #include "core/Error.h"
-#include "core/FolderFinder.h"
-#include "core/Globals.h"
-#include "core/IniFile.h"
 #include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
-#include "core/PathUtils.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSocketNotifier>
-#include <QThread>
 
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#ifndef PDFBATCH_VERSION
-#define PDFBATCH_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -40,25 +27,6 @@ constexpr int LiveMs = 100;
 // The converter's exit code for an output name that another run took after we chose it.
 constexpr int ExitNameTaken = 5;
 
-int g_signalPipe[2] = {-1, -1};
-volatile sig_atomic_t g_interrupted = 0;
-
-void OnSignal(int)
-{
-    g_interrupted = 1;
-    const char byte = 1;
-    const int saved = errno;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-void WriteErr(const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-
 int TerminalWidth()
 {
     winsize ws{};
@@ -67,67 +35,14 @@ int TerminalWidth()
     return 80;
 }
 
-// Where the window keeps its settings file, found without creating any folder.
-QString UserSettingsPath(const QString &title)
-{
-    const QString appData = core::AddTrailingBackslash(core::GetShellFolder(QStringLiteral("AppData")));
-    QString folder = core::AddTrailingBackslash(appData + title);
-    if (!QFileInfo(folder).isDir())
-        folder = appData;
-    return folder + core::SettingsFileName(title);
-}
-
-bool FormatOffered(const core::Branding &b, const QString &mode)
-{
-    if (mode == u"WORD")
-        return b.ToWord;
-    if (mode == u"EXCEL")
-        return b.ToExcel;
-    if (mode == u"HTML")
-        return b.ToHTML;
-    if (mode == u"IMAGE")
-        return b.ToImage;
-    return b.ToTIFF;
-}
-
-// Files and folders in the order given; folders searched as Add Folder does. A path named twice
-// is converted once. False when Ctrl+C ended the search.
-bool CollectInputs(const QStringList &paths, std::vector<HeadlessConvert::Input> &out)
-{
-    QSet<QString> seen;
-    auto add = [&](const QString &shown, const QString &problem) {
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(shown));
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            out.push_back({shown, path, problem});
-        }
-    };
-    for (const QString &p : paths) {
-        const QFileInfo info(p);
-        if (info.isDir()) {
-            FolderFinder finder;
-            finder.setProgressInterval(50);
-            finder.onMatch = [&](const ListedFile &f) { add(f.folder + f.name, {}); };
-            finder.onProgress = [&finder] {
-                if (g_interrupted)
-                    finder.requestStop();
-            };
-            if (!finder.search(p))
-                return false;
-        } else if (!info.exists()) {
-            add(p, QStringLiteral("no such file or folder"));
-        } else if (!info.isFile() || !core::IsPdfExtension(core::ExtractFileExt(p))) {
-            add(p, QStringLiteral("not a PDF file"));
-        } else {
-            add(p, {});
-        }
-        if (g_interrupted)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
+
+void HeadlessConvert::writeError(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 struct HeadlessConvert::Job {
     size_t index = 0;
@@ -404,7 +319,9 @@ void HeadlessConvert::finishIfDone()
     m_finished = true;
     clearLiveProgress();
     const int notStarted = int(m_inputs.size()) - m_done;
-    if (!m_quiet) {
+    if (!m_quiet && m_inputs.empty()) {
+        writeLine(QStringLiteral("no PDF files found"));
+    } else if (!m_quiet) {
         QString line = QStringLiteral("%1 converted, %2 failed").arg(m_converted).arg(m_failed + notStarted);
         if (notStarted > 0)
             line += QStringLiteral(" (%1 not started)").arg(notStarted);
@@ -480,7 +397,7 @@ void HeadlessConvert::finishInterrupted()
 void HeadlessConvert::writeLine(const QString &line)
 {
     clearLiveProgress();
-    WriteErr(line + u'\n');
+    writeError(line + u'\n');
     if (m_live && !m_running.empty())
         showLiveProgress();
 }
@@ -488,7 +405,7 @@ void HeadlessConvert::writeLine(const QString &line)
 void HeadlessConvert::clearLiveProgress()
 {
     if (m_liveWidth > 0) {
-        WriteErr(QStringLiteral("\r\x1b[K"));
+        writeError(QStringLiteral("\r\x1b[K"));
         m_liveWidth = 0;
     }
 }
@@ -517,113 +434,7 @@ void HeadlessConvert::showLiveProgress(bool force)
     const int width = TerminalWidth() - 1;
     if (text.size() > width)
         text = text.left(qMax(0, width - 3)) + QStringLiteral("...");
-    WriteErr(QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
+    writeError(QStringLiteral("\r") + text + QStringLiteral("\x1b[K"));
     m_liveWidth = int(text.size());
 }
 
-int RunHeadlessCommand(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
-
-    HeadlessOptions options;
-    try {
-        options = ParseHeadlessOptions(arguments);
-    } catch (const HeadlessUsageError &e) {
-        WriteErr(QStringLiteral("pdfbatch: %1\n\n").arg(e.message) + HeadlessUsageText());
-        return 2;
-    }
-    if (options.action == HeadlessOptions::Action::Help) {
-        const QByteArray text = HeadlessUsageText().toLocal8Bit();
-        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
-        return 0;
-    }
-    if (options.action == HeadlessOptions::Action::Version) {
-        std::printf("pdfbatch %s\n", PDFBATCH_VERSION);
-        return 0;
-    }
-
-    // The real path, so that the program folder is found through the link in bin/.
-    const QString programFolder = core::AddTrailingBackslash(
-        QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath());
-    core::ProgramFolder() = programFolder;
-
-    core::Branding branding;
-    try {
-        const core::IniText ini = core::ReadBrandingFile(programFolder + QStringLiteral("PDF.dll"));
-        core::ApplicationTitle() = core::BrandingTitle(ini);
-        branding = core::BrandingFrom(ini);
-    } catch (const core::Error &e) {
-        WriteErr(QStringLiteral("pdfbatch: %1\n").arg(e.message()));
-        return 1;
-    }
-    if (!FormatOffered(branding, options.convertMode)) {
-        WriteErr(QStringLiteral("pdfbatch: this edition does not convert to %1\n").arg(options.convertMode));
-        return 2;
-    }
-
-    // The user's settings, read as the window reads them; this command never writes them.
-    core::Settings settings = core::DefaultSettings(core::GetShellFolder(QStringLiteral("Personal")));
-    QString settingsPath = options.settingsFile;
-    if (!settingsPath.isEmpty()) {
-        QFile probe(settingsPath);
-        if (!QFileInfo(settingsPath).isFile() || !probe.open(QIODevice::ReadOnly)) {
-            WriteErr(QStringLiteral("pdfbatch: cannot read the settings file \"%1\"\n\n").arg(settingsPath)
-                     + HeadlessUsageText());
-            return 2;
-        }
-    } else {
-        settingsPath = UserSettingsPath(core::ApplicationTitle());
-    }
-    const core::IniFile file(settingsPath);
-    if (file.exists())
-        core::ReadSettings(settings, file);
-    if (!options.outputFolder.isEmpty()) {
-        settings.OutputSameAsInput = false;
-        settings.OutputFolder = QDir::cleanPath(QDir::current().absoluteFilePath(options.outputFolder));
-    }
-    core::AppSettings() = settings;
-    core::ConvertMode() = options.convertMode;
-
-    // Ctrl+C and SIGTERM reach the event loop through a pipe.
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        WriteErr(QStringLiteral("pdfbatch: cannot set up signal handling\n"));
-        return 1;
-    }
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
-
-    std::vector<HeadlessConvert::Input> inputs;
-    if (!CollectInputs(options.paths, inputs)) {
-        WriteErr(QStringLiteral("interrupted: nothing converted\n"));
-        return 130;
-    }
-
-    HeadlessConvert run(options.convertMode, settings, programFolder + QStringLiteral("Convert.dll"));
-    run.setInputs(std::move(inputs));
-    run.setJobs(options.jobs > 0 ? options.jobs : DefaultJobs(options.convertMode, QThread::idealThreadCount()));
-    run.setQuiet(options.quiet);
-    run.setLiveProgress(!options.quiet && ::isatty(STDERR_FILENO));
-
-    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, &run, [&run] {
-        char buffer[16];
-        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
-        }
-        run.interrupt();
-    });
-    int exitCode = 0;
-    QObject::connect(&run, &HeadlessConvert::finished, &app, [&exitCode](int code) {
-        exitCode = code;
-        QCoreApplication::exit(code);
-    });
-    QMetaObject::invokeMethod(&run, &HeadlessConvert::start, Qt::QueuedConnection);
-    app.exec();
-    return exitCode;
-}

@@ -1,5 +1,4 @@
 #pragma once
-#include "app/HeadlessOptions.h"
 #include "core/Settings.h"
 
 #include <QElapsedTimer>
@@ -11,13 +10,8 @@
 #include <vector>
 
 class QProcess;
-class QSocketNotifier;
 
-// `pdfbatch --convert`: the window's conversions without a window. Runs with a QCoreApplication
-// only, so it needs no display. Returns the process exit code.
-int RunHeadlessCommand(int argc, char *argv[]);
-
-// One run of the command: converts the listed inputs with up to `jobs` converters at once and
+// One run of `pdfbatch --convert`: converts the listed inputs with up to `jobs` converters at once and
 // reports on standard error. Emits finished() with the exit code.
 class HeadlessConvert : public QObject {
     Q_OBJECT
@@ -42,6 +36,9 @@ public:
     // Ctrl+C: stop the running converters, remove their unfinished output, end with 130.
     // A second call kills them at once.
     void interrupt();
+
+    // Writes at once, unbuffered, in the terminal's encoding.
+    static void writeError(const QString &text);
 
 signals:
     void finished(int exitCode);

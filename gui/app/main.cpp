@@ -1,4 +1,4 @@
-#include "app/HeadlessConvert.h"
+#include "app/HeadlessCommand.h"
 #include "app/HeadlessOptions.h"
 #include "app/ProgramEntry.h"
 #include "app/TFormMain.h"

@@ -281,6 +281,12 @@ void TestHeadless::folderSearch()
     QCOMPARE(inputs, (QStringList{"UPPER.PDF", "d.Pdf", "h.pdf", "top.pdf"}));   // top.pdf once
     QVERIFY(QFileInfo::exists(doc("out/d.html")));
     QVERIFY2(r.err.contains("converted tree/deep/er/d.Pdf -> " + doc("out/d.html")), qPrintable(r.err));
+
+    // A folder without PDF files is nothing to do, and says so.
+    QDir().mkpath(doc("empty/sub"));
+    const Result none = run({"--convert", "word", "empty"});
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.err, QStringLiteral("no PDF files found\n"));
 }
 
 void TestHeadless::jobsNeverShareAName()
