@@ -27,9 +27,21 @@ bool IsOption(const QString &arg, const char *name)
 
 bool IsHeadlessCommand(const QStringList &arguments)
 {
-    // The window takes no arguments of its own; Qt's window options have one dash (-style, ...).
+    // The window takes no arguments of its own, only Qt's window options (-platform, --style, ...);
+    // every other option means the command, so a mistyped one gets the usage text, not a window.
+    static const char *const windowOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                "style", "stylesheet", "geometry", "qwindowgeometry",
+                                                "qwindowtitle", "qwindowicon", "reverse", "session", "display"};
     for (const QString &a : arguments) {
-        if (a.startsWith(QLatin1String("--")) || a == u"-h" || a == u"-q" || a == u"-j")
+        if (a == u"-h" || a == u"-q" || a == u"-j")
+            return true;
+        if (!a.startsWith(QLatin1String("--")) || a == u"--")
+            continue;
+        const QString name = a.mid(2).section(u'=', 0, 0);
+        bool window = false;
+        for (const char *w : windowOptions)
+            window = window || name == QLatin1String(w);
+        if (!window)
             return true;
     }
     return false;
