@@ -29,6 +29,9 @@ case "$2" in
   *nooutput*) exit 0 ;;
   *crash*) kill -SEGV $$ ;;
   *slow*) echo $$ >> "$dir/pids"; printf partial > "$3"; sleep 60 & echo $! >> "$dir/pids"; wait; exit 0 ;;
+  *stubborn*) trap '' TERM; echo $$ >> "$dir/pids"; printf partial > "$3"
+              printf partial > "$(dirname "$3")/.$(basename "$3").part-Ab12Cd"
+              sleep 60 & echo $! >> "$dir/pids"; wait; exit 0 ;;
   *pages*) for i in 1 2 3; do echo "progress: $i/3"; done ;;
   *taken*) if mkdir "$dir/taken-once" 2>/dev/null; then printf 'other run' > "$3"; exit 5; fi ;;
   *wait*) sleep 0.3 ;;
@@ -84,6 +87,7 @@ private slots:
     void jobsNeverShareAName();
     void replacingKeepsListOrder();
     void twoRunsIntoOneFolder();
+    void interruptStopsConvertersAndRemovesOutput_data();
     void interruptStopsConvertersAndRemovesOutput();
     void realConverterWithoutDisplay();
     void settingsReadNeverWritten();
@@ -354,19 +358,26 @@ void TestHeadless::twoRunsIntoOneFolder()
         QVERIFY2(contents.contains(input.toUtf8()), qPrintable(input));
 }
 
+void TestHeadless::interruptStopsConvertersAndRemovesOutput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("converters stop when asked") << "slow";
+    QTest::newRow("converters ignore the request and are killed") << "stubborn";
+}
+
 void TestHeadless::interruptStopsConvertersAndRemovesOutput()
 {
-    pdf("slow1.pdf");
-    pdf("slow2.pdf");
+    QFETCH(QString, kind);
+    pdf(kind + "1.pdf");
+    pdf(kind + "2.pdf");
     pdf("later.pdf");
-    WriteFile(doc("slow1.doc.keep"), "");
     QProcess p;
-    prepare(p, {"--convert", "word", "--jobs", "2", "slow1.pdf", "slow2.pdf", "later.pdf"});
+    prepare(p, {"--convert", "word", "--jobs", "2", kind + "1.pdf", kind + "2.pdf", "later.pdf"});
     p.start();
     QVERIFY(p.waitForStarted());
     const QString pidFile = m_program->filePath("pids");
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(pidFile).count('\n'), 4, 20000);
-    QVERIFY(QFileInfo::exists(doc("slow1.doc")) && QFileInfo::exists(doc("slow2.doc")));
+    QVERIFY(QFileInfo::exists(doc(kind + "1.doc")) && QFileInfo::exists(doc(kind + "2.doc")));
 
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(20000));
@@ -374,9 +385,9 @@ void TestHeadless::interruptStopsConvertersAndRemovesOutput()
     QCOMPARE(p.exitCode(), 130);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains("interrupted: 0 converted, 0 failed, 3 not converted"), qPrintable(err));
-    QVERIFY(!QFileInfo::exists(doc("slow1.doc")));
-    QVERIFY(!QFileInfo::exists(doc("slow2.doc")));
-    QVERIFY(QFileInfo::exists(doc("slow1.doc.keep")));
+    // Nothing unfinished left: neither the outputs nor the temporary files of killed converters.
+    QCOMPARE(QDir(m_docs->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"later.pdf", kind + "1.pdf", kind + "2.pdf"}));
     QCOMPARE(calls().size(), 2);   // nothing started after Ctrl+C
     for (const QByteArray &pid : ReadAll(pidFile).split('\n')) {
         if (!pid.isEmpty())
