@@ -38,6 +38,19 @@ QString UserSettingsPath(const QString &title)
     return folder + core::SettingsFileName(title);
 }
 
+QString FormatName(const QString &mode)
+{
+    if (mode == u"WORD")
+        return QStringLiteral("Word");
+    if (mode == u"EXCEL")
+        return QStringLiteral("Excel");
+    if (mode == u"IMAGE")
+        return QStringLiteral("images");
+    if (mode == u"MultipageTIFF")
+        return QStringLiteral("multipage TIFF");
+    return mode;
+}
+
 bool FormatOffered(const core::Branding &b, const QString &mode)
 {
     if (mode == u"WORD")
@@ -130,7 +143,7 @@ int RunHeadlessCommand(int argc, char *argv[])
     }
     if (!FormatOffered(branding, options.convertMode)) {
         HeadlessConvert::writeError(
-            QStringLiteral("pdfbatch: this edition does not convert to %1\n").arg(options.convertMode));
+            QStringLiteral("pdfbatch: this edition does not convert to %1\n").arg(FormatName(options.convertMode)));
         return 2;
     }
 

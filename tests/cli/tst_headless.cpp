@@ -92,6 +92,7 @@ private slots:
     void realConverterWithoutDisplay();
     void settingsReadNeverWritten();
     void pageProgressOnlyOnTerminal();
+    void formatSwitchedOffByBranding();
 
 private:
     QString program() const { return m_program->filePath(QStringLiteral("pdfbatch")); }
@@ -472,6 +473,26 @@ void TestHeadless::pageProgressOnlyOnTerminal()
     QVERIFY2(QRegularExpression("\rpages\\.pdf: page [123] of 3\x1b\\[K").match(QString::fromUtf8(tty)).hasMatch(),
              tty.constData());
     QVERIFY2(tty.contains("\r\x1b[K[1/1] converted pages.pdf"), tty.constData());
+}
+
+void TestHeadless::formatSwitchedOffByBranding()
+{
+    QVERIFY(WriteFile(doc("branding.ini"), "[SYSTEM]\nName=PDF Batch Converter\nToExcel=0\n"));
+    QFile::remove(m_program->filePath("PDF.dll"));
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("PDFBATCH_BIN_DIR") + "/brandingtool",
+                               {"encode", doc("branding.ini"), m_program->filePath("PDF.dll")}),
+             0);
+    pdf("a.pdf");
+    const Result refused = run({"--convert", "excel", "a.pdf"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("this edition does not convert to Excel"), qPrintable(refused.err));
+    QVERIFY(calls().isEmpty());
+    QCOMPARE(run({"--convert", "word", "a.pdf"}).exitCode, 0);
+
+    QFile::remove(m_program->filePath("PDF.dll"));   // a damaged program folder
+    const Result broken = run({"--convert", "word", "a.pdf"});
+    QCOMPARE(broken.exitCode, 1);
+    QVERIFY2(broken.err.contains("PDF.dll"), qPrintable(broken.err));
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)
