@@ -52,13 +52,15 @@ best() {   # the best of $runs runs of the function $1, writing into a fresh fol
   printf '%.2f' "$b"
 }
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 loop_t=$(best loop)
 jobs1_t=$(best run_jobs1)
 jobs2_t=$(best run_jobs2)
 ratio1=$(awk -v a="$jobs1_t" -v b="$loop_t" 'BEGIN { print a / b }')
 speedup2=$(awk -v a="$loop_t" -v b="$jobs2_t" 'BEGIN { print a / b }')
 
-echo "$files two-page PDFs to WORD, best of $runs runs, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$files two-page PDFs to WORD, best of $runs runs, $(nproc) cores," \
+  "load average $load_before before and $(cut -d' ' -f1 /proc/loadavg) after (other work on the machine disturbs the figures)"
 printf '| %-32s | %8s | %-28s | %-8s |\n' "run" "seconds" "figure" "goal"
 printf '| %-32s | %8s | %-28s | %-8s |\n' "shell loop, one converter a file" "$loop_t" "" ""
 printf '| %-32s | %8s | %-28s | %-8s |\n' "pdfbatch --convert --jobs 1" "$jobs1_t" "$(printf '%.2f x the loop' "$ratio1")" "<= 1.10"
