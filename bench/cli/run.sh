@@ -29,7 +29,7 @@ loop() {
   local out=$1 f name
   mkdir -p "$out"
   for f in "$work"/in/*.pdf; do
-    name=$(basename "$f" .pdf)
+    name=${f##*/}; name=${name%.pdf}   # no extra process per file
     "$bin/Convert.dll" WORD "$f" "$out/$name.doc" -1 -1 Continuous 0 0 WithFormatting NotSingleSheet 1 \
       PreserveImages NotIncludeImagesInHTML 100 "$name" JPG 120 "Colored 24-bit, Truecolor" "(None)" 800 \
       120 "Colored 24-bit, Truecolor" "(None)" </dev/null >/dev/null 2>&1
