@@ -58,7 +58,8 @@ QString ImageFileExtension(const QString &imageFormat)
 }
 
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,
-                           const Settings &settings)
+                           const Settings &settings,
+                           const std::function<bool(const QString &path)> &reserved)
 {
     QString folder;
     if (settings.OutputSameAsInput) {
@@ -75,7 +76,7 @@ QString MakeOutputFileName(const QString &inputPath, const QString &extension,
     const QString imageExt = extension == u".IMAGE" ? ImageFileExtension(settings.ImageFormat)
                                                     : QString();
     auto taken = [&](const QString &stem) {
-        if (FileExists(folder + stem + extension))
+        if (FileExists(folder + stem + extension) || (reserved && reserved(folder + stem + extension)))
             return true;
         return !imageExt.isEmpty()
             && (FileExists(folder + stem + u'.' + imageExt)

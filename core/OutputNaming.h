@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 namespace core {
 
 struct Settings;
@@ -18,7 +20,10 @@ QString ImageFileExtension(const QString &imageFormat);
 // The output path for one input. Throws Error when no name can be formed: "No output folder
 // is set." or when every numbered name up to 32767 is taken. In image mode a candidate is
 // taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
+// `reserved` (optional) names candidates that count as taken although no file exists yet:
+// outputs of conversions still running in the same run.
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,
-                           const Settings &settings);
+                           const Settings &settings,
+                           const std::function<bool(const QString &path)> &reserved = {});
 
 } // namespace core

@@ -15,5 +15,16 @@ add_custom_command(OUTPUT ${PDFBATCH_BIN_DIR}/done.wav
   COMMENT "Synthesising done.wav")
 add_custom_target(artwork ALL DEPENDS ${PDFBATCH_BIN_DIR}/icon.ico ${PDFBATCH_BIN_DIR}/done.wav)
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/pdfbatch.desktop DESTINATION share/applications OPTIONAL)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/pdfbatch.svg DESTINATION share/icons/hicolor/scalable/apps OPTIONAL)
+
+# The application icon in the desktop's icon theme sizes, named by the application id.
+set(PDFBATCH_THEME_ICONS)
+foreach(size ${PDFBATCH_ICON_SIZES})
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/hicolor/${size}x${size}/apps/${PDFBATCH_APP_ID}.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/hicolor/${size}x${size}/apps
+    COMMAND artworkgen png ${CMAKE_CURRENT_LIST_DIR}/icons/pdfbatch.svg ${size} ${png}
+    DEPENDS artworkgen ${CMAKE_CURRENT_LIST_DIR}/icons/pdfbatch.svg
+    COMMENT "Rendering the ${size} pixel theme icon")
+  list(APPEND PDFBATCH_THEME_ICONS ${png})
+endforeach()
+add_custom_target(theme_icons ALL DEPENDS ${PDFBATCH_THEME_ICONS})

@@ -19,6 +19,8 @@ PACKAGES=(
   fonts-dejavu-core time xvfb twm libxcb1-dev
   # running without a display, and the benchmarks' reference tools
   xauth mupdf-tools poppler-utils ghostscript
+  # the install package and its checks; spreading conversions over machines
+  dpkg-dev file gzip desktop-file-utils appstream parallel
 )
 
 missing=()

@@ -1,3 +1,5 @@
+#include "app/HeadlessCommand.h"
+#include "app/HeadlessOptions.h"
 #include "app/ProgramEntry.h"
 #include "app/TFormMain.h"
 #include "core/Error.h"
@@ -5,13 +7,23 @@
 #include "core/PathUtils.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
+    // The command runs without a window, so it must decide before any QApplication exists.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (IsHeadlessCommand(arguments))
+        return RunHeadlessCommand(argc, argv);
+
     QApplication app(argc, argv);
-    QApplication::setDesktopFileName(QStringLiteral("pdfbatch"));
-    core::ProgramFolder() = core::AddTrailingBackslash(QCoreApplication::applicationDirPath());
+    QApplication::setDesktopFileName(QStringLiteral("org.pdfbatch.PdfBatch"));
+    // The real path, so that the program folder is found through the link in bin/.
+    core::ProgramFolder() = core::AddTrailingBackslash(
+        QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath());
 
     StartupFiles files;
     try {

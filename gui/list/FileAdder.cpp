@@ -8,7 +8,7 @@
 #include "list/BrowseForFolder.h"
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 
 #include <QApplication>
 #include <QClipboard>

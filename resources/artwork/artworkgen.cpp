@@ -2,6 +2,7 @@
 // application icon, and done.wav, a short two-note chime synthesised here.
 //   artworkgen ico <in.svg> <out.ico>
 //   artworkgen wav <out.wav>
+//   artworkgen png <in.svg> <size> <out.png>   (the desktop's icon theme sizes)
 //   artworkgen sheet <out.png> <a.svg>...   (a contact sheet for looking at the artwork)
 #include <QBuffer>
 #include <QCoreApplication>
@@ -121,12 +122,16 @@ int main(int argc, char *argv[])
     bool ok = false;
     if (args.size() == 4 && args[1] == QLatin1String("ico"))
         ok = WriteIco(args[2], args[3]);
-    else if (args.size() == 3 && args[1] == QLatin1String("wav"))
+    else if (args.size() == 5 && args[1] == QLatin1String("png")) {
+        QSvgRenderer svg(args[2]);
+        const int size = args[3].toInt();
+        ok = svg.isValid() && size > 0 && Render(svg, size).save(args[4], "PNG");
+    } else if (args.size() == 3 && args[1] == QLatin1String("wav"))
         ok = WriteWav(args[2]);
     else if (args.size() >= 4 && args[1] == QLatin1String("sheet"))
         ok = WriteSheet(args[2], args.mid(3));
     else
-        std::fprintf(stderr, "usage: artworkgen ico IN.svg OUT.ico | wav OUT.wav | sheet OUT.png A.svg...\n");
+        std::fprintf(stderr, "usage: artworkgen ico IN.svg OUT.ico | png IN.svg SIZE OUT.png | wav OUT.wav | sheet OUT.png A.svg...\n");
     if (!ok)
         std::fprintf(stderr, "artworkgen: failed\n");
     return ok ? 0 : 1;

@@ -35,6 +35,8 @@ private slots:
     void outputName();
     void noOutputFolder();
     void numbersRunOut();
+    void reservedNames_data();
+    void reservedNames();
 };
 
 void TestNaming::stripExtension_data()
@@ -186,6 +188,47 @@ void TestNaming::numbersRunOut()
     // The last number is still used when it is free.
     QVERIFY(QFile::remove(dir.filePath("a(32767).doc")));
     QCOMPARE(MakeOutputFileName(input, QStringLiteral(".doc"), s), dir.filePath("a(32767).doc"));
+}
+
+// Names held by conversions still running count as taken, alongside the files on disk.
+void TestNaming::reservedNames_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("reserved");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("reserved plain name") << "WORD" << false << QStringList{} << QStringList{"a.doc"} << "a(1).doc";
+    QTest::newRow("reserved and existing mixed")
+        << "WORD" << false << QStringList{"a.doc"} << QStringList{"a(1).doc"} << "a(2).doc";
+    QTest::newRow("other names reserved") << "WORD" << false << QStringList{} << QStringList{"b.doc", "a.xls"}
+                                          << "a.doc";
+    QTest::newRow("image mode reserves the .IMAGE name")
+        << "IMAGE" << false << QStringList{} << QStringList{"a.IMAGE"} << "a(1).IMAGE";
+    QTest::newRow("replacing ignores reservations")
+        << "WORD" << true << QStringList{} << QStringList{"a.doc"} << "a.doc";
+}
+
+void TestNaming::reservedNames()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, overwrite);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, reserved);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    populate(dir, existing);
+    Settings s = DefaultSettings(dir.path());
+    s.OutputSameAsInput = false;
+    s.OutputFolder = dir.path();
+    s.OverwriteFile = overwrite;
+    const QString folder = dir.path() + u'/';
+    const auto isReserved = [&](const QString &path) {
+        return path.startsWith(folder) && reserved.contains(path.mid(folder.size()));
+    };
+    QCOMPARE(MakeOutputFileName(QStringLiteral("/in/a.pdf"), OutputExtension(mode), s, isReserved),
+             folder + expected);
 }
 
 QTEST_GUILESS_MAIN(TestNaming)

@@ -9,7 +9,7 @@
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 
 #include <QApplication>
 #include <QCheckBox>

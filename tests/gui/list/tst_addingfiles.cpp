@@ -2,7 +2,7 @@
 #include "list/FileAdder.h"
 #include "list/ClipboardFiles.h"
 #include "list/ConversionListModel.h"
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 #include "app/TestProgramFolder.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "list/ListedFile.h"
+#include "core/ListedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 #pragma once
-#include "list/ListedFile.h"
+#include "core/ListedFile.h"
 
 #include <QObject>
 #include <QString>

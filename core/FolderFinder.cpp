@@ -1,4 +1,4 @@
-#include "list/FolderFinder.h"
+#include "core/FolderFinder.h"
 
 #include "core/FileNameText.h"
 

@@ -1,0 +1,16 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+// The files a successful converter run leaves for an output path: the path itself, or in image
+// mode <base>.<ext> for one page and <base>-<page>.<ext> for several.
+bool OutputWritten(const QString &outputPath, const QString &convertMode, const QString &imageFormat);
+
+// Patterns (QDir name filters) of the converter's unfinished files for an output path: its
+// ".<name>.part-*" temporaries, and in image mode those of every page file.
+QStringList UnfinishedOutputFilters(const QString &outputPath, const QString &convertMode,
+                                    const QString &imageFormat);
+
+} // namespace core

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// What `pdfbatch --convert ...` was asked to do. Parsing never touches the disk.
+struct HeadlessOptions {
+    enum class Action { Convert, Help, Version };
+    Action action = Action::Convert;
+    QString convertMode;    // "WORD", "EXCEL", "HTML", "IMAGE" or "MultipageTIFF"
+    QString outputFolder;   // empty: as the settings say
+    int jobs = 0;           // 0: the mode's default
+    QString settingsFile;   // empty: the user's settings file
+    bool quiet = false;
+    QStringList paths;
+};
+
+// Bad usage: the message says what is wrong; the caller adds the usage text.
+struct HeadlessUsageError {
+    QString message;
+};
+
+// True when the arguments (program name excluded) ask for the command rather than the window.
+bool IsHeadlessCommand(const QStringList &arguments);
+
+// Throws HeadlessUsageError.
+HeadlessOptions ParseHeadlessOptions(const QStringList &arguments);
+
+// The mode's default number of converters at once: one per core for the document modes, whose
+// converter works on one core; 1 for the image modes, whose converter uses every core itself.
+int DefaultJobs(const QString &convertMode, int cores);
+
+QString HeadlessUsageText();
