@@ -1,5 +1,6 @@
 #include "OutputNaming.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "Error.h"
@@ -57,18 +58,44 @@ QString ImageFileExtension(const QString &imageFormat)
     return QString();
 }
 
+QString OutputFolderFor(const QString &inputPath, const QString &root, const Settings &settings)
+{
+    if (settings.OutputSameAsInput)
+        return ExtractFileDir(inputPath);
+    if (settings.OutputFolder.isEmpty())
+        throw Error(QStringLiteral("No output folder is set."));
+    QString folder = AddTrailingBackslash(settings.OutputFolder);
+    if (!settings.KeepFolderStructure || root.isEmpty())
+        return folder;
+
+    // Compared as clean texts: the search joins names to the root as it was given, which may
+    // hold "//", "." or "..".
+    const QString top = QDir::cleanPath(root);
+    const QString name = ExtractFileName(top);
+    // A root named "." or ".." (or the file system's root) adds no level; ".." would climb out
+    // of the output folder.
+    if (!name.isEmpty() && name != u"." && name != u"..")
+        folder += name + PathSeparator();
+    const QString inputFolder = QDir::cleanPath(ExtractFileDir(inputPath));
+    QString below;
+    if (top == u".") {
+        // Relative to the working folder: all of it, unless it lies above.
+        if (inputFolder != u"." && inputFolder != u".." && !inputFolder.startsWith(QStringLiteral("../")))
+            below = inputFolder;
+    } else if (inputFolder.startsWith(AddTrailingBackslash(top))) {
+        below = inputFolder.mid(AddTrailingBackslash(top).size());
+    }
+    if (!below.isEmpty())
+        folder += below + PathSeparator();
+    return folder;
+}
+
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,
                            const Settings &settings,
-                           const std::function<bool(const QString &path)> &reserved)
+                           const std::function<bool(const QString &path)> &reserved,
+                           const QString &root)
 {
-    QString folder;
-    if (settings.OutputSameAsInput) {
-        folder = ExtractFileDir(inputPath);
-    } else {
-        if (settings.OutputFolder.isEmpty())
-            throw Error(QStringLiteral("No output folder is set."));
-        folder = AddTrailingBackslash(settings.OutputFolder);
-    }
+    const QString folder = OutputFolderFor(inputPath, root, settings);
     const QString base = StripExtension(ExtractFileName(inputPath));
 
     // The image converter writes <base>.<ext> or <base>-1.<ext>, ..., never the ".IMAGE" name

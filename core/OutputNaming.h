@@ -17,13 +17,21 @@ QString OutputExtension(const QString &convertMode);
 // png, jpg, gif, bmp or tif.
 QString ImageFileExtension(const QString &imageFormat);
 
-// The output path for one input. Throws Error when no name can be formed: "No output folder
+// The folder an input's output goes to, ending with the separator: the input's own folder, or
+// OutputFolder. With KeepFolderStructure, a file added through a folder (`root`: the folder it
+// was added under; empty for a file added by itself) goes to
+// OutputFolder/<root's name>/<the input's folder below root>/. Throws Error "No output folder
+// is set." when output goes to an empty OutputFolder.
+QString OutputFolderFor(const QString &inputPath, const QString &root, const Settings &settings);
+
+// The output path for one input, in OutputFolderFor's folder. Throws Error when no name can be formed: "No output folder
 // is set." or when every numbered name up to 32767 is taken. In image mode a candidate is
 // taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
 // `reserved` (optional) names candidates that count as taken although no file exists yet:
 // outputs of conversions still running in the same run.
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,
                            const Settings &settings,
-                           const std::function<bool(const QString &path)> &reserved = {});
+                           const std::function<bool(const QString &path)> &reserved = {},
+                           const QString &root = {});
 
 } // namespace core

@@ -66,6 +66,19 @@ const Field kFields[] = {
 };
 static_assert(std::size(kFields) == 42);
 
+// Keys added later go after the 42, so a file written without them changes by one line each.
+const Field kLaterFields[] = {
+    {"KeepFolderStructure", &Settings::KeepFolderStructure},
+};
+
+template <class Visit> void ForEachField(Visit visit)
+{
+    for (const Field &f : kFields)
+        visit(f);
+    for (const Field &f : kLaterFields)
+        visit(f);
+}
+
 template <class... Ts> struct Overload : Ts... { using Ts::operator()...; };
 template <class... Ts> Overload(Ts...) -> Overload<Ts...>;
 
@@ -127,7 +140,7 @@ QString SettingsFileName(const QString &applicationTitle)
 
 void ReadSettings(Settings &settings, const IniFile &file)
 {
-    for (const Field &f : kFields) {
+    ForEachField([&](const Field &f) {
         const QString key = QString::fromLatin1(f.key);
         std::visit(Overload{
                        [&](bool Settings::*m) {
@@ -141,12 +154,12 @@ void ReadSettings(Settings &settings, const IniFile &file)
                        },
                    },
                    f.member);
-    }
+    });
 }
 
 void WriteSettings(const Settings &settings, IniFile &file)
 {
-    for (const Field &f : kFields) {
+    ForEachField([&](const Field &f) {
         const QString key = QString::fromLatin1(f.key);
         std::visit(Overload{
                        [&](bool Settings::*m) { file.writeBool(kSection, key, settings.*m); },
@@ -154,7 +167,7 @@ void WriteSettings(const Settings &settings, IniFile &file)
                        [&](QString Settings::*m) { file.writeString(kSection, key, settings.*m); },
                    },
                    f.member);
-    }
+    });
 }
 
 bool LoadSettings(Settings &settings, const QString &filePath)

@@ -49,6 +49,9 @@ struct Settings {
     bool RadialMenu = true;
     QString AddFolderPath;                // documents folder
     QString LastOpenDir;                  // documents folder
+    // Written after the 42 keys above, so that files and readers that know only those keep
+    // working.
+    bool KeepFolderStructure = false;     // output of a folder's files mirrors its subfolders
 
     bool operator==(const Settings &) const = default;
 };
@@ -67,11 +70,11 @@ QString SetUpDataFolder(const QString &applicationTitle);
 // Title without blanks, "/" and "\", ASCII letters lowered, then "System.dat".
 QString SettingsFileName(const QString &applicationTitle);
 
-// Reads the 42 keys of "System" (a missing or bad key keeps the field). When the file does
+// Reads the keys of "System" (a missing or bad key keeps the field). When the file does
 // not exist, writes it with the current values and returns false.
 bool LoadSettings(Settings &settings, const QString &filePath);
 
-// Writes the 42 keys into "System", in order, keeping the rest of the file; throws Error.
+// Writes the keys into "System", in order, keeping the rest of the file; throws Error.
 void SaveSettings(const Settings &settings, const QString &filePath);
 
 // The same on an open file, without saving (for combining with the placement).

@@ -69,11 +69,12 @@ bool FormatOffered(const core::Branding &b, const QString &mode)
 bool CollectInputs(const QStringList &paths, std::vector<HeadlessConvert::Input> &out)
 {
     QSet<QString> seen;
-    auto add = [&](const QString &shown, const QString &problem) {
-        const QString path = QDir::cleanPath(QDir::current().absoluteFilePath(shown));
+    auto absolute = [](const QString &p) { return QDir::cleanPath(QDir::current().absoluteFilePath(p)); };
+    auto add = [&](const QString &shown, const QString &problem, const QString &root = {}) {
+        const QString path = absolute(shown);
         if (!seen.contains(path)) {
             seen.insert(path);
-            out.push_back({shown, path, problem});
+            out.push_back({shown, path, problem, root});
         }
     };
     for (const QString &p : paths) {
@@ -81,7 +82,8 @@ bool CollectInputs(const QStringList &paths, std::vector<HeadlessConvert::Input>
         if (info.isDir()) {
             FolderFinder finder;
             finder.setProgressInterval(50);
-            finder.onMatch = [&](const ListedFile &f) { add(f.folder + f.name, {}); };
+            const QString root = absolute(p);
+            finder.onMatch = [&](const ListedFile &f) { add(f.folder + f.name, {}, root); };
             finder.onProgress = [&finder] {
                 if (InterruptSignals::arrived())
                     finder.requestStop();

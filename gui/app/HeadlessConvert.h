@@ -20,6 +20,7 @@ public:
         QString shown;     // as the user named it (a folder's files: the folder as given + name)
         QString path;      // absolute
         QString problem;   // why it cannot be converted; empty when it can
+        QString root;      // the folder named on the command line that it was found in, if any
     };
 
     HeadlessConvert(const QString &convertMode, const core::Settings &settings,

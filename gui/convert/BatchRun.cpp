@@ -119,7 +119,8 @@ void BatchRun::ConvertCurrentFile()
             // An escaped name names no file: refuse it rather than convert another one.
             if (!m_list->hasExactName(FCurrentIndex))
                 throw core::Error(core::NotUtf8NameReason());
-            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings);
+            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings, {},
+                                                    m_list->root(FCurrentIndex));
         } catch (const core::Error &e) {
             markRow(false, e.message());
             if (FCurrentIndex < m_list->count() - 1) {
@@ -419,8 +420,12 @@ void BatchRun::stopGroup(qint64 group)
 QString BatchRun::outputFolderToOpen() const
 {
     const core::Settings &s = core::AppSettings();
+    const int last = m_list->count() - 1;
     if (s.OutputSameAsInput)
-        return core::AddTrailingBackslash(m_list->folder(m_list->count() - 1));
+        return core::AddTrailingBackslash(m_list->folder(last));
+    // The last row's real target, as with output beside the input.
+    if (s.KeepFolderStructure && !s.OutputFolder.isEmpty())
+        return core::OutputFolderFor(m_list->filePath(last), m_list->root(last), s);
     return s.OutputFolder;
 }
 

@@ -70,7 +70,7 @@ bool ConversionListModel::AddFile(const QString &path)
     return AddFile(file);
 }
 
-bool ConversionListModel::AddFile(const ListedFile &file)
+bool ConversionListModel::AddFile(const ListedFile &file, const QString &root)
 {
     if (!EndsWithPdf(file.name))
         return false;
@@ -84,6 +84,7 @@ bool ConversionListModel::AddFile(const ListedFile &file)
     Row row;
     static_cast<ListedFile &>(row) = file;
     row.folder = m_lastFolder;   // one copy shared by the rows of a folder
+    row.root = root;
     if (!file.exactName) {
         row.status = StatusFailed;
         row.toolTip = core::NotUtf8NameReason();
@@ -162,6 +163,7 @@ QString ConversionListModel::filePath(int row) const
 {
     return valid(row) ? core::AddTrailingBackslash(m_rows[row].folder) + m_rows[row].name : QString();
 }
+QString ConversionListModel::root(int row) const { return valid(row) ? m_rows[row].root : QString(); }
 qint64 ConversionListModel::size(int row) const { return valid(row) ? m_rows[row].size : -1; }
 QDateTime ConversionListModel::modified(int row) const { return valid(row) ? localTime(m_rows[row].modified) : QDateTime(); }
 QDateTime ConversionListModel::created(int row) const { return valid(row) ? localTime(m_rows[row].created) : QDateTime(); }

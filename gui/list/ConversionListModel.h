@@ -25,8 +25,9 @@ public:
     // was added.
     bool AddFile(const QString &path);
     // The same for a file whose status has just been read (the folder search): only a regular
-    // file with the extension ".pdf" that is not listed yet.
-    bool AddFile(const ListedFile &file);
+    // file with the extension ".pdf" that is not listed yet. `root`: the folder the search
+    // started from, which the row keeps.
+    bool AddFile(const ListedFile &file, const QString &root = {});
     // AddFile for each path, in order; returns the number of rows added.
     int AddFileList(const QStringList &paths);
 
@@ -34,6 +35,9 @@ public:
     QString fileName(int row) const;
     QString folder(int row) const;         // ends with the separator
     QString filePath(int row) const;       // folder + name
+    // The folder a row was added under (Add Folder, a folder dropped or pasted); empty for a
+    // file added by itself.
+    QString root(int row) const;
     qint64 size(int row) const;
     QDateTime modified(int row) const;
     QDateTime created(int row) const;
@@ -77,6 +81,7 @@ private:
     // Time stamps stay in seconds since the epoch and are shown in local time, so the
     // search never pays for time zone work.
     struct Row : ListedFile {
+        QString root;
         QString toolTip;
         int status = StatusWaiting;
     };

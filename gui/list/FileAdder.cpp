@@ -70,7 +70,8 @@ void FileAdder::addFolder(const QString &folder)
         }
     } ending{this};
 
-    m_activeFinder->onMatch = [this](const ListedFile &file) { m_list->AddFile(file); };
+    // Each row keeps the folder it was found under, for mirroring its subfolders in the output.
+    m_activeFinder->onMatch = [this, root = folder](const ListedFile &file) { m_list->AddFile(file, root); };
     m_activeFinder->onProgress = [this] {
         m_list->flushPending();
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -3,10 +3,12 @@
 #include "common/BusyCursor.h"
 #include "common/ShellServices.h"
 #include "core/Globals.h"
+#include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
 
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTableView>
@@ -96,8 +98,14 @@ void ListCommands::openOutputFolder()
     if (s < 0)
         return;
     const core::Settings &settings = core::AppSettings();
-    const QString folder = settings.OutputSameAsInput ? core::AddTrailingBackslash(m_list->folder(s))
-                                                      : settings.OutputFolder;
+    QString folder = settings.OutputSameAsInput ? core::AddTrailingBackslash(m_list->folder(s))
+                                                : settings.OutputFolder;
+    // The row's own subfolder once a run has made it; before that, the output folder.
+    if (!settings.OutputSameAsInput && settings.KeepFolderStructure && !folder.isEmpty()) {
+        const QString target = core::OutputFolderFor(m_list->filePath(s), m_list->root(s), settings);
+        if (QFileInfo(target).isDir())
+            folder = target;
+    }
     BusyCursorScope busy;
     OpenFolder(folder);
 }

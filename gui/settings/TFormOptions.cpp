@@ -71,6 +71,9 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
     for (QRadioButton *b : {m_ui->RadioButtonOriginaldirectory, m_ui->RadioButtonSelectdirectory,
                             m_ui->RadioButtonOverwritethefile, m_ui->RadioButtonAppendnumber})
         connect(b, &QRadioButton::clicked, this, &TFormOptions::enableOutputFolder);
+    // Also when the choice moves by keyboard or from code.
+    connect(m_ui->RadioButtonSelectdirectory, &QRadioButton::toggled, this,
+            &TFormOptions::enableOutputFolder);
     for (QRadioButton *b : {m_ui->RadioButtonWordAllPages, m_ui->RadioButtonWordCustomRange})
         connect(b, &QRadioButton::clicked, this, &TFormOptions::enableWordPageRange);
     for (QRadioButton *b : {m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange})
@@ -117,6 +120,7 @@ void TFormOptions::LoadFromSettings()
     const core::Settings &s = core::AppSettings();
     setPair(m_ui->RadioButtonOriginaldirectory, m_ui->RadioButtonSelectdirectory, s.OutputSameAsInput);
     m_ui->EditOutputDir->setText(s.OutputFolder);
+    m_ui->CheckBoxKeepFolderStructure->setChecked(s.KeepFolderStructure);
     setPair(m_ui->RadioButtonOverwritethefile, m_ui->RadioButtonAppendnumber, s.OverwriteFile);
     m_ui->CheckBoxPromptRemove->setChecked(s.PromptRemove);
     m_ui->CheckBoxPromptOpenOuput->setChecked(s.PromptOpenOuput);
@@ -174,6 +178,7 @@ void TFormOptions::SaveToSettings()
     core::Settings s = core::AppSettings();
     s.OutputSameAsInput = m_ui->RadioButtonOriginaldirectory->isChecked();
     s.OutputFolder = m_ui->EditOutputDir->text();
+    s.KeepFolderStructure = m_ui->CheckBoxKeepFolderStructure->isChecked();
     s.OverwriteFile = m_ui->RadioButtonOverwritethefile->isChecked();
     s.PromptRemove = m_ui->CheckBoxPromptRemove->isChecked();
     s.PromptOpenOuput = m_ui->CheckBoxPromptOpenOuput->isChecked();
@@ -282,6 +287,7 @@ void TFormOptions::enableOutputFolder()
     const bool on = m_ui->RadioButtonSelectdirectory->isChecked();
     m_ui->EditOutputDir->setEnabled(on);
     m_ui->btnChangeOutputDir->setEnabled(on);
+    m_ui->CheckBoxKeepFolderStructure->setEnabled(on);
 }
 
 void TFormOptions::enableWordPageRange()

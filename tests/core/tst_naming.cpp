@@ -34,6 +34,10 @@ private slots:
     void outputName_data();
     void outputName();
     void noOutputFolder();
+    void keptFolder_data();
+    void keptFolder();
+    void namingInsideKeptFolder_data();
+    void namingInsideKeptFolder();
     void numbersRunOut();
     void reservedNames_data();
     void reservedNames();
@@ -164,6 +168,101 @@ void TestNaming::noOutputFolder()
     } catch (const Error &e) {
         QCOMPARE(e.message(), QStringLiteral("No output folder is set."));
     }
+}
+
+void TestNaming::keptFolder_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("root");           // empty: added as a single file
+    QTest::addColumn<QString>("outputFolder");   // empty: beside the input
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("three levels")
+        << "/in/Reports/2024/Q1/a.pdf" << "/in/Reports" << "/out" << true << "/out/Reports/2024/Q1/";
+    QTest::newRow("file in the root itself")
+        << "/in/Reports/a.pdf" << "/in/Reports" << "/out" << true << "/out/Reports/";
+    QTest::newRow("single file")
+        << "/in/Reports/2024/a.pdf" << "" << "/out" << true << "/out/";
+    QTest::newRow("option off")
+        << "/in/Reports/2024/a.pdf" << "/in/Reports" << "/out/" << false << "/out/";
+    QTest::newRow("beside the input ignores the option")
+        << "/in/Reports/2024/a.pdf" << "/in/Reports" << "" << true << "/in/Reports/2024/";
+    QTest::newRow("output folder and root with separators")
+        << "/in/Reports//2024/a.pdf" << "/in/Reports/" << "/out/" << true << "/out/Reports/2024/";
+    QTest::newRow("root through ..")
+        << "/in/x/../Reports/2024/a.pdf" << "/in/x/../Reports" << "/out" << true << "/out/Reports/2024/";
+    QTest::newRow("relative root")
+        << "docs/2024/a.pdf" << "docs" << "/out" << true << "/out/docs/2024/";
+    QTest::newRow("root named .. never climbs out")
+        << "../2024/a.pdf" << ".." << "/out" << true << "/out/2024/";
+    QTest::newRow("root named . adds no level")
+        << "./2024/a.pdf" << "." << "/out" << true << "/out/2024/";
+    QTest::newRow("file system root adds no level")
+        << "/2024/a.pdf" << "/" << "/out" << true << "/out/2024/";
+    QTest::newRow("input outside its root keeps the root's level")
+        << "/elsewhere/a.pdf" << "/in/Reports" << "/out" << true << "/out/Reports/";
+    QTest::newRow("a sibling that starts with the root's name is not below it")
+        << "/in/Reports2/a.pdf" << "/in/Reports" << "/out" << true << "/out/Reports/";
+}
+
+void TestNaming::keptFolder()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, root);
+    QFETCH(QString, outputFolder);
+    QFETCH(bool, keep);
+    QFETCH(QString, expected);
+
+    Settings s;
+    s.OutputSameAsInput = outputFolder.isEmpty();
+    s.OutputFolder = outputFolder;
+    s.KeepFolderStructure = keep;
+    QCOMPARE(OutputFolderFor(input, root, s), expected);
+    QCOMPARE(MakeOutputFileName(input, QStringLiteral(".doc"), s, {}, root), expected + QStringLiteral("a.doc"));
+
+    // The option never makes up an output folder that is not set.
+    if (!s.OutputSameAsInput) {
+        s.OutputFolder.clear();
+        QVERIFY_THROWS_EXCEPTION(Error, OutputFolderFor(input, root, s));
+    }
+}
+
+void TestNaming::namingInsideKeptFolder_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("free in its subfolder, taken elsewhere")
+        << QStringList{"out/a.doc", "out/R/a.doc", "out/R/s/b.doc"} << ".doc" << false << "out/R/s/a.doc";
+    QTest::newRow("numbered inside its subfolder")
+        << QStringList{"out/R/s/a.doc"} << ".doc" << false << "out/R/s/a(1).doc";
+    QTest::newRow("overwritten inside its subfolder")
+        << QStringList{"out/R/s/a.doc"} << ".doc" << true << "out/R/s/a.doc";
+    QTest::newRow("image pages taken inside its subfolder")
+        << QStringList{"out/R/s/a-1.jpg"} << ".IMAGE" << false << "out/R/s/a(1).IMAGE";
+}
+
+void TestNaming::namingInsideKeptFolder()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, extension);
+    QFETCH(bool, overwrite);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    populate(dir, existing + QStringList{QStringLiteral("in/R/s/a.pdf")});
+    Settings s;
+    s.OutputSameAsInput = false;
+    s.OutputFolder = dir.filePath(QStringLiteral("out"));
+    s.KeepFolderStructure = true;
+    s.OverwriteFile = overwrite;
+    s.ImageFormat = QStringLiteral("JPG");
+    QCOMPARE(MakeOutputFileName(dir.filePath(QStringLiteral("in/R/s/a.pdf")), extension, s, {},
+                                dir.filePath(QStringLiteral("in/R"))),
+             dir.filePath(expected));
 }
 
 void TestNaming::numbersRunOut()

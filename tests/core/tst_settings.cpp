@@ -63,6 +63,7 @@ const char *const kDefaultLines[] = {
     "RadialMenu=1",
     "AddFolderPath=/home/u/Documents",
     "LastOpenDir=/home/u/Documents",
+    "KeepFolderStructure=0",
 };
 
 QByteArray DefaultLines(const QByteArray &eol, const QByteArray &skipKey = QByteArray())
@@ -107,6 +108,8 @@ private slots:
     void writeRules_data();
     void writeRules();
     void saveKeepsForeignContent();
+    void fileOfTheFirstKeysGainsOneLine_data();
+    void fileOfTheFirstKeysGainsOneLine();
     void loadedValuesKeepTheirBytes_data();
     void loadedValuesKeepTheirBytes();
     void saveFailure_data();
@@ -230,6 +233,7 @@ void TestSettings::roundTrip()
     s.TIFFCompressType = QStringLiteral("LZW"); s.RibbonForm = false; s.ApplicationButton = false;
     s.TouchMode = true; s.Visible = false; s.ASkinName = QStringLiteral("Black"); s.RadialMenu = false;
     s.AddFolderPath = QStringLiteral("/a"); s.LastOpenDir = QStringLiteral("/b");
+    s.KeepFolderStructure = true;
 
     const QString path = m_dir.filePath("roundtrip.dat");
     QFile::remove(path);
@@ -245,7 +249,7 @@ void TestSettings::roundTrip()
     QVERIFY(LoadSettings(back, path));
     QVERIFY(back.PromptRemove);
     QCOMPARE(back.LastOpenDir, QStringLiteral("/odd PromptRemove=0  [Form]"));
-    QCOMPARE(ReadBytes(path).count('\n'), 43);
+    QCOMPARE(ReadBytes(path).count('\n'), 44);
 }
 
 void TestSettings::writeRules_data()
@@ -304,6 +308,37 @@ void TestSettings::saveKeepsForeignContent()
                                 "OverwriteFile=0\r\n"
                                 + DefaultLines("\r\n", "OverwriteFile") + "\r\n[Form]\r\nx=5\r\n";
     QCOMPARE(ReadBytes(path), expected);
+}
+
+void TestSettings::fileOfTheFirstKeysGainsOneLine_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("option off") << false;
+    QTest::newRow("option on") << true;
+}
+
+// A file written before KeepFolderStructure existed: the key goes after the 42 and nothing
+// else changes, so readers that know only those keys read the same file.
+void TestSettings::fileOfTheFirstKeysGainsOneLine()
+{
+    QFETCH(bool, keep);
+    const QString path = m_dir.filePath("older.dat");
+    const QByteArray older = "[System]\n" + DefaultLines("\n", "KeepFolderStructure")
+                             + "\n[Placement]\nLeft=3\n";
+    WriteBytes(path, older);
+
+    Settings s = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(s, path));
+    QCOMPARE(s, DefaultSettings(kDocs));
+    s.KeepFolderStructure = keep;
+    SaveSettings(s, path);
+    QCOMPARE(ReadBytes(path), "[System]\n" + DefaultLines("\n", "KeepFolderStructure")
+                                  + "KeepFolderStructure=" + (keep ? "1" : "0") + "\n"
+                                  + "\n[Placement]\nLeft=3\n");
+
+    Settings back = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(back, path));
+    QCOMPARE(back.KeepFolderStructure, keep);
 }
 
 void TestSettings::loadedValuesKeepTheirBytes_data()
