@@ -9,11 +9,13 @@
 #include "core/OutputNaming.h"
 #include "core/Settings.h"
 #include "list/ConversionListModel.h"
+#include "list/FileAdder.h"
 #include "core/FolderFinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -42,6 +44,7 @@ namespace {
 const char *const kStandIn = R"(#!/bin/sh
 dir=$(dirname "$0")
 { echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
+d=$(dirname "$3"); mkdir -p "$d"   # as the converter creates missing folders
 case "$2" in
   *exit3*) echo "starting"; echo "error: cannot write output" >&2; exit 3 ;;
   *nooutput*) exit 0 ;;
@@ -174,6 +177,9 @@ private slots:
     void completionNotices();
     void openOutputFolder_data();
     void openOutputFolder();
+    void keepsTheFolderTree_data();
+    void keepsTheFolderTree();
+    void progressShowsTheKeptFolder();
     void dontAskAgain_data();
     void dontAskAgain();
     void failedConverterMarksTheRowAndGoesOn_data();
@@ -514,6 +520,97 @@ void TestBatchRun::openOutputFolder()
     QCOMPARE(m_busyDepthAtOpen, 1);
     QCOMPARE(BusyCursorDepth(), 0);
     QVERIFY(core::AppSettings().PromptOpenOuput);
+}
+
+void TestBatchRun::keepsTheFolderTree_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("existing");   // output files there before the run
+    QTest::addColumn<QStringList>("expected");   // every file below the output folder after it
+    QTest::addColumn<QString>("opened");
+
+    QTest::newRow("kept")
+        << true << "WORD" << QStringList{"Reports/2024/Q1/same.doc"}
+        << QStringList{"Later/x/b.doc", "Reports/2024/Q1/same(1).doc", "Reports/2024/Q1/same.doc",
+                       "Reports/2025/Q1/same.doc", "Reports/a.doc", "same.doc"}
+        << "Later/x/";
+    QTest::newRow("kept, image names")
+        << true << "IMAGE" << QStringList{"Reports/2024/Q1/same-1.jpg"}
+        << QStringList{"Later/x/b.jpg", "Reports/2024/Q1/same(1).jpg", "Reports/2024/Q1/same-1.jpg",
+                       "Reports/2025/Q1/same.jpg", "Reports/a.jpg", "same.jpg"}
+        << "Later/x/";
+    QTest::newRow("option off: one folder")
+        << false << "WORD" << QStringList{}
+        << QStringList{"a.doc", "b.doc", "same(1).doc", "same(2).doc", "same.doc"} << "";
+}
+
+// A single file, a tree of three levels holding one name twice and a second folder, into one
+// output folder.
+void TestBatchRun::keepsTheFolderTree()
+{
+    QFETCH(bool, keep);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, opened);
+
+    const QString out = m_docs->filePath("out");
+    for (const QString &e : existing) {
+        QVERIFY(QDir().mkpath(QFileInfo(out + '/' + e).path()));
+        QFile f(out + '/' + e);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QDir(out).mkpath(".");
+    for (const char *name : {"loose/same.pdf", "Reports/a.pdf", "Reports/2024/Q1/same.pdf",
+                             "Reports/2025/Q1/same.pdf", "Later/x/b.pdf"})
+        QVERIFY(!addPdf(QFileInfo(name).fileName(), QFileInfo(name).path()).isEmpty());
+    m_list->clear();
+    FileAdder adder(m_main.get(), m_list.get());
+    adder.addFile(m_docs->filePath("loose/same.pdf"));
+    adder.addFolder(m_docs->filePath("Reports"));
+    adder.addFolder(m_docs->filePath("Later"));
+    QCOMPARE(m_list->count(), 5);
+
+    core::AppSettings().OutputSameAsInput = false;
+    core::AppSettings().OutputFolder = out;
+    core::AppSettings().KeepFolderStructure = keep;
+    core::AppSettings().PromptOpenOuput = true;
+    m_watcher->answer = [](QWidget *w) { click(w, "btnOK"); };
+    runToEnd(mode);
+
+    for (int i = 0; i < m_list->count(); ++i)
+        QCOMPARE(m_list->status(i), int(ConversionListModel::StatusConverted));
+    QStringList written;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << QDir(out).relativeFilePath(it.next());
+    written.sort();
+    QCOMPARE(written, expected);
+    // The last row's real target; the output folder as stored without the option.
+    QCOMPARE(m_opened, QStringList{opened.isEmpty() ? out : out + '/' + opened});
+}
+
+void TestBatchRun::progressShowsTheKeptFolder()
+{
+    const QString input = addPdf("slow.pdf", "Reports/2024");
+    QVERIFY(!input.isEmpty());
+    m_list->clear();
+    FileAdder adder(m_main.get(), m_list.get());
+    adder.addFolder(m_docs->filePath("Reports"));
+    const QString out = m_docs->filePath("out");
+    core::AppSettings().OutputSameAsInput = false;
+    core::AppSettings().OutputFolder = out;
+    core::AppSettings().KeepFolderStructure = true;
+
+    QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
+    m_run->start(QStringLiteral("WORD"));
+    const QString output = out + QStringLiteral("/Reports/2024/slow.doc");
+    QTRY_COMPARE(m_run->progressForm()->LabelConvertInfo()->text(),
+                 QString("Convert file \"%1\" to \"%2\", please wait...").arg(input, output));
+    m_run->progressForm()->ButtonStop()->click();
+    QCOMPARE(finished.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_program->filePath("terminated")), 10000);
 }
 
 void TestBatchRun::dontAskAgain_data()

@@ -33,6 +33,15 @@ QStringList Names(const ConversionListModel &list)
     return names;
 }
 
+// Each row's name with the folder it was added under ("" for a file added by itself).
+QMap<QString, QString> Roots(const ConversionListModel &list)
+{
+    QMap<QString, QString> roots;
+    for (int i = 0; i < list.count(); ++i)
+        roots.insert(list.fileName(i), list.root(i));
+    return roots;
+}
+
 QList<QUrl> Urls(const QStringList &paths)
 {
     QList<QUrl> urls;
@@ -255,6 +264,12 @@ void TestAddingFiles::dropOrder()
     // Folders in drop order first, then the dropped PDF files in drop order.
     QCOMPARE(Names(*form.list()), QStringList({"s1.pdf", "f1.pdf", "loose2.PDF", "loose1.pdf"}));
     QCOMPARE(form.statusSearchText(), QString("Complete."));
+    const QMap<QString, QString> roots{{"s1.pdf", dir.filePath("second")}, {"f1.pdf", dir.filePath("first")},
+                                       {"loose2.PDF", ""}, {"loose1.pdf", ""}};
+    QCOMPARE(Roots(*form.list()), roots);
+    // Found again under a wider folder, a row keeps the folder it was first added under.
+    QVERIFY(Drop(form, {dir.path()}));
+    QCOMPARE(Roots(*form.list()), roots);
 }
 
 void TestAddingFiles::dropOfOtherFilesAddsNothing()
@@ -328,6 +343,9 @@ void TestAddingFiles::pasteOrderAndEnabling()
     QCOMPARE(names.value(0), QString("z.pdf"));
     QCOMPARE(QSet<QString>(names.begin() + 1, names.end()), QSet<QString>({"in1.pdf", "in2.pdf"}));
     QCOMPARE(names.size(), 3);
+    QCOMPARE(Roots(*form.list()), (QMap<QString, QString>{{"z.pdf", ""},
+                                                          {"in1.pdf", dir.filePath("folder")},
+                                                          {"in2.pdf", dir.filePath("folder")}}));
 }
 
 void TestAddingFiles::addFilesDialog()

@@ -54,6 +54,7 @@ core::Settings otherValues()
     core::Settings s = core::DefaultSettings("/docs");
     s.OutputSameAsInput = false;
     s.OutputFolder = "/out/put";
+    s.KeepFolderStructure = true;
     s.OverwriteFile = true;
     s.PromptRemove = true;
     s.PromptOpenOuput = false;
@@ -107,6 +108,8 @@ private slots:
     void listsMatchWithoutRegardToCase();
     void unknownRenderModeKeepsTheDesignedChoice();
     void enablingFollowsTheControls();
+    void keepFolderStructureFollowsTheOutputChoice_data();
+    void keepFolderStructureFollowsTheOutputChoice();
     void keyFilterTakesOnlyDigitsAndEditingKeys_data();
     void keyFilterTakesOnlyDigitsAndEditingKeys();
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing_data();
@@ -288,6 +291,55 @@ void TestFormOptions::enablingFollowsTheControls()
     QVERIFY(enabled("LabelResizeto") && enabled("EditResizeto"));
     child<QComboBox>(&form, "ComboBoxResizingMode")->setCurrentIndex(-1);
     QVERIFY(enabled("EditResizeto"));   // no item selected is not "(None)"
+}
+
+void TestFormOptions::keepFolderStructureFollowsTheOutputChoice_data()
+{
+    QTest::addColumn<bool>("sameAsInput");
+    QTest::addColumn<QString>("change");   // "click <button>", "key <button>" (arrow key in it), "code"
+    QTest::addColumn<bool>("enabled");
+
+    QTest::newRow("beside the input") << true << "" << false;
+    QTest::newRow("output folder") << false << "" << true;
+    QTest::newRow("output folder clicked") << true << "click RadioButtonSelectdirectory" << true;
+    QTest::newRow("beside the input clicked") << false << "click RadioButtonOriginaldirectory" << false;
+    QTest::newRow("output folder by arrow key") << true << "key RadioButtonOriginaldirectory" << true;
+    QTest::newRow("beside the input by arrow key") << false << "key RadioButtonSelectdirectory" << false;
+    QTest::newRow("set from code") << false << "code" << false;
+}
+
+void TestFormOptions::keepFolderStructureFollowsTheOutputChoice()
+{
+    QFETCH(bool, sameAsInput);
+    QFETCH(QString, change);
+    QFETCH(bool, enabled);
+
+    core::AppSettings().OutputSameAsInput = sameAsInput;
+    core::AppSettings().KeepFolderStructure = true;
+    TFormOptions form(nullptr);
+    form.LoadFromSettings();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *box = child<QCheckBox>(&form, "CheckBoxKeepFolderStructure");
+    QCOMPARE(box->text(), QString("Keep the folder structure under the output folder"));
+    QVERIFY(box->isChecked());
+
+    const QString button = change.section(u' ', 1);
+    if (change.startsWith(u"click")) {
+        child<QRadioButton>(&form, qPrintable(button))->click();
+    } else if (change.startsWith(u"key")) {
+        auto *from = child<QRadioButton>(&form, qPrintable(button));
+        from->setFocus();
+        QTest::keyClick(from, button.contains(u"Original") ? Qt::Key_Down : Qt::Key_Up);
+    } else if (change == u"code") {
+        child<QRadioButton>(&form, "RadioButtonOriginaldirectory")->setChecked(true);
+    }
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonSelectdirectory")->isChecked(), enabled);
+    QCOMPARE(box->isEnabled(), enabled);
+    // Greyed out, the tick stays for when the output goes to a folder again.
+    QVERIFY(box->isChecked());
+    form.SaveToSettings();
+    QVERIFY(core::AppSettings().KeepFolderStructure);
 }
 
 void TestFormOptions::keyFilterTakesOnlyDigitsAndEditingKeys_data()
