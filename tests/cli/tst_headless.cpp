@@ -90,6 +90,7 @@ private slots:
     void interruptStopsConvertersAndRemovesOutput_data();
     void interruptStopsConvertersAndRemovesOutput();
     void realConverterWithoutDisplay();
+    void realConverterKeepsTheFolderTree();
     void settingsReadNeverWritten();
     void pageProgressOnlyOnTerminal();
     void formatSwitchedOffByBranding();
@@ -412,6 +413,39 @@ void TestHeadless::realConverterWithoutDisplay()
     const QByteArray rtf = ReadAll(doc("in/real.doc"));
     QVERIFY(rtf.startsWith("{\\rtf"));
     QVERIFY(rtf.contains("Headless words"));
+}
+
+// Folders named on the command line are the roots of the tree kept under the output folder.
+void TestHeadless::realConverterKeepsTheFolderTree()
+{
+    useRealConverter();
+    const auto makePdf = [this](const QString &relative, const QByteArray &words) {
+        QDir().mkpath(QFileInfo(doc(relative)).path());
+        QProcess make;
+        make.start("mutool", {"create", "-o", doc(relative), "/dev/stdin"});
+        QVERIFY(make.waitForStarted());
+        make.write("%%Font F1 Helvetica\nBT /F1 12 Tf 72 720 Td (" + words + ") Tj ET\n");
+        make.closeWriteChannel();
+        QVERIFY(make.waitForFinished() && make.exitCode() == 0);
+    };
+    makePdf("tree/a/same.pdf", "Words of a");
+    makePdf("tree/b/c/same.pdf", "Words of c");
+    makePdf("loose/same.pdf", "Loose words");
+    QVERIFY(WriteFile(doc("keep.ini"), "[System]\nKeepFolderStructure=1\n"));
+
+    const Result r = run({"--convert", "word", "--settings", "keep.ini", "--output", "out", "--jobs", "2",
+                          "tree", "loose/same.pdf"});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(r.err.contains("converted tree/b/c/same.pdf -> " + doc("out/tree/b/c/same.doc")), qPrintable(r.err));
+    const QList<QPair<QString, QByteArray>> expected = {{"out/tree/a/same.doc", "Words of a"},
+                                                        {"out/tree/b/c/same.doc", "Words of c"},
+                                                        {"out/same.doc", "Loose words"}};
+    for (const auto &[file, words] : expected) {
+        const QByteArray rtf = ReadAll(doc(file));
+        QVERIFY2(rtf.startsWith("{\\rtf") && rtf.contains(words), qPrintable(file));
+    }
+    QStringList outputs = QDir(doc("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(outputs, (QStringList{"same.doc", "tree"}));
 }
 
 void TestHeadless::settingsReadNeverWritten()
