@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QMimeData>
+#include <QDesktopServices>
 #include <QDir>
 #include <QScreen>
 #include <QLabel>
@@ -29,6 +31,17 @@
 #include <memory>
 
 namespace {
+
+// Takes the URLs the program hands to the desktop instead of starting a file manager.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 const char *const kFormats[] = {"Word", "Excel", "HTML", "Image", "TIFF"};
 const char *const kMenuEntries[] = {"menuPDFtoWord", "menuPDFToExcel", "menuPDFToHTML", "menuPDFToImage",
@@ -85,6 +98,7 @@ private slots:
     void updaterLaunchedAfterStart();
     void commandTexts();
     void closeDuringARunCancelsIt();
+    void keptFolderTreeWithTheRealConverter();
     void toolBarKeepsItsButtons_data();
     void toolBarKeepsItsButtons();
     void imageCommandAfterOptions();
@@ -423,6 +437,63 @@ void TestMainWindow::closeDuringARunCancelsIt()
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(files.filePath("doc0.doc")), 10000);
     QVERIFY(!QFile::exists(files.filePath("doc1.doc")));
     QCOMPARE(form->list()->status(0), int(ConversionListModel::StatusWaiting));
+}
+
+// A dropped tree with one name in two subfolders and a single file beside it, converted from
+// the window by the real converter into one output folder.
+void TestMainWindow::keptFolderTreeWithTheRealConverter()
+{
+    TestProgramFolder folder;
+    QVERIFY(QFile::link(qEnvironmentVariable("PDFBATCH_BIN_DIR") + "/Convert.dll", folder.path("Convert.dll")));
+    QTemporaryDir files;
+    const auto makePdf = [&files](const QString &relative, const QByteArray &words) {
+        QDir().mkpath(QFileInfo(files.filePath(relative)).path());
+        QProcess make;
+        make.start("mutool", {"create", "-o", files.filePath(relative), "/dev/stdin"});
+        QVERIFY(make.waitForStarted());
+        make.write("%%Font F1 Helvetica\nBT /F1 12 Tf 72 720 Td (" + words + ") Tj ET\n");
+        make.closeWriteChannel();
+        QVERIFY(make.waitForFinished() && make.exitCode() == 0);
+    };
+    makePdf("Reports/2024/same.pdf", "Report of 2024");
+    makePdf("Reports/2025/Q1/same.pdf", "Report of 2025");
+    makePdf("same.pdf", "Loose report");
+
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // As the Options dialog leaves them (the window has read its settings file by now).
+    core::Settings &s = core::AppSettings();
+    s.OutputSameAsInput = false;
+    s.OutputFolder = files.filePath("out");
+    s.KeepFolderStructure = true;
+    s.PromptOpenOuput = false;
+    s.PlayASoundWhenFinished = false;
+    QVERIFY(form.adder()->dropFiles({files.filePath("Reports"), files.filePath("same.pdf")}));
+    QCOMPARE(form.list()->count(), 3);
+    form.command("actPDFtoWord")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.batchRun()->isRunning(), 60000);
+
+    const QList<QPair<QString, QByteArray>> expected = {{"out/Reports/2024/same.doc", "Report of 2024"},
+                                                        {"out/Reports/2025/Q1/same.doc", "Report of 2025"},
+                                                        {"out/same.doc", "Loose report"}};
+    for (const auto &[file, words] : expected) {
+        QFile doc(files.filePath(file));
+        QVERIFY2(doc.open(QIODevice::ReadOnly), qPrintable(file));
+        const QByteArray rtf = doc.readAll();
+        QVERIFY2(rtf.startsWith("{\\rtf") && rtf.contains(words), qPrintable(file));
+    }
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(form.list()->status(i), int(ConversionListModel::StatusConverted));
+
+    // Open Output Folder shows a row's own subfolder.
+    int row = 0;
+    while (!form.list()->folder(row).endsWith("/Q1/"))
+        ++row;
+    form.findChild<QTableView *>()->selectRow(row);
+    UrlCatcher catcher;
+    form.command("acOpenOutputFolder")->trigger();
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(files.filePath("out/Reports/2025/Q1/"))});
 }
 
 void TestMainWindow::toolBarKeepsItsButtons_data()
