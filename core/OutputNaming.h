@@ -24,9 +24,9 @@ QString ImageFileExtension(const QString &imageFormat);
 // is set." when output goes to an empty OutputFolder.
 QString OutputFolderFor(const QString &inputPath, const QString &root, const Settings &settings);
 
-// The output path for one input, in OutputFolderFor's folder. Throws Error when no name can be formed: "No output folder
-// is set." or when every numbered name up to 32767 is taken. In image mode a candidate is
-// taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
+// The output path for one input, in OutputFolderFor's folder. Throws Error when no name can be
+// formed: "No output folder is set." or when every numbered name up to 32767 is taken. In image
+// mode a candidate is taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
 // `reserved` (optional) names candidates that count as taken although no file exists yet:
 // outputs of conversions still running in the same run.
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,
