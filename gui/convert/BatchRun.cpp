@@ -44,6 +44,11 @@ constexpr int MaxLineLength = 1024;
 constexpr int ProgressTextMs = 40;
 // The converter's exit code for a document it cannot open without a password.
 constexpr int NeedsPasswordExitCode = 4;
+// The converter's exit code when the output name, free when it started, was taken meanwhile by
+// another writer (a second run into the same folder); it wrote nothing.
+constexpr int NameTakenExitCode = 5;
+// How often one row is named again before it fails.
+constexpr int MaxNameRetries = 100;
 
 } // namespace
 
@@ -241,6 +246,13 @@ void BatchRun::processEnded(QProcess *process, bool crashed, int exitCode)
 
     if (!crashed && exitCode == NeedsPasswordExitCode) {
         passwordNeeded();
+        return;
+    }
+    // Named again: with numbered names the next free number, so two runs never replace each
+    // other's files.
+    if (!crashed && exitCode == NameTakenExitCode && m_nameRetries < MaxNameRetries) {
+        ++m_nameRetries;
+        ConvertCurrentFile();
         return;
     }
     if (m_passwordTyped && m_keepPassword && !m_runPasswords.contains(m_password))
@@ -479,6 +491,7 @@ void BatchRun::giveCompletionNotices()
 
 void BatchRun::startRowWithoutPassword()
 {
+    m_nameRetries = 0;
     m_password.fill(QChar(0));
     m_password.clear();
     m_nextRunPassword = 0;

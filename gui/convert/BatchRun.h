@@ -87,6 +87,7 @@ private:
     QString m_mode;
     int FCurrentIndex = 0;
     int m_failed = 0;
+    int m_nameRetries = 0;       // times the current row was named again after exit code 5
     int m_graceMs = 3000;
     QString m_outputPath;
     QStringList m_lastLines;     // the converter's last lines, for a failure without an error line

@@ -58,6 +58,11 @@ case "$2" in
            for i in 1 2 3 4 5 6 7 8 9 10; do echo "warning: page $i: odd font" >&2; done; exit 3 ;;
   *progress*) cat "$dir/progress.txt"
               trap 'rm -f "$3"; exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
+  *taken*) # another run writes the name meanwhile: once, or every time
+           if [ ! -e "$dir/taken-once" ] || [ -z "${2##*always*}" ]; then
+             : > "$dir/taken-once"; printf theirs > "$3"
+             echo "error: the name was taken by another run meanwhile" >&2; exit 5
+           fi ;;
   *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
           : > "$3"; sleep 30 & wait; exit 0 ;;
 esac
@@ -185,6 +190,8 @@ private slots:
     void failedConverterMarksTheRowAndGoesOn_data();
     void failedConverterMarksTheRowAndGoesOn();
     void outputNameThatCannotBeFormedFailsWithoutConverter();
+    void nameTakenMeanwhileTakesTheNextNumber_data();
+    void nameTakenMeanwhileTakesTheNextNumber();
     void failuresReportedWithBothNoticesOff();
     void completionDialogCentredWithItsFinalSize();
     void missingConverterEndsTheRunWithOneError_data();
@@ -682,6 +689,37 @@ void TestBatchRun::failedConverterMarksTheRowAndGoesOn()
     QCOMPARE(m_watcher->seen.size(), 1);
     QCOMPARE(m_watcher->seen.first().text,
              QString("Conversion is complete. 1 of 3 files could not be converted."));
+}
+
+void TestBatchRun::nameTakenMeanwhileTakesTheNextNumber_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("taken once") << "taken" << 2 << true;
+    QTest::newRow("taken every time") << "alwaystaken" << 101 << false;
+}
+
+// Two runs into one folder: a name the converter found taken when it committed (exit code 5)
+// is named again, so the other run's file stays and this one takes the next number.
+void TestBatchRun::nameTakenMeanwhileTakesTheNextNumber()
+{
+    QFETCH(QString, name);
+    QFETCH(int, calls);
+    QFETCH(bool, converted);
+    core::AppSettings().OverwriteFile = false;
+    QVERIFY(!addPdf(name + ".pdf").isEmpty());
+    m_watcher->answer = [](QWidget *w) { QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection); };
+    runToEnd();
+    QCOMPARE(this->calls().size(), calls);
+    QFile theirs(m_docs->filePath(name + ".doc"));
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    QCOMPARE(QFile::exists(m_docs->filePath(name + "(1).doc")), true);
+    QCOMPARE(m_list->status(0), int(converted ? ConversionListModel::StatusConverted
+                                             : ConversionListModel::StatusFailed));
+    if (!converted)
+        QVERIFY(m_list->statusToolTip(0).contains("taken by another run"));
 }
 
 void TestBatchRun::outputNameThatCannotBeFormedFailsWithoutConverter()
