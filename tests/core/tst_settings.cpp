@@ -410,11 +410,12 @@ void TestSettings::saveFailure()
             while (filler.write(block) == block.size()) {}
         }
         if (fixture == u"readonly") {
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            if (::access(qPrintable(folder), W_OK) == 0) {
-                QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                QSKIP("running with rights that ignore folder permissions");
-            }
+            // Folder permissions do not stop root: a file system mounted read-only stops everyone.
+            QVERIFY2(::mount("tmpfs", qPrintable(folder), "tmpfs", 0, "size=64k") == 0,
+                     "mounting a tmpfs needs root");
+            m_mounts.append(folder);
+            WriteBytes(path, old);
+            QVERIFY(::mount("tmpfs", qPrintable(folder), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0);
         }
     }
 
