@@ -11,6 +11,7 @@
 #include "core/Error.h"
 #include "core/FileNameText.h"
 #include "core/Globals.h"
+#include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/WindowPlacement.h"
@@ -22,7 +23,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -265,7 +265,7 @@ void BatchRun::processEnded(QProcess *process, bool crashed, int exitCode)
     else if (exitCode != 0)
         reason = said.isEmpty() ? QStringLiteral("The converter ended with exit code %1.").arg(exitCode)
                                 : said;
-    else if (!outputWritten())
+    else if (!core::OutputWritten(m_outputPath, m_mode, core::AppSettings().ImageFormat))
         reason = QStringLiteral("The converter wrote no output file.");
     markRow(reason.isEmpty(), reason);
     nextRowOrFinish();
@@ -285,30 +285,6 @@ void BatchRun::processFailedToStart(QProcess *process)
     endRun();
     ShowErrorBox(m_mainWindow, message);
     emit runFinished();
-}
-
-bool BatchRun::outputWritten() const
-{
-    if (QFileInfo(m_outputPath).isFile())
-        return true;
-    if (m_mode != QLatin1String("IMAGE"))
-        return false;
-    // Image mode writes <base>.<ext> for one page and <base>-<page>.<ext> for several.
-    const QString base = core::StripExtension(m_outputPath);
-    const QString ext = core::ImageFileExtension(core::AppSettings().ImageFormat);
-    if (QFileInfo(base + QLatin1Char('.') + ext).isFile())
-        return true;
-    const QFileInfo baseInfo(base);
-    const QRegularExpression numbered(
-        QStringLiteral("^%1-[0-9]+\\.%2$")
-            .arg(QRegularExpression::escape(baseInfo.fileName()), QRegularExpression::escape(ext)));
-    const QStringList names = baseInfo.dir().entryList(
-        {baseInfo.fileName() + QStringLiteral("-*.") + ext}, QDir::Files | QDir::Hidden);
-    for (const QString &name : names) {
-        if (numbered.match(name).hasMatch())
-            return true;
-    }
-    return false;
 }
 
 void BatchRun::markRow(bool ok, const QString &reason)

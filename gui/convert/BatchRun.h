@@ -58,7 +58,6 @@ private:
     void playDoneSound();
     QString outputFolderToOpen() const;
     QString failureSummary() const;
-    bool outputWritten() const;
     void releaseProcess(QProcess *process, bool stop);
     void collectOutput(QProcess *process);
     void keepLine(const QByteArray &line);
