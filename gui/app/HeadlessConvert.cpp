@@ -1,6 +1,7 @@
 #include "app/HeadlessConvert.h"
 
 #include "core/ConverterArgs.h"
+#include "core/ConverterOutput.h"
 #include "core/Error.h"
 #include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
@@ -188,15 +189,9 @@ void HeadlessConvert::readOutput(Job *job)
     qsizetype start = 0;
     for (qsizetype nl; (nl = job->outRest.indexOf('\n', start)) >= 0; start = nl + 1) {
         const QByteArray line = job->outRest.mid(start, nl - start).trimmed();
-        if (!line.startsWith("progress:"))
-            continue;
-        const QList<QByteArray> parts = line.mid(9).trimmed().split('/');
-        bool okN = false, okM = false;
-        const int n = parts.size() == 2 ? parts[0].trimmed().toInt(&okN) : 0;
-        const int m = parts.size() == 2 ? parts[1].trimmed().toInt(&okM) : 0;
-        if (okN && okM && n >= 0 && m > 0 && n <= m) {
-            job->page = n;
-            job->pages = m;
+        if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line)) {
+            job->page = p->done;
+            job->pages = p->total;
             changed = true;
         }
     }
