@@ -12,6 +12,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from pdf_objects import pdf_from_objects  # noqa: E402
+
 DARK = 160
 TOL = 2
 REST = ["0", "0", "WithFormatting", "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML",
@@ -27,18 +30,6 @@ def corpus(count):
     step = len(found) / count
     return [found[int(i * step)] for i in range(count)]
 
-
-def pdf_object_file(objects):
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for i, body in enumerate(objects):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % (i + 1) + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out
 
 
 def make_form(path):
@@ -70,7 +61,7 @@ def make_form(path):
         b"<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>",
     ]
     with open(path, "wb") as f:
-        f.write(pdf_object_file(objects))
+        f.write(pdf_from_objects(objects))
 
 
 def read_pgm(path):
