@@ -98,7 +98,7 @@ private slots:
     void closingTheWindowWhileAskingEndsTheRun();
 
 private:
-    QString m_mode = QStringLiteral("IMAGE");
+    QString m_mode; // the conversion each test starts; init() sets IMAGE
     std::unique_ptr<QTemporaryDir> m_docs;
     std::unique_ptr<QWidget> m_main;
     std::unique_ptr<ConversionListModel> m_list;
