@@ -13,12 +13,17 @@ PACKAGES=(
   libmupdf-dev libtiff-dev libjpeg-dev libgif-dev libpng-dev zlib1g-dev
   libharfbuzz-dev libfreetype-dev libjbig2dec0-dev libopenjp2-7-dev libgumbo-dev libmujs-dev
   libfribidi-dev libunistring-dev
+  # scanned pages (recognition) and the Office Open XML writers
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-osd
+  libxlsxwriter-dev libzip-dev
+  # the PDF input path under sanitizers and a fuzzer
+  clang libclang-rt-14-dev clang-tidy clang-format
   # tests: the readers our documents are checked in, and a real desktop (X server, window
   # manager) for what only a framed window shows
-  python3 python3-xlrd libreoffice-writer-nogui libreoffice-calc-nogui fonts-liberation
-  fonts-dejavu-core time xvfb twm libxcb1-dev
+  python3 python3-xlrd python3-docx python3-openpyxl libreoffice-writer-nogui libreoffice-calc-nogui fonts-liberation
+  fonts-dejavu-core time xvfb twm libxcb1-dev dbus dbus-daemon xdg-utils
   # running without a display, and the benchmarks' reference tools
-  xauth mupdf-tools poppler-utils ghostscript
+  xauth mupdf-tools poppler-utils ghostscript imagemagick ocrmypdf
   # the install package and its checks; spreading conversions over machines
   dpkg-dev file gzip desktop-file-utils appstream parallel
 )
