@@ -1,11 +1,13 @@
 #include "DocumentModes.h"
 
+#include "ConvError.h"
+#include "layout/ExcelSheets.h"
+#include "layout/PageLayout.h"
+#include "layout/RunningLines.h"
+#include "read/PageReader.h"
 #include "write/Biff8Workbook.h"
 #include "write/CompoundFile.h"
-#include "ConvError.h"
-#include "write/ExcelSheets.h"
 #include "write/HtmlWriter.h"
-#include "read/PageReader.h"
 #include "write/RtfWriter.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
-#include <map>
+#include <optional>
 #include <memory>
 
 namespace conv {
@@ -51,34 +53,10 @@ void closeStaged(File &f, const std::string &finalPath)
         throw ConvError(ExitFailed, "cannot write " + finalPath + ": " + std::strerror(errno));
 }
 
-// The body text size of the document so far: the size carrying most characters, so that a page
-// of large headings alone is not taken for body text.
-class BodySize {
-public:
-    float update(const Page &page)
-    {
-        for (const Block &b : page.blocks)
-            if (b.kind == Block::Text)
-                for (const Line &line : b.text.lines)
-                    for (const Span &span : line.spans)
-                        m_counts[int(span.style.size * 10 + 0.5f)] += span.glyphs.size();
-        size_t best = 0;
-        float size = 0;
-        for (auto [s, n] : m_counts)
-            if (n > best) {
-                best = n;
-                size = s / 10.0f;
-            }
-        return size;
-    }
-
-private:
-    std::map<int, size_t> m_counts;
-};
-
-// Reads every page of the range, hands each readable one to `use`, and counts them.
+// Reads every page of the range and lays it out (read -> layout), hands each readable one to
+// `use` (the rest of its layout and the writer), and counts them.
 template <class Use>
-void forEachPage(Session &session, const ReadOptions &options, Use use)
+void forEachPage(Session &session, const ReadOptions &options, const LayoutOptions &layout, Use use)
 {
     // Every page builds and frees a structured-text page of a few megabytes; without this the
     // C library hands that memory back to the system and faults it in again each time, which
@@ -87,9 +65,18 @@ void forEachPage(Session &session, const ReadOptions &options, Use use)
     mallopt(M_TOP_PAD, 16 << 20);
     int converted = 0;
     for (int index : session.pages) {
-        std::optional<Page> page = readPage(session, index, options);
+        std::optional<Page> page;
+        {
+            // The budget bounds MuPDF's work on the page: reading it and drawing its figures.
+            PageBudget::Guard guard(session.budget, index + 1);
+            std::optional<PageRead> read = readPage(session, index, options, guard);
+            if (read) {
+                layOut(session, *read, layout, guard);
+                page = std::move(read->page);
+            }
+        }
         if (page) {
-            use(*page);
+            use(std::move(*page));
             ++converted;
         }
         session.pageDone();
@@ -119,12 +106,32 @@ void ConvertWord(const Job &job, Session &session)
     const WordLayout layout = wordLayout(job.wordRenderMode);
     options.background = layout == WordLayout::Exact;
     options.fitLines = layout == WordLayout::Exact;
-    options.figures = layout != WordLayout::Exact;
-    options.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
+    options.drawings = layout != WordLayout::Exact;
+    LayoutOptions pageLayout;
+    pageLayout.figures = layout != WordLayout::Exact;
+    pageLayout.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
+    pageLayout.imagePolicy = options.imagePolicy;
     RtfWriter writer(layout);
     BodySize body;
+    RunningPages running;
+    // Running headers and footers are known one page later; the writer gets them first.
+    auto write = [&](std::optional<LaidOutPage> page) {
+        for (PageEdge edge : {PageEdge::Top, PageEdge::Bottom})
+            if (running.running(edge))
+                writer.setRunning(edge, *running.running(edge));
+        if (page)
+            writer.addPage(*page);
+    };
     try {
-        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        forEachPage(session, options, pageLayout, [&](Page page) {
+            const float bodySize = body.update(page);
+            if (layout == WordLayout::Flowing)
+                write(running.next(std::move(page), bodySize));
+            else
+                writer.addPage(laidOut(std::move(page), bodySize, layout == WordLayout::Continuous));
+        });
+        if (layout == WordLayout::Flowing)
+            write(running.last());
         const std::string staged = session.out.stageFile(job.output);
         File f = openStaged(staged);
         writer.finish(f.get());
@@ -145,7 +152,7 @@ void ConvertExcel(const Job &job, Session &session)
     layout.singleSheet = job.excelSingleSheet;
     layout.spacing = job.excelSpacing;
     ExcelSheets sheets(layout);
-    forEachPage(session, ReadOptions{}, [&](const Page &page) { sheets.addPage(page); });
+    forEachPage(session, ReadOptions{}, LayoutOptions{}, [&](Page page) { sheets.addPage(page); });
     const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
     const std::string staged = session.out.stageFile(job.output);
     File f = openStaged(staged);
@@ -165,8 +172,11 @@ void ConvertHtml(const Job &job, Session &session)
     options.imagePolicy.jpegQuality = std::clamp(job.htmlQuality, 1, 100);
     options.imagePolicy.keepJpeg = options.imagePolicy.jpegQuality >= 100;
     options.imagePolicy.keepAlpha = true;
-    options.figures = true;
-    options.textRules = true;
+    options.drawings = true;
+    LayoutOptions pageLayout;
+    pageLayout.figures = options.images;
+    pageLayout.textRules = true;
+    pageLayout.imagePolicy = options.imagePolicy;
 
     const fs::path output(job.output);
     const std::string folderName = output.stem().string() + "_files";
@@ -185,7 +195,10 @@ void ConvertHtml(const Job &job, Session &session)
     try {
         HtmlWriter writer(f.get(), job.htmlTitle, images, folderName, saveImage);
         BodySize body;
-        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        forEachPage(session, options, pageLayout, [&](Page page) {
+            const float bodySize = body.update(page);
+            writer.addPage(laidOut(std::move(page), bodySize, true));
+        });
         writer.finish();
     } catch (const ConvError &) {
         throw;

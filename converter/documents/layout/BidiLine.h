@@ -22,6 +22,10 @@ bool hasRightToLeft(std::string_view utf8);
 // forms by base letters. Lines of left-to-right text only are left as they are.
 void toLogicalOrder(Line &line);
 
+// The pieces of a line separated by gaps much wider than a blank (table cells, tab stops), each
+// with its own box; blanks at the ends of a piece are dropped.
+std::vector<Line> splitAtGaps(const Line &line);
+
 // splitAtGaps for a line in logical order: the gaps are found in the glyphs' order on the page,
 // each piece keeps the logical order, and the pieces come in reading order.
 std::vector<Line> splitBidiAtGaps(const Line &line);

@@ -35,14 +35,6 @@ bool isBackground(const Rect &box, float w, float h) { return box.width() * box.
 
 } // namespace
 
-bool drawsShapes(const std::vector<DrawnPath> &paths, float w, float h)
-{
-    return std::any_of(paths.begin(), paths.end(), [&](const DrawnPath &p) {
-        const Rect box = clipped(p.box, w, h);
-        return !p.white && box.width() > 0 && box.height() > 0;
-    });
-}
-
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float w, float h)
 {

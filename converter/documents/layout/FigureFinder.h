@@ -15,9 +15,6 @@ namespace conv::doc {
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float pageWidth, float pageHeight);
 
-// Whether the page paints anything visible besides text and images.
-bool drawsShapes(const std::vector<DrawnPath> &paths, float pageWidth, float pageHeight);
-
 // Inserts a picture before the first block that starts below its top (blocks are in reading
 // order).
 void insertByPosition(std::vector<Block> &blocks, Block picture);

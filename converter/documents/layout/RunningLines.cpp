@@ -1,5 +1,8 @@
 #include "RunningLines.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace conv::doc {
 
 int edgeBlock(const Page &page, PageEdge edge)
@@ -36,6 +39,87 @@ std::string runningKey(const Block &block)
     }
     const size_t first = key.find_first_not_of(" \t\n"), last = key.find_last_not_of(" \t\n");
     return first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
+}
+
+std::optional<RunningParagraph> runningParagraph(const Page &page, int block)
+{
+    Page alone;
+    alone.number = page.number;
+    alone.width = page.width;
+    alone.height = page.height;
+    alone.blocks.push_back(page.blocks[size_t(block)]);
+    std::vector<FlowItem> items = flowPage(alone, 0);
+    if (items.empty() || items.front().kind != FlowItem::Text)
+        return std::nullopt;
+    RunningParagraph running;
+    running.pageNumber = page.number;
+    Paragraph &p = running.paragraph;
+    p = items.front().paragraph;
+    p.headingLevel = 0;
+    p.list = ListKind::None;
+    // Against margins as wide on the right as on the left: a page of short lines tells little.
+    Rect column = contentBox(page);
+    column.x1 = std::max(column.x1, page.width - column.x0);
+    p.align = alignmentOf(p.lines, column, p.size);
+    const std::string number = std::to_string(page.number);
+    std::string placeholder;
+    appendUtf8(placeholder, 0xE000);
+    for (Run &r : p.runs) {
+        size_t at = 0;
+        while ((at = r.text.find(number, at)) != std::string::npos) {
+            const bool alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(r.text[at - 1])))
+                               && (at + number.size() == r.text.size()
+                                   || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
+            if (alone) {
+                r.text.replace(at, number.size(), placeholder);
+                at += placeholder.size();
+            } else {
+                at += number.size();
+            }
+        }
+    }
+    return running;
+}
+
+std::optional<LaidOutPage> RunningPages::next(Page page, float bodySize)
+{
+    bool runs[2] = {false, false};
+    std::optional<LaidOutPage> ready;
+    if (m_held) {
+        for (int e = 0; e < 2; ++e) {
+            const PageEdge edge = e == 0 ? PageEdge::Top : PageEdge::Bottom;
+            const int held = edgeBlock(*m_held, edge), next = edgeBlock(page, edge);
+            if (held < 0 || next < 0)
+                continue;
+            const std::string key = runningKey(m_held->blocks[size_t(held)]);
+            if (key.empty() || key != runningKey(page.blocks[size_t(next)]))
+                continue;
+            if (!m_running[e])
+                m_running[e] = runningParagraph(*m_held, held);
+            m_heldRuns[e] = runs[e] = true;
+        }
+        ready = last();
+    }
+    m_held = std::move(page);
+    m_heldBodySize = bodySize;
+    m_heldRuns[0] = runs[0];
+    m_heldRuns[1] = runs[1];
+    return ready;
+}
+
+std::optional<LaidOutPage> RunningPages::last()
+{
+    if (!m_held)
+        return std::nullopt;
+    Page page = std::move(*m_held);
+    m_held.reset();
+    // Running lines go into the header and footer, not the body.
+    const int top = m_heldRuns[0] ? edgeBlock(page, PageEdge::Top) : -1;
+    const int bottom = m_heldRuns[1] ? edgeBlock(page, PageEdge::Bottom) : -1;
+    for (int i : {std::max(top, bottom), std::min(top, bottom)})
+        if (i >= 0)
+            page.blocks.erase(page.blocks.begin() + i);
+    return laidOut(std::move(page), m_heldBodySize, true);
 }
 
 } // namespace conv::doc

@@ -1,6 +1,7 @@
 #pragma once
-#include "tables/GridTable.h"
 #include "read/PageModel.h"
+#include "read/TextJoin.h"
+#include "tables/GridTable.h"
 
 #include <string>
 #include <vector>
@@ -37,16 +38,6 @@ struct FlowItem {
     GridTable table;               // Table
     Rect bbox;
 };
-
-// Appends `next` (a following line's text) to `text` the way a reader would: an end-of-line
-// hyphen splitting a word is removed, a soft hyphen always, otherwise a single blank joins them.
-// Returns the number of bytes removed from the end of `text` (0 or the hyphen's length) and
-// whether a blank was added, so that styled runs can be joined the same way.
-struct Join {
-    size_t dropTail = 0;
-    bool addSpace = false;
-};
-Join joinLines(const std::string &text, const std::string &next);
 
 // 1 to 3 for text clearly larger than the body size, else 0.
 int headingLevel(float size, float bodySize, size_t textLength);

@@ -368,6 +368,14 @@ fz_pixmap *cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
 
 } // namespace
 
+bool drawsShapes(const std::vector<DrawnPath> &paths, float w, float h)
+{
+    return std::any_of(paths.begin(), paths.end(), [&](const DrawnPath &p) {
+        const Rect box{std::max(p.box.x0, 0.0f), std::max(p.box.y0, 0.0f), std::min(p.box.x1, w), std::min(p.box.y1, h)};
+        return !p.white && box.width() > 0 && box.height() > 0;
+    });
+}
+
 fz_device *newDrawingRecorder(fz_context *ctx, fz_device *target, PageDrawing *record, fz_point origin)
 {
     return newFilter(ctx, target, record, origin, true, true);

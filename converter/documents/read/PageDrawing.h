@@ -27,6 +27,9 @@ struct PageDrawing {
     Rect imageBox;            // where (page coordinates)
 };
 
+// Whether the page paints anything visible besides text and images.
+bool drawsShapes(const std::vector<DrawnPath> &paths, float pageWidth, float pageHeight);
+
 // A device that passes everything on to `target` and notes in `record` the paths painted (not
 // those of masks and pattern cells) and where images go. `origin` is the top left of the
 // page's bounds. Throws (MuPDF error).

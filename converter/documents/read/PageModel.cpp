@@ -1,7 +1,5 @@
 #include "PageModel.h"
 
-#include "layout/BidiLine.h"
-
 #include <algorithm>
 #include <map>
 
@@ -139,59 +137,6 @@ float dominantSize(const Page &page)
             for (const Line &line : b.text.lines)
                 countSizes(line, counts);
     return mostCommon(counts);
-}
-
-std::vector<Line> splitAtGaps(const Line &line)
-{
-    if (line.bidi)
-        return splitBidiAtGaps(line);
-    std::vector<Line> pieces;
-    Line cur;
-    float lastRight = 0;
-    bool pendingBlank = false;
-    Glyph blank{};
-    TextStyle blankStyle;
-    auto close = [&] {
-        if (!cur.spans.empty())
-            pieces.push_back(std::move(cur));
-        cur = Line{};
-    };
-    for (const Span &span : line.spans) {
-        const float size = span.style.size > 1 ? span.style.size : 1.0f;
-        for (const Glyph &g : span.glyphs) {
-            if (g.c == ' ' || g.c == '\t' || g.c == 0xA0) {
-                if (!cur.spans.empty() && !pendingBlank) {
-                    pendingBlank = true;
-                    blank = {U' ', g.x0, g.x1};
-                    blankStyle = span.style;
-                }
-                continue;
-            }
-            // A blank is a quarter to a third of an em; columns stand further apart.
-            if (!cur.spans.empty() && g.x0 - lastRight > 0.9f * size) {
-                close();
-                pendingBlank = false;
-            }
-            if (pendingBlank) {
-                if (!(cur.spans.back().style == blankStyle))
-                    cur.spans.push_back({blankStyle, {}});
-                cur.spans.back().glyphs.push_back(blank);
-                pendingBlank = false;
-            }
-            if (cur.spans.empty()) {
-                cur.bbox = {g.x0, line.bbox.y0, g.x1, line.bbox.y1};
-                cur.baseline = line.baseline;
-            }
-            if (cur.spans.empty() || !(cur.spans.back().style == span.style))
-                cur.spans.push_back({span.style, {}});
-            cur.spans.back().glyphs.push_back(g);
-            cur.bbox.x0 = std::min(cur.bbox.x0, g.x0);
-            cur.bbox.x1 = std::max(cur.bbox.x1, g.x1);
-            lastRight = g.x1;
-        }
-    }
-    close();
-    return pieces;
 }
 
 Rect contentBox(const Page &page)

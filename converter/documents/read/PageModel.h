@@ -100,9 +100,6 @@ std::string spanText(const Span &span);
 // The font size carrying most characters of the line (or page); 0 when there is no text.
 float dominantSize(const Line &line);
 float dominantSize(const Page &page);
-// The pieces of a line separated by gaps much wider than a blank (table cells, tab stops), each
-// with its own box; blanks at the ends of a piece are dropped.
-std::vector<Line> splitAtGaps(const Line &line);
 // The part of the page holding content, or an empty rectangle.
 Rect contentBox(const Page &page);
 

@@ -1,14 +1,11 @@
 #include "PageReader.h"
 
-#include "layout/BidiLine.h"
-#include "layout/FigureFinder.h"
 #include "FontClassifier.h"
 #include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
 #include "PageTurn.h"
 #include "PathRecorder.h"
-#include "layout/TextRules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,73 +61,42 @@ Rect toRect(fz_rect r, fz_matrix turn)
 
 Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
 
-struct PageOwner {
-    fz_context *ctx;
-    fz_page *page = nullptr;
-    ~PageOwner() { fz_drop_page(ctx, page); }
-};
-
 constexpr float kDrawingDpi = 150;
 constexpr float kMaxDrawingPixels = 16e6f;
 
-// The page's drawings: in "Exact" one picture of everything but the text (which then holds the
-// images too), else its vector figures as pictures where they stand in the reading order.
-void addDrawings(Session &session, fz_page *source, const PageDrawing &drawing, fz_rect bounds,
-                 const ReadOptions &options, PageBudget::Guard &guard, Page &page)
+// "Exact": one picture of everything the page draws but its text, which then holds the images
+// too. Left out with a warning when it cannot be drawn.
+void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePolicy, PageBudget::Guard &guard)
 {
-    fz_context *ctx = session.ctx;
+    Page &page = read.page;
     try {
-        if (drawing.incomplete)
+        if (read.drawing.incomplete)
             throw std::runtime_error("out of memory");
-        if (options.background) {
-            if (!drawsShapes(drawing.paths, page.width, page.height))
-                return;
-            // A large page is drawn at a lower resolution, so that the file stays reasonable.
-            const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
-            ImagePolicy policy = options.imagePolicy;
-            policy.photosAsJpeg = true;
-            policy.jpegQuality = std::min(policy.jpegQuality, 85);
-            // Only where something is drawn: often a rule or two.
-            Rect used = drawing.imageBox;
-            for (const DrawnPath &p : drawing.paths)
-                if (!p.white)
-                    used.unite(p.box);
-            const fz_rect area = fz_intersect_rect(
-                fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
-                bounds);
-            fz_rect drawn = fz_empty_rect;
-            Image background = renderWithoutText(ctx, source, area, dpi, true, policy, guard.cookie(), &drawn);
-            if (guard.timedOut())
-                throw std::runtime_error(guard.reason(""));
-            if (background.data.empty())
-                return;
-            page.background = std::move(background);
-            page.backgroundBox = toRect(drawn, bounds.x0, bounds.y0);
-            std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
+        if (!drawsShapes(read.drawing.paths, page.width, page.height))
             return;
-        }
-        if (options.textRules)
-            markTextRules(page, drawing.paths);
-        if (!options.figures || !options.images)
+        // A large page is drawn at a lower resolution, so that the file stays reasonable.
+        const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
+        ImagePolicy policy = imagePolicy;
+        policy.photosAsJpeg = true;
+        policy.jpegQuality = std::min(policy.jpegQuality, 85);
+        // Only where something is drawn: often a rule or two.
+        Rect used = read.drawing.imageBox;
+        for (const DrawnPath &p : read.drawing.paths)
+            if (!p.white)
+                used.unite(p.box);
+        const fz_rect bounds = read.bounds;
+        const fz_rect area = fz_intersect_rect(
+            fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
+            bounds);
+        fz_rect drawn = fz_empty_rect;
+        Image background = renderWithoutText(session.ctx, read.source.get(), area, dpi, true, policy, guard.cookie(), &drawn);
+        if (guard.timedOut())
+            throw std::runtime_error(guard.reason(""));
+        if (background.data.empty())
             return;
-        std::vector<Rect> lines;
-        for (const Block &b : page.blocks)
-            if (b.kind == Block::Text)
-                for (const Line &l : b.text.lines)
-                    lines.push_back(l.bbox);
-        for (const Rect &area : findFigures(drawing.paths, lines, page.width, page.height)) {
-            const fz_rect r{area.x0 + bounds.x0 - 1, area.y0 + bounds.y0 - 1, area.x1 + bounds.x0 + 1,
-                            area.y1 + bounds.y0 + 1};
-            Block figure;
-            figure.kind = Block::Picture;
-            fz_rect drawn = fz_empty_rect;
-            figure.image = renderWithoutText(ctx, source, r, kDrawingDpi, false, options.imagePolicy, guard.cookie(), &drawn);
-            figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
-            if (guard.timedOut())
-                throw std::runtime_error(guard.reason(""));
-            if (!figure.image.data.empty())
-                insertByPosition(page.blocks, std::move(figure));
-        }
+        page.background = std::move(background);
+        page.backgroundBox = toRect(drawn, bounds.x0, bounds.y0);
+        std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
     } catch (const std::exception &e) {
         session.warn(page.number, std::string("drawings left out: ") + e.what());
     }
@@ -182,24 +148,25 @@ std::string fontFamily(const std::string &pdfName)
     return name.empty() ? "Helvetica" : name;
 }
 
-std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions &options)
+std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard)
 {
     fz_context *ctx = session.ctx;
     const int number = pageIndex + 1;
-    PageOwner owner{ctx};
+    PageRead read;
+    read.source = fzOwn<PagePtr>(ctx, nullptr);
+    fz_page *loaded = nullptr;
     fz_stext_page *text = nullptr;
     fz_device *dev = nullptr;
     fz_device *drawingRecorder = nullptr;
-    PageDrawing drawing;
-    const bool drawings = options.background || (options.figures && options.images) || options.textRules;
+    PageDrawing &drawing = read.drawing;
+    const bool drawings = options.background || options.drawings;
     fz_link *links = nullptr;
     fz_device *recorder = nullptr;
     RecordedPaths paths;
     fz_rect bounds = fz_empty_rect;
     bool failed = false;
     char message[512] = {0};
-    PageBudget::Guard guard(session.budget, number);
-    fz_var(owner.page);
+    fz_var(loaded);
     fz_var(text);
     fz_var(dev);
     fz_var(drawingRecorder);
@@ -209,8 +176,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     fz_var(links);
     fz_try(ctx)
     {
-        owner.page = fz_load_page(ctx, session.doc, pageIndex);
-        fz_page *page = owner.page;
+        loaded = fz_load_page(ctx, session.doc, pageIndex);
+        fz_page *page = loaded;
         bounds = fz_bound_page(ctx, page);
         text = fz_new_stext_page(ctx, bounds);
         fz_stext_options opts{};
@@ -247,6 +214,7 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         failed = true;
         message[0] = 0;
     }
+    read.source.reset(loaded);
     const LinkCollector linkAreas(ctx, links);
     if (failed) {
         fz_drop_stext_page(ctx, text);
@@ -254,7 +222,8 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
         return std::nullopt;
     }
 
-    Page result;
+    read.bounds = bounds;
+    Page &result = read.page;
     result.number = number;
     // A page whose text runs up or down is read turned, so that its rows stay rows.
     const PageTurn turn = pageTurn(text, bounds);
@@ -305,7 +274,6 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
             }
             if (options.fitLines)
                 fitter.measure(line);
-            toLogicalOrder(line);
             if (!line.spans.empty())
                 block.text.lines.push_back(std::move(line));
         }
@@ -314,9 +282,25 @@ std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions 
     }
     fz_drop_stext_page(ctx, text);
     // Drawings are placed on the page as drawn; a page read turned keeps its text and tables.
-    if (drawings && turn.quarterTurns == 0)
-        addDrawings(session, owner.page, drawing, bounds, options, guard, result);
-    return result;
+    read.drawable = drawings && turn.quarterTurns == 0;
+    if (options.background && read.drawable)
+        addBackground(session, read, options.imagePolicy, guard);
+    return read;
+}
+
+Block drawnFigure(Session &session, PageRead &read, const Rect &area, const ImagePolicy &policy,
+                  PageBudget::Guard &guard)
+{
+    const fz_rect bounds = read.bounds;
+    const fz_rect r{area.x0 + bounds.x0 - 1, area.y0 + bounds.y0 - 1, area.x1 + bounds.x0 + 1, area.y1 + bounds.y0 + 1};
+    Block figure;
+    figure.kind = Block::Picture;
+    fz_rect drawn = fz_empty_rect;
+    figure.image = renderWithoutText(session.ctx, read.source.get(), r, kDrawingDpi, false, policy, guard.cookie(), &drawn);
+    figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
+    if (guard.timedOut())
+        throw std::runtime_error(guard.reason(""));
+    return figure;
 }
 
 } // namespace conv::doc

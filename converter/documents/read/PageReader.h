@@ -1,5 +1,7 @@
 #pragma once
 #include "ImageEncoder.h"
+#include "MupdfHandle.h"
+#include "PageDrawing.h"
 #include "PageModel.h"
 #include "Session.h"
 
@@ -14,18 +16,31 @@ struct ReadOptions {
     // "Exact": the page's drawings and images as one picture (Page::background) when it draws
     // shapes; its images are then not blocks of their own.
     bool background = false;
-    // Vector figures as picture blocks in reading position (with `images`).
-    bool figures = false;
-    // Underline and strike-through from thin rules under or through the text.
-    bool textRules = false;
+    // The painted paths (PageRead::drawing), for vector figures and for underline and
+    // strike-through drawn as rules.
+    bool drawings = false;
     // "Exact": each glyph's width in the document's family (Glyph::fit).
     bool fitLines = false;
 };
 
-// The page model of one page (pageIndex 0-based) from MuPDF's structured text, within the
-// session's page budget. A page that cannot be read gives nothing, and an image or a drawing that
+// A page as read, and what the layout may still draw from it.
+struct PageRead {
+    Page page;
+    PageDrawing drawing;   // the painted paths, in the page's coordinates
+    bool drawable = false; // drawings were noted and the page is read as it stands (not turned)
+    PagePtr source;        // the loaded page
+    fz_rect bounds = fz_empty_rect;
+};
+
+// The page model of one page (pageIndex 0-based) from MuPDF's structured text, within the page's
+// budget (`guard`). A page that cannot be read gives nothing, and an image or a drawing that
 // cannot be drawn is left out; both with a warning.
-std::optional<Page> readPage(Session &session, int pageIndex, const ReadOptions &options);
+std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard);
+
+// The part `area` (page coordinates) of a page read drawable, drawn without its text and images
+// at 150 dpi as a picture block where it stands. Throws std::runtime_error.
+Block drawnFigure(Session &session, PageRead &read, const Rect &area, const ImagePolicy &policy,
+                  PageBudget::Guard &guard);
 
 // The family of a PDF font name: "ABCDEF+Helvetica-BoldOblique" -> "Helvetica",
 // "TimesNewRomanPS-ItalicMT" -> "Times New Roman".

@@ -95,12 +95,12 @@ float blankWidth(const Line &line)
 std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cuts)
 {
     const float measured = blankWidth(line);
-    const float blank = measured > 0.05f ? std::min(measured, 0.7f) : DefaultWordSpace;
+    const float blank = measured > 0.05f ? std::min(measured, 0.7f) : Tables.wordSpace;
     std::vector<TableCell> out;
     Builder b;
     for (const Span &span : line.spans) {
         const float size = span.style.size > 1 ? span.style.size : 1.0f;
-        const float gap = std::max(CellGap, CellGapPerBlank * blank) * size;
+        const float gap = std::max(Tables.cellGap, Tables.cellGapPerBlank * blank) * size;
         for (const Glyph &g : span.glyphs) {
             if (isBlank(g.c)) {
                 b.pendingBlank = b.open;
@@ -125,6 +125,17 @@ std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cu
     }
     b.close(out);
     return out;
+}
+
+Table tableFromPage(const Page &page)
+{
+    std::vector<TableCell> cells;
+    for (const Block &block : page.blocks)
+        if (block.kind == Block::Text)
+            for (const Line &line : block.text.lines)
+                for (TableCell &c : splitCells(line))
+                    cells.push_back(std::move(c));
+    return buildTable(std::move(cells));
 }
 
 } // namespace conv::doc

@@ -1,7 +1,8 @@
 #include "GridBuilder.h"
 
 #include "CellSplitter.h"
-#include "layout/TextFlow.h"
+#include "TableSettings.h"
+#include "read/TextJoin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -302,7 +303,7 @@ std::vector<GridTable> findTables(const Page &page, int minStreamRows)
 
 std::vector<GridTable> flowTables(const Page &page)
 {
-    std::vector<GridTable> tables = findTables(page, 3);
+    std::vector<GridTable> tables = findTables(page, Tables.flowMinRows);
     std::erase_if(tables, [](const GridTable &t) {
         if (t.ruled)
             return false;
@@ -310,7 +311,7 @@ std::vector<GridTable> flowTables(const Page &page)
         for (const GridCell &c : t.cells)
             lengths.push_back(decodeUtf8(c.text).size());
         std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
-        return lengths.empty() || lengths[lengths.size() / 2] > 24;
+        return lengths.empty() || lengths[lengths.size() / 2] > Tables.flowMaxMedianCell;
     });
     return tables;
 }

@@ -1,5 +1,7 @@
 #include "RulingLines.h"
 
+#include "TableSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -8,10 +10,8 @@ namespace conv::doc {
 
 namespace {
 
-constexpr float Tolerance = 2.0f; // rules this close still meet
-constexpr float MinRule = 4.0f;   // shorter marks are not rules
-constexpr float MinCell = 3.0f;   // boundaries closer than this are one (double rules)
-constexpr size_t MaxRules = 5000; // beyond this the page is a drawing
+constexpr float Tolerance = Tables.ruleJoin;
+constexpr float MinCell = Tables.minCell;
 
 struct Segment {
     float at;     // y of a horizontal rule, x of a vertical one
@@ -81,14 +81,14 @@ std::vector<Lattice> findLattices(const std::vector<Shape> &rules)
     std::vector<Segment> segs;
     for (const Shape &s : rules) {
         const Rect &b = s.box;
-        if (std::max(b.width(), b.height()) < MinRule)
+        if (std::max(b.width(), b.height()) < Tables.minRule)
             continue;
         if (s.horizontal())
             segs.push_back({(b.y0 + b.y1) / 2, b.x0, b.x1, true});
         else
             segs.push_back({(b.x0 + b.x1) / 2, b.y0, b.y1, false});
     }
-    if (segs.size() > MaxRules)
+    if (segs.size() > Tables.maxRules)
         return {};
     Groups groups(segs.size());
     // Rules of one direction meet only near the same position; a horizontal one meets only the

@@ -1,6 +1,6 @@
 #include "TableBuilder.h"
 
-#include "CellSplitter.h"
+#include "TableSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,6 @@
 namespace conv::doc {
 
 namespace {
-
-constexpr float MinBand = 0.5f; // points clear of text down the rows
 
 // The bands between the cells of rows [first, last) that none of them covers with text.
 std::vector<std::pair<float, float>> clearBands(const std::vector<std::vector<TableCell>> &rows, size_t first,
@@ -32,7 +30,7 @@ std::vector<std::pair<float, float>> clearBands(const std::vector<std::vector<Ta
     std::vector<std::pair<float, float>> bands;
     float covered = from;
     for (const auto &[a, b] : ink) {
-        if (a - covered >= MinBand)
+        if (a - covered >= Tables.minBand)
             bands.push_back({covered, a});
         covered = std::max(covered, b);
     }
@@ -351,17 +349,6 @@ Table buildTable(std::vector<TableCell> cells)
     }
     joinWrappedLines(table.rows);
     return table;
-}
-
-Table tableFromPage(const Page &page)
-{
-    std::vector<TableCell> cells;
-    for (const Block &block : page.blocks)
-        if (block.kind == Block::Text)
-            for (const Line &line : block.text.lines)
-                for (TableCell &c : splitCells(line))
-                    cells.push_back(std::move(c));
-    return buildTable(std::move(cells));
 }
 
 } // namespace conv::doc

@@ -45,6 +45,4 @@ void joinWrappedLines(std::vector<std::vector<TableCell>> &rows);
 // The grid of a set of pieces (taken from any lines of a page).
 Table buildTable(std::vector<TableCell> cells);
 
-Table tableFromPage(const Page &page);
-
 } // namespace conv::doc

@@ -214,14 +214,15 @@ std::vector<std::vector<Run>> cellsOf(const Paragraph &p)
 
 } // namespace
 
-void HtmlWriter::addPage(const Page &page, float bodySize)
+void HtmlWriter::addPage(const LaidOutPage &laidOut)
 {
+    const Page &page = laidOut.page;
     put("<div class=\"page\" id=\"page" + std::to_string(page.number) + "\" style=\"max-width:"
         + number(page.width * 96 / 72) + "px\">\n");
     int images = 0;
     bool inTable = false;
     ListKind inList = ListKind::None;
-    for (const FlowItem &item : flowPage(page, bodySize)) {
+    for (const FlowItem &item : laidOut.flow) {
         if (item.kind == FlowItem::Table) {
             if (inList != ListKind::None)
                 put(inList == ListKind::Bullet ? "</ul>\n" : "</ol>\n");

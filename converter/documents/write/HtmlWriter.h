@@ -1,6 +1,6 @@
 #pragma once
+#include "layout/PageLayout.h"
 #include "read/PageModel.h"
-#include "layout/TextFlow.h"
 
 #include <cstdio>
 #include <functional>
@@ -27,7 +27,7 @@ public:
     HtmlWriter(std::FILE *out, const std::string &title, HtmlImages images, std::string imageFolder,
                SaveImage saveImage);
 
-    void addPage(const Page &page, float bodySize);
+    void addPage(const LaidOutPage &page);
     // Throws std::runtime_error when writing failed at any point.
     void finish();
 

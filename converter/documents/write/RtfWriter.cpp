@@ -4,10 +4,8 @@
 #include "read/FontClassifier.h"
 #include "RtfTable.h"
 #include "read/LineFitter.h"
-#include "layout/RunningLines.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -250,19 +248,19 @@ void RtfWriter::sectionStart(const Page &page)
     m_body += '\n';
 }
 
-void RtfWriter::addPage(const Page &page, float bodySize)
+void RtfWriter::addPage(const LaidOutPage &page)
 {
     if (m_firstPage)
-        m_documentLayout = pageLayout(page, false);
+        m_documentLayout = pageLayout(page.page, false);
     switch (m_layout) {
     case WordLayout::Flowing:
-        holdFlowingPage(page, bodySize);
+        flowingPage(page.flow);
         break;
     case WordLayout::Continuous:
-        continuousPage(page, bodySize);
+        continuousPage(page.page, page.flow);
         break;
     case WordLayout::Exact:
-        exactPage(page);
+        exactPage(page.page);
         break;
     }
     m_firstPage = false;
@@ -281,106 +279,35 @@ void RtfWriter::table(const GridTable &t, int left)
     m_body += rtfTable(t, left, style);
 }
 
-void RtfWriter::holdFlowingPage(const Page &page, float bodySize)
+void RtfWriter::setRunning(PageEdge edge, const RunningParagraph &running)
 {
-    bool runs[2] = {false, false};
-    if (m_held) {
-        for (int e = 0; e < 2; ++e) {
-            const PageEdge edge = e == 0 ? PageEdge::Top : PageEdge::Bottom;
-            const int held = edgeBlock(*m_held, edge), next = edgeBlock(page, edge);
-            if (held < 0 || next < 0)
-                continue;
-            const std::string key = runningKey(m_held->blocks[size_t(held)]);
-            if (key.empty() || key != runningKey(page.blocks[size_t(next)]))
-                continue;
-            if (m_running[e].empty())
-                m_running[e] = runningParagraph(*m_held, held);
-            m_heldRuns[e] = runs[e] = true;
-        }
-        writeHeldPage();
-    }
-    m_held = page;
-    m_heldBodySize = bodySize;
-    m_heldRuns[0] = runs[0];
-    m_heldRuns[1] = runs[1];
-}
-
-void RtfWriter::writeHeldPage()
-{
-    if (!m_held)
+    std::string &rtf = m_running[edge == PageEdge::Top ? 0 : 1];
+    if (!rtf.empty())
         return;
-    Page &page = *m_held;
-    // Running lines go into the header and footer, not the body.
-    const int top = m_heldRuns[0] ? edgeBlock(page, PageEdge::Top) : -1;
-    const int bottom = m_heldRuns[1] ? edgeBlock(page, PageEdge::Bottom) : -1;
-    for (int i : {std::max(top, bottom), std::min(top, bottom)})
-        if (i >= 0)
-            page.blocks.erase(page.blocks.begin() + i);
-    flowingPage(page, m_heldBodySize);
-    m_held.reset();
-}
-
-// A header or footer paragraph: the block's lines, aligned as on the page, with the page's
-// number made a page number field.
-std::string RtfWriter::runningParagraph(const Page &page, int block)
-{
-    Page alone;
-    alone.number = page.number;
-    alone.width = page.width;
-    alone.height = page.height;
-    alone.blocks.push_back(page.blocks[size_t(block)]);
-    std::vector<FlowItem> items = flowPage(alone, 0);
-    if (items.empty() || items.front().kind != FlowItem::Text)
-        return {};
-    Paragraph p = items.front().paragraph;
-    p.headingLevel = 0;
-    p.list = ListKind::None;
-    // Against margins as wide on the right as on the left: a page of short lines tells little.
-    Rect column = contentBox(page);
-    column.x1 = std::max(column.x1, page.width - column.x0);
-    p.align = alignmentOf(p.lines, column, p.size);
-    const std::string number = std::to_string(page.number);
-    const std::string marker = "\uE000"; // a private-use letter, replaced below
-    static const std::string placeholder = [] {
-        std::string s;
-        appendUtf8(s, 0xE000);
-        return s;
-    }();
-    for (Run &r : p.runs) {
-        size_t at = 0;
-        while ((at = r.text.find(number, at)) != std::string::npos) {
-            const bool alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(r.text[at - 1])))
-                               && (at + number.size() == r.text.size()
-                                   || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
-            if (alone) {
-                r.text.replace(at, number.size(), placeholder);
-                at += placeholder.size();
-            } else {
-                at += number.size();
-            }
-        }
-    }
+    // Written apart from the body, without touching the list that runs on in it.
     std::string body = std::exchange(m_body, std::string());
     const int listNow = m_listNow, listNext = m_listNext;
-    paragraph(p, std::string());
+    paragraph(running.paragraph, std::string());
     m_listNow = listNow;
     m_listNext = listNext;
-    std::string rtf = std::exchange(m_body, std::move(body));
+    rtf = std::exchange(m_body, std::move(body));
     while (!rtf.empty() && rtf.back() == '\n')
         rtf.pop_back();
+    std::string placeholder;
+    appendUtf8(placeholder, 0xE000);
     const std::string escaped = rtfEscape(placeholder);
+    const std::string number = std::to_string(running.pageNumber);
     for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos;) {
         const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + number + "}}";
         rtf.replace(at, escaped.size(), field);
         at += field.size();
     }
-    return rtf;
 }
 
-void RtfWriter::flowingPage(const Page &page, float bodySize)
+void RtfWriter::flowingPage(const std::vector<FlowItem> &flow)
 {
     bool firstOnPage = true;
-    for (const FlowItem &item : flowPage(page, bodySize)) {
+    for (const FlowItem &item : flow) {
         const bool first = std::exchange(firstOnPage, false);
         if (item.kind == FlowItem::Table) {
             if (m_pending) {
@@ -424,14 +351,14 @@ void RtfWriter::flowingPage(const Page &page, float bodySize)
     }
 }
 
-void RtfWriter::continuousPage(const Page &page, float bodySize)
+void RtfWriter::continuousPage(const Page &page, const std::vector<FlowItem> &flow)
 {
     sectionStart(page);
     Rect content = contentBox(page);
     float top = content.empty() ? 0 : std::clamp(content.y0, 0.0f, page.height / 3);
     float left = content.empty() ? 0 : std::clamp(content.x0, 0.0f, page.width / 3);
     float cursor = top;
-    for (const FlowItem &item : flowPage(page, bodySize)) {
+    for (const FlowItem &item : flow) {
         float before = std::max(0.0f, item.bbox.y0 - cursor);
         float indent = std::max(0.0f, item.bbox.x0 - left);
         const bool indented = item.kind != FlowItem::Text
@@ -524,8 +451,6 @@ void RtfWriter::background(const Page &page)
 
 void RtfWriter::finish(std::FILE *out)
 {
-    if (m_layout == WordLayout::Flowing)
-        writeHeldPage();
     if (m_layout == WordLayout::Flowing && m_pending) {
         paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
         m_pending.reset();

@@ -1,6 +1,7 @@
 #pragma once
+#include "layout/PageLayout.h"
+#include "layout/RunningLines.h"
 #include "read/PageModel.h"
-#include "layout/TextFlow.h"
 
 #include <cstdio>
 #include <map>
@@ -27,16 +28,15 @@ public:
     RtfWriter(const RtfWriter &) = delete;
     RtfWriter &operator=(const RtfWriter &) = delete;
 
-    void addPage(const Page &page, float bodySize);
+    void addPage(const LaidOutPage &page);
+    // The header (Top) or footer (Bottom) of the document; the first one given stays.
+    void setRunning(PageEdge edge, const RunningParagraph &running);
     // Writes the whole document to `out`. Throws std::runtime_error when writing fails.
     void finish(std::FILE *out);
 
 private:
-    void flowingPage(const Page &page, float bodySize);
-    void holdFlowingPage(const Page &page, float bodySize);
-    void writeHeldPage();
-    std::string runningParagraph(const Page &page, int block);
-    void continuousPage(const Page &page, float bodySize);
+    void flowingPage(const std::vector<FlowItem> &flow);
+    void continuousPage(const Page &page, const std::vector<FlowItem> &flow);
     void exactPage(const Page &page);
     void sectionStart(const Page &page);
     void paragraph(const Paragraph &p, const std::string &layout);
@@ -55,16 +55,11 @@ private:
     std::map<uint32_t, int> m_colors;
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;
-    // Flowing: the page before, held until the next one shows which of its edge lines run on
-    // every page (headers and footers).
-    std::optional<Page> m_held;
-    float m_heldBodySize = 0;
-    bool m_heldRuns[2] = {false, false}; // top, bottom
-    std::string m_running[2];
+    std::string m_running[2]; // the RTF paragraphs of the header and the footer
     std::vector<int> m_lists; // the list table: 0 a bulleted list, else a numbered one's start
     int m_bulletList = 0;     // its number (\\ls) once there is one
     int m_listNow = 0;        // the list of the paragraph before, 0 when it was none
-    int m_listNext = -1;      // the number that would go on with it            // the RTF paragraphs of the header and the footer
+    int m_listNext = -1;      // the number that would go on with it
     int m_shapes = 0;
     int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     std::string m_documentLayout;       // paper and margins, from the first page

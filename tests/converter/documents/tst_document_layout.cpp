@@ -3,10 +3,11 @@
 #include "write/Biff8Workbook.h"
 #include "write/CompoundFile.h"
 #include "DocumentFixtures.h"
-#include "write/ExcelSheets.h"
+#include "layout/ExcelSheets.h"
 #include "layout/FigureFinder.h"
-#include "write/NumberParser.h"
+#include "layout/NumberParser.h"
 #include "read/PageReader.h"
+#include "layout/PageLayout.h"
 #include "write/RtfWriter.h"
 #include "tables/CellSplitter.h"
 #include "tables/TableBuilder.h"
@@ -527,7 +528,7 @@ private slots:
                 ls.push_back(makeLine("page " + std::to_string(n) + " line " + std::to_string(i), 72,
                                       20 + i * 0.3f));
             page.blocks.push_back(textBlock(std::move(ls)));
-            writer.addPage(page, 10);
+            writer.addPage(laidOut(std::move(page), 10, false));
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("long.rtf");

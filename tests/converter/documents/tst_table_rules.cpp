@@ -1,7 +1,7 @@
 // The rules that rebuild tables, on hand-made page models: cells cut from characters, grids
 // from ruling lines with spanning cells, columns of unruled text, and pages read turned.
 #include "tables/CellSplitter.h"
-#include "write/ExcelSheets.h"
+#include "layout/ExcelSheets.h"
 #include "tables/GridBuilder.h"
 #include "read/PageTurn.h"
 #include "tables/TableBuilder.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "Biff8Workbook.h"
-#include "tables/GridTable.h"
 #include "NumberParser.h"
+#include "Worksheet.h"
 #include "read/PageModel.h"
+#include "tables/GridTable.h"
 #include "tables/TableBuilder.h"
 
 #include <string>

@@ -1,0 +1,69 @@
+#include "PageLayout.h"
+
+#include "BidiLine.h"
+#include "FigureFinder.h"
+#include "TextRules.h"
+
+#include <stdexcept>
+
+namespace conv::doc {
+
+void layOut(Session &session, PageRead &read, const LayoutOptions &options, PageBudget::Guard &guard)
+{
+    Page &page = read.page;
+    for (Block &block : page.blocks)
+        if (block.kind == Block::Text)
+            for (Line &line : block.text.lines)
+                toLogicalOrder(line);
+    if (!read.drawable || (!options.textRules && !options.figures))
+        return;
+    try {
+        if (read.drawing.incomplete)
+            throw std::runtime_error("out of memory");
+        if (options.textRules)
+            markTextRules(page, read.drawing.paths);
+        if (!options.figures)
+            return;
+        std::vector<Rect> lines;
+        for (const Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (const Line &l : b.text.lines)
+                    lines.push_back(l.bbox);
+        for (const Rect &area : findFigures(read.drawing.paths, lines, page.width, page.height)) {
+            Block figure = drawnFigure(session, read, area, options.imagePolicy, guard);
+            if (!figure.image.data.empty())
+                insertByPosition(page.blocks, std::move(figure));
+        }
+    } catch (const std::exception &e) {
+        session.warn(page.number, std::string("drawings left out: ") + e.what());
+    }
+}
+
+float BodySize::update(const Page &page)
+{
+    for (const Block &b : page.blocks)
+        if (b.kind == Block::Text)
+            for (const Line &line : b.text.lines)
+                for (const Span &span : line.spans)
+                    m_counts[int(span.style.size * 10 + 0.5f)] += span.glyphs.size();
+    size_t best = 0;
+    float size = 0;
+    for (auto [s, n] : m_counts)
+        if (n > best) {
+            best = n;
+            size = s / 10.0f;
+        }
+    return size;
+}
+
+LaidOutPage laidOut(Page page, float bodySize, bool withFlow)
+{
+    LaidOutPage out;
+    out.page = std::move(page);
+    out.bodySize = bodySize;
+    if (withFlow)
+        out.flow = flowPage(out.page, bodySize);
+    return out;
+}
+
+} // namespace conv::doc
