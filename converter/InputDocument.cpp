@@ -35,80 +35,62 @@ bool hasPdfHeader(const std::string &path)
 // A page tree that yields no page although the file holds page objects (a broken /Root, /Pages
 // or /Count): a new tree of the page objects, in the order of their numbers. Pages keep a
 // parent they have, so that what they inherit from it stays. Nothing changes when it fails.
-// Object `num` (a new reference), or nullptr when it cannot be loaded.
-pdf_obj *loadObject(fz_context *ctx, pdf_document *pdf, int num)
-{
-    pdf_obj *obj = nullptr;
-    fz_var(obj);
-    fz_try(ctx)
-        obj = pdf_load_object(ctx, pdf, num);
-    fz_catch(ctx)
-        obj = nullptr;
-    return obj;
-}
-
-// Appends a reference to each page object of the file to `kids`. Throws (MuPDF error).
+// Appends a reference to each page object of the file to `kids`; objects that cannot be loaded
+// are passed over. Throws MupdfError.
 void collectPageObjects(fz_context *ctx, pdf_document *pdf, pdf_obj *kids)
 {
-    const int objects = pdf_xref_len(ctx, pdf);
+    const int objects = fzCall(ctx, [&] { return pdf_xref_len(ctx, pdf); });
     for (int i = 1; i < objects; ++i) {
-        pdf_obj *obj = loadObject(ctx, pdf, i);
-        const bool page = pdf_name_eq(ctx, pdf_dict_get(ctx, obj, PDF_NAME(Type)), PDF_NAME(Page));
-        pdf_drop_obj(ctx, obj);
+        PdfObjPtr obj;
+        try {
+            obj = fzMake<PdfObjPtr>(ctx, [&] { return pdf_load_object(ctx, pdf, i); });
+        } catch (const MupdfError &) {
+            continue;
+        }
+        const bool page = fzCall(ctx, [&] {
+            return pdf_name_eq(ctx, pdf_dict_get(ctx, obj.get(), PDF_NAME(Type)), PDF_NAME(Page)) != 0;
+        });
         if (page)
-            pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, pdf, i, 0));
+            fzCall(ctx, [&] { pdf_array_push_drop(ctx, kids, pdf_new_indirect(ctx, pdf, i, 0)); });
     }
 }
 
 void rebuildEmptyPageTree(fz_context *ctx, pdf_document *pdf)
 {
-    int count = 0;
-    fz_var(count);
-    fz_try(ctx)
-        count = pdf_count_pages(ctx, pdf);
-    fz_catch(ctx)
-        count = 0;
-    if (count > 0)
-        return;
-    pdf_obj *kids = nullptr;
-    pdf_obj *pages = nullptr;
-    pdf_obj *catalog = nullptr;
-    fz_var(kids);
-    fz_var(pages);
-    fz_var(catalog);
-    fz_try(ctx)
-    {
-        kids = pdf_new_array(ctx, pdf, 8);
-        collectPageObjects(ctx, pdf, kids);
-        const int found = pdf_array_len(ctx, kids);
-        if (found > 0) {
-            pages = pdf_add_new_dict(ctx, pdf, 3);
-            pdf_dict_put(ctx, pages, PDF_NAME(Type), PDF_NAME(Pages));
-            pdf_dict_put(ctx, pages, PDF_NAME(Kids), kids);
-            pdf_dict_put_int(ctx, pages, PDF_NAME(Count), found);
+    try {
+        if (fzCall(ctx, [&] { return pdf_count_pages(ctx, pdf); }) > 0)
+            return;
+    } catch (const MupdfError &) {
+    }
+    try {
+        const PdfObjPtr kids = fzMake<PdfObjPtr>(ctx, [&] { return pdf_new_array(ctx, pdf, 8); });
+        collectPageObjects(ctx, pdf, kids.get());
+        const int found = fzCall(ctx, [&] { return pdf_array_len(ctx, kids.get()); });
+        if (found == 0)
+            return;
+        const PdfObjPtr pages = fzMake<PdfObjPtr>(ctx, [&] { return pdf_add_new_dict(ctx, pdf, 3); });
+        const bool hasRoot = fzCall(ctx, [&] {
+            pdf_dict_put(ctx, pages.get(), PDF_NAME(Type), PDF_NAME(Pages));
+            pdf_dict_put(ctx, pages.get(), PDF_NAME(Kids), kids.get());
+            pdf_dict_put_int(ctx, pages.get(), PDF_NAME(Count), found);
             for (int k = 0; k < found; ++k) {
-                pdf_obj *page = pdf_array_get(ctx, kids, k);
+                pdf_obj *page = pdf_array_get(ctx, kids.get(), k);
                 if (!pdf_is_dict(ctx, pdf_dict_get(ctx, page, PDF_NAME(Parent))))
-                    pdf_dict_put(ctx, page, PDF_NAME(Parent), pages);
+                    pdf_dict_put(ctx, page, PDF_NAME(Parent), pages.get());
             }
-            pdf_obj *root = pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root));
-            if (!pdf_is_dict(ctx, root)) {
-                catalog = pdf_add_new_dict(ctx, pdf, 2);
-                pdf_dict_put(ctx, catalog, PDF_NAME(Type), PDF_NAME(Catalog));
-                pdf_dict_put(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), catalog);
-                root = catalog;
-            }
-            pdf_dict_put(ctx, root, PDF_NAME(Pages), pages);
+            return pdf_is_dict(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root))) != 0;
+        });
+        if (!hasRoot) {
+            const PdfObjPtr catalog = fzMake<PdfObjPtr>(ctx, [&] { return pdf_add_new_dict(ctx, pdf, 2); });
+            fzCall(ctx, [&] {
+                pdf_dict_put(ctx, catalog.get(), PDF_NAME(Type), PDF_NAME(Catalog));
+                pdf_dict_put(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root), catalog.get());
+            });
         }
-    }
-    fz_always(ctx)
-    {
-        pdf_drop_obj(ctx, kids);
-        pdf_drop_obj(ctx, pages);
-        pdf_drop_obj(ctx, catalog);
-    }
-    fz_catch(ctx)
-    {
+        fzCall(ctx, [&] {
+            pdf_dict_put(ctx, pdf_dict_get(ctx, pdf_trailer(ctx, pdf), PDF_NAME(Root)), PDF_NAME(Pages), pages.get());
+        });
+    } catch (const MupdfError &) {
         // The document stays as it was; having no pages is reported where they are counted.
     }
 }

@@ -88,26 +88,18 @@ void MemoryCap::release(void *self, void *ptr)
 MupdfContext::MupdfContext(size_t memoryLimitBytes) : m_cap(memoryLimitBytes)
 {
     m_locks = {this, &MupdfContext::lock, &MupdfContext::unlock};
-    m_ctx = fz_new_context(m_cap.allocator(), &m_locks, 64 << 20);
+    m_ctx.reset(fz_new_context(m_cap.allocator(), &m_locks, 64 << 20));
     if (!m_ctx)
         throw ConvError(ExitFailed, "cannot start the PDF engine (out of memory)");
+    fz_context *ctx = m_ctx.get();
     // MuPDF's own warnings would duplicate ours or mean nothing to a user.
-    fz_set_warning_callback(m_ctx, [](void *, const char *) {}, nullptr);
-    fz_set_error_callback(m_ctx, [](void *, const char *) {}, nullptr);
-    fz_try(m_ctx)
-        fz_register_document_handlers(m_ctx);
-    fz_catch(m_ctx)
-    {
-        fz_drop_context(m_ctx);
-        m_ctx = nullptr;
-    }
-    if (!m_ctx)
+    fz_set_warning_callback(ctx, [](void *, const char *) {}, nullptr);
+    fz_set_error_callback(ctx, [](void *, const char *) {}, nullptr);
+    try {
+        fzCall(ctx, [&] { fz_register_document_handlers(ctx); });
+    } catch (const MupdfError &) {
         throw ConvError(ExitFailed, "cannot start the PDF engine");
-}
-
-MupdfContext::~MupdfContext()
-{
-    fz_drop_context(m_ctx);
+    }
 }
 
 void MupdfContext::lock(void *user, int lock)

@@ -1,4 +1,6 @@
 #pragma once
+#include "MupdfHandle.h"
+
 #include <atomic>
 #include <cstddef>
 #include <mutex>
@@ -36,11 +38,10 @@ private:
 class MupdfContext {
 public:
     explicit MupdfContext(size_t memoryLimitBytes);
-    ~MupdfContext();
     MupdfContext(const MupdfContext &) = delete;
     MupdfContext &operator=(const MupdfContext &) = delete;
 
-    fz_context *get() const { return m_ctx; }
+    fz_context *get() const { return m_ctx.get(); }
     const MemoryCap &cap() const { return m_cap; }
 
 private:
@@ -49,7 +50,7 @@ private:
     std::mutex m_mutexes[FZ_LOCK_MAX];
     fz_locks_context m_locks;
     MemoryCap m_cap;
-    fz_context *m_ctx = nullptr;
+    ContextPtr m_ctx; // last: dropped before the cap and the locks it uses
 };
 
 // The default memory cap: PDFBATCH_MEMORY_MB when set, else half the physical memory,

@@ -111,78 +111,41 @@ private:
     {
         fz_context *ctx = m_session.ctx;
         PageBudget::Guard guard(m_session.budget, pageIndex + 1);
-        fz_page *rawPage = nullptr;
-        fz_rect bounds = fz_empty_rect;
-        char message[256] = "";
-        fz_try(ctx)
-            rawPage = fz_load_page(ctx, m_session.doc, pageIndex);
-        fz_catch(ctx)
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-        const PagePtr page = fzOwn<PagePtr>(ctx, rawPage);
-        if (!page)
-            return guard.reason(message);
-        bool failed = false;
-        fz_var(failed);
-        fz_try(ctx)
-            bounds = fz_bound_page(ctx, rawPage);
-        fz_catch(ctx)
-        {
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-            failed = true;
+        try {
+            const PagePtr page = fzMake<PagePtr>(ctx, [&] { return fz_load_page(ctx, m_session.doc, pageIndex); });
+            const fz_rect bounds = fzCall(ctx, [&] { return fz_bound_page(ctx, page.get()); });
+            const double pw = bounds.x1 - bounds.x0, ph = bounds.y1 - bounds.y0;
+            if (!(pw >= 1 && ph >= 1))
+                return "the page has no area";
+            task.plan = m_settings.plan(bounds);
+            const PagePlan &p = task.plan;
+            const size_t bytes = size_t(p.width) * size_t(p.height) * (m_settings.gray ? 1 : 3);
+            if (p.width > m_settings.maxSide || p.height > m_settings.maxSide || bytes > m_byteBudget) {
+                std::string why = "too large to render " + m_settings.resolutionText + " (" +
+                                  describeSize(p, bytes) + "; ";
+                if (p.width > m_settings.maxSide || p.height > m_settings.maxSide)
+                    why += "the format allows at most " + std::to_string(m_settings.maxSide) +
+                           " pixels a side)";
+                else
+                    why += "the limit is " + std::to_string(m_byteBudget >> 20) + " MB)";
+                return why;
+            }
+            DisplayListPtr list = fzMake<DisplayListPtr>(ctx, [&] { return fz_new_display_list(ctx, bounds); });
+            const DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_list_device(ctx, list.get()); });
+            fzCall(ctx, [&] {
+                fz_run_page(ctx, page.get(), dev.get(), fz_identity, guard.cookie());
+                fz_close_device(ctx, dev.get());
+            });
+            if (guard.timedOut())
+                return guard.reason("");
+            task.list = std::move(list);
+            task.bytes = bytes;
+            const double sx = p.width / pw, sy = p.height / ph;
+            task.ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(float(sx), float(sy)));
+            return {};
+        } catch (const MupdfError &e) {
+            return guard.reason(e.what());
         }
-        if (failed)
-            return guard.reason(message);
-        const double pw = bounds.x1 - bounds.x0, ph = bounds.y1 - bounds.y0;
-        if (!(pw >= 1 && ph >= 1))
-            return "the page has no area";
-        task.plan = m_settings.plan(bounds);
-        const PagePlan &p = task.plan;
-        const size_t bytes = size_t(p.width) * size_t(p.height) * (m_settings.gray ? 1 : 3);
-        if (p.width > m_settings.maxSide || p.height > m_settings.maxSide || bytes > m_byteBudget) {
-            std::string why = "too large to render " + m_settings.resolutionText + " (" +
-                              describeSize(p, bytes) + "; ";
-            if (p.width > m_settings.maxSide || p.height > m_settings.maxSide)
-                why += "the format allows at most " + std::to_string(m_settings.maxSide) +
-                       " pixels a side)";
-            else
-                why += "the limit is " + std::to_string(m_byteBudget >> 20) + " MB)";
-            return why;
-        }
-        fz_display_list *rawList = nullptr;
-        fz_var(rawList);
-        fz_try(ctx)
-            rawList = fz_new_display_list(ctx, bounds);
-        fz_catch(ctx)
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-        DisplayListPtr list = fzOwn<DisplayListPtr>(ctx, rawList);
-        if (!list)
-            return guard.reason(message);
-        fz_device *rawDev = nullptr;
-        fz_var(rawDev);
-        fz_try(ctx)
-            rawDev = fz_new_list_device(ctx, rawList);
-        fz_catch(ctx)
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-        const DevicePtr dev = fzOwn<DevicePtr>(ctx, rawDev);
-        if (!dev)
-            return guard.reason(message);
-        fz_try(ctx)
-        {
-            fz_run_page(ctx, rawPage, rawDev, fz_identity, guard.cookie());
-            fz_close_device(ctx, rawDev);
-        }
-        fz_catch(ctx)
-        {
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-            failed = true;
-        }
-        if (failed || guard.timedOut())
-            return guard.reason(message);
-        task.list = std::move(list);
-        task.bytes = bytes;
-        const double sx = p.width / pw, sy = p.height / ph;
-        task.ctm = fz_concat(fz_translate(-bounds.x0, -bounds.y0), fz_scale(float(sx), float(sy)));
-        return {};
     }
 
     void workerLoop(fz_context *ctx)
@@ -212,50 +175,27 @@ private:
     {
         Result r{task.job, {}, false, {}, {}, task.bytes};
         PageBudget::Guard guard(m_session.budget, task.job.pageNumber);
-        char message[256] = "";
-        fz_pixmap *rawPix = nullptr;
-        fz_var(rawPix);
-        fz_try(ctx)
-        {
-            rawPix = fz_new_pixmap(ctx, m_settings.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx),
-                                   task.plan.width, task.plan.height, nullptr, 0);
-            fz_clear_pixmap_with_value(ctx, rawPix, 255);
-        }
-        fz_catch(ctx)
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-        PixmapPtr pix = fzOwn<PixmapPtr>(ctx, rawPix);
-        if (!pix) {
-            r.error = guard.reason(message);
+        PixmapPtr pix;
+        try {
+            pix = fzMake<PixmapPtr>(ctx, [&] {
+                return fz_new_pixmap(ctx, m_settings.gray ? fz_device_gray(ctx) : fz_device_rgb(ctx), task.plan.width,
+                                     task.plan.height, nullptr, 0);
+            });
+            fzCall(ctx, [&] { fz_clear_pixmap_with_value(ctx, pix.get(), 255); });
+            const DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pix.get()); });
+            fzCall(ctx, [&] {
+                fz_run_display_list(ctx, task.list.get(), dev.get(), task.ctm, fz_infinite_rect, guard.cookie());
+                fz_close_device(ctx, dev.get());
+            });
+        } catch (const MupdfError &e) {
+            r.error = guard.reason(e.what());
             return r;
         }
-        fz_device *rawDev = nullptr;
-        fz_var(rawDev);
-        fz_try(ctx)
-            rawDev = fz_new_draw_device(ctx, fz_identity, rawPix);
-        fz_catch(ctx)
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-        const DevicePtr dev = fzOwn<DevicePtr>(ctx, rawDev);
-        if (!dev) {
-            r.error = guard.reason(message);
+        if (guard.timedOut()) {
+            r.error = guard.reason("");
             return r;
         }
-        bool failed = false;
-        fz_var(failed);
-        fz_display_list *list = task.list.get();
-        fz_try(ctx)
-        {
-            fz_run_display_list(ctx, list, rawDev, task.ctm, fz_infinite_rect, guard.cookie());
-            fz_close_device(ctx, rawDev);
-        }
-        fz_catch(ctx)
-        {
-            fz_strlcpy(message, fz_caught_message(ctx), sizeof message);
-            failed = true;
-        }
-        if (failed || guard.timedOut()) {
-            r.error = guard.reason(message);
-            return r;
-        }
+        fz_pixmap *rawPix = pix.get();
         r.raster.width = rawPix->w;
         r.raster.height = rawPix->h;
         r.raster.channels = rawPix->n;

@@ -1,10 +1,11 @@
 #include "ImageEncoder.h"
 
+#include "MupdfHandle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
@@ -122,14 +123,16 @@ Orientation orientationOf(fz_matrix m)
 
 namespace {
 
-// The pixels as the page shows them. Throws (MuPDF error).
-fz_pixmap *reoriented(fz_context *ctx, fz_pixmap *src, Orientation o)
+// The pixels as the page shows them. Throws MupdfError.
+PixmapPtr reoriented(fz_context *ctx, fz_pixmap *src, Orientation o)
 {
     const int w = fz_pixmap_width(ctx, src), h = fz_pixmap_height(ctx, src);
     const int n = fz_pixmap_components(ctx, src);
     const int outW = o.swapAxes ? h : w, outH = o.swapAxes ? w : h;
-    fz_pixmap *dst = fz_new_pixmap(ctx, fz_pixmap_colorspace(ctx, src), outW, outH, nullptr,
-                                   fz_pixmap_alpha(ctx, src));
+    PixmapPtr out = fzMake<PixmapPtr>(ctx, [&] {
+        return fz_new_pixmap(ctx, fz_pixmap_colorspace(ctx, src), outW, outH, nullptr, fz_pixmap_alpha(ctx, src));
+    });
+    fz_pixmap *dst = out.get();
     const unsigned char *s = fz_pixmap_samples(ctx, src);
     unsigned char *d = fz_pixmap_samples(ctx, dst);
     const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
@@ -143,7 +146,7 @@ fz_pixmap *reoriented(fz_context *ctx, fz_pixmap *src, Orientation o)
                 j = h - 1 - j;
             std::memcpy(d + y * ds + ptrdiff_t(x) * n, s + j * ss + ptrdiff_t(i) * n, size_t(n));
         }
-    return dst;
+    return out;
 }
 
 } // namespace
@@ -152,43 +155,35 @@ namespace {
 
 // The image drawn the way a page draws it, through MuPDF's draw device: masks (stencil masks,
 // soft masks, colour keys), decode arrays and every colour space end up as 8-bit RGB, on white
-// or, with `alpha`, on transparent pixels (premultiplied). Throws (MuPDF error).
-fz_pixmap *drawnImage(fz_context *ctx, fz_image *image, bool alpha)
+// or, with `alpha`, on transparent pixels (premultiplied). Throws MupdfError.
+PixmapPtr drawnImage(fz_context *ctx, fz_image *image, bool alpha)
 {
     const int w = image->w, h = image->h;
     if (w <= 0 || h <= 0)
-        fz_throw(ctx, FZ_ERROR_GENERIC, "image has no pixels");
-    fz_pixmap *pix = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, alpha ? 1 : 0);
-    fz_device *dev = nullptr;
-    fz_var(dev);
-    fz_try(ctx)
-    {
+        throw MupdfError(FZ_ERROR_GENERIC, "image has no pixels");
+    PixmapPtr pix = fzMake<PixmapPtr>(ctx, [&] { return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, alpha ? 1 : 0); });
+    fzCall(ctx, [&] {
         if (alpha)
-            fz_clear_pixmap(ctx, pix);
+            fz_clear_pixmap(ctx, pix.get());
         else
-            fz_clear_pixmap_with_value(ctx, pix, 255);
-        dev = fz_new_draw_device(ctx, fz_identity, pix);
+            fz_clear_pixmap_with_value(ctx, pix.get(), 255);
+    });
+    DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_draw_device(ctx, fz_identity, pix.get()); });
+    fzCall(ctx, [&] {
         const fz_matrix ctm = fz_scale(float(w), float(h));
         if (image->mask)
-            fz_clip_image_mask(ctx, dev, image->mask, ctm, fz_infinite_rect);
+            fz_clip_image_mask(ctx, dev.get(), image->mask, ctm, fz_infinite_rect);
         if (image->imagemask) {
             // A stencil mask takes the fill colour, which the text device does not keep: black.
             const float black[1] = {0};
-            fz_fill_image_mask(ctx, dev, image, ctm, fz_device_gray(ctx), black, 1, fz_default_color_params);
+            fz_fill_image_mask(ctx, dev.get(), image, ctm, fz_device_gray(ctx), black, 1, fz_default_color_params);
         } else {
-            fz_fill_image(ctx, dev, image, ctm, 1, fz_default_color_params);
+            fz_fill_image(ctx, dev.get(), image, ctm, 1, fz_default_color_params);
         }
         if (image->mask)
-            fz_pop_clip(ctx, dev);
-        fz_close_device(ctx, dev);
-    }
-    fz_always(ctx)
-        fz_drop_device(ctx, dev);
-    fz_catch(ctx)
-    {
-        fz_drop_pixmap(ctx, pix);
-        fz_rethrow(ctx);
-    }
+            fz_pop_clip(ctx, dev.get());
+        fz_close_device(ctx, dev.get());
+    });
     return pix;
 }
 
@@ -207,18 +202,19 @@ bool fullyOpaque(fz_context *ctx, fz_pixmap *pix)
     return true;
 }
 
-// An opaque RGBA pixmap as RGB. Throws (MuPDF error).
-fz_pixmap *withoutAlpha(fz_context *ctx, fz_pixmap *src)
+// An opaque RGBA pixmap as RGB. Throws MupdfError.
+PixmapPtr withoutAlpha(fz_context *ctx, fz_pixmap *src)
 {
     const int w = fz_pixmap_width(ctx, src), h = fz_pixmap_height(ctx, src);
-    fz_pixmap *dst = fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0);
+    PixmapPtr out = fzMake<PixmapPtr>(ctx, [&] { return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); });
+    fz_pixmap *dst = out.get();
     const unsigned char *s = fz_pixmap_samples(ctx, src);
     unsigned char *d = fz_pixmap_samples(ctx, dst);
     const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             std::memcpy(d + y * ds + ptrdiff_t(x) * 3, s + y * ss + ptrdiff_t(x) * 4, 3);
-    return dst;
+    return out;
 }
 
 } // namespace
@@ -231,7 +227,6 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
     result.pixelHeight = image->h;
     fz_compressed_buffer *cbuf = fz_compressed_image_buffer(ctx, image);
     const bool jpegSource = cbuf && cbuf->params.type == FZ_IMAGE_JPEG;
-    fz_var(jpegSource);
     const bool plainColours = image->colorspace
                               && (fz_colorspace_is_rgb(ctx, image->colorspace)
                                   || fz_colorspace_is_gray(ctx, image->colorspace));
@@ -239,88 +234,36 @@ Image encodeImage(fz_context *ctx, fz_image *image, const ImagePolicy &policy, f
         && !image->imagemask && !image->use_decode && !image->use_colorkey
         && fz_image_orientation(ctx, image) <= 1) {
         // Decoded once all the same: a broken stream must not reach the document.
-        fz_pixmap *check = nullptr;
-        bool broken = false;
-        char message[256] = {0};
-        fz_var(broken);
-        fz_var(check);
-        fz_try(ctx)
-            check = fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr);
-        fz_always(ctx)
-            fz_drop_pixmap(ctx, check);
-        fz_catch(ctx)
-        {
-            broken = true;
-            std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
-        }
-        if (broken)
-            throw std::runtime_error(message);
+        fzMake<PixmapPtr>(ctx, [&] { return fz_get_pixmap_from_image(ctx, image, nullptr, nullptr, nullptr, nullptr); });
         result.kind = ImageKind::Jpeg;
         result.data = bufferBytes(ctx, cbuf->buffer);
         return result;
     }
 
-    fz_pixmap *drawn = nullptr;
-    fz_pixmap *opaque = nullptr;
-    fz_buffer *png = nullptr;
-    fz_pixmap *use = nullptr;
-    fz_pixmap *turned = nullptr;
-    bool failed = false;
-    char message[256] = {0};
-    fz_var(failed);
-    fz_var(drawn);
-    fz_var(opaque);
-    fz_var(png);
-    fz_var(use);
-    fz_var(turned);
-    fz_try(ctx)
-    {
-        drawn = drawnImage(ctx, image, policy.keepAlpha);
-        use = drawn;
-        if (fz_pixmap_alpha(ctx, drawn) && fullyOpaque(ctx, drawn)) {
-            opaque = withoutAlpha(ctx, drawn);
-            use = opaque;
-        }
-        if (!orientation.upright()) {
-            turned = reoriented(ctx, use, orientation);
-            use = turned;
-        }
-        const bool photo = jpegSource || (cbuf && cbuf->params.type == FZ_IMAGE_JPX)
-                           || looksPhotographic(ctx, use);
-        if (!photo || !policy.photosAsJpeg || fz_pixmap_alpha(ctx, use))
-            png = fz_new_buffer_from_pixmap_as_png(ctx, use, fz_default_color_params);
+    PixmapPtr drawn = drawnImage(ctx, image, policy.keepAlpha);
+    PixmapPtr opaque, turned;
+    fz_pixmap *use = drawn.get();
+    if (fz_pixmap_alpha(ctx, use) && fullyOpaque(ctx, use)) {
+        opaque = withoutAlpha(ctx, use);
+        use = opaque.get();
     }
-    fz_catch(ctx)
-    {
-        failed = true;
-        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
+    if (!orientation.upright()) {
+        turned = reoriented(ctx, use, orientation);
+        use = turned.get();
     }
-    std::string error = message;
-    if (!failed) {
-        result.pixelWidth = fz_pixmap_width(ctx, use);
-        result.pixelHeight = fz_pixmap_height(ctx, use);
-        result.hasAlpha = fz_pixmap_alpha(ctx, use) != 0;
-        if (png) {
-            result.kind = ImageKind::Png;
-            result.data = bufferBytes(ctx, png);
-        } else {
-            result.kind = ImageKind::Jpeg;
-            try {
-                result.data = encodeJpeg(fz_pixmap_samples(ctx, use), fz_pixmap_width(ctx, use),
-                                         fz_pixmap_height(ctx, use), fz_pixmap_components(ctx, use),
-                                         fz_pixmap_stride(ctx, use), policy.jpegQuality);
-            } catch (const std::exception &e) {
-                failed = true;
-                error = e.what();
-            }
-        }
+    result.pixelWidth = fz_pixmap_width(ctx, use);
+    result.pixelHeight = fz_pixmap_height(ctx, use);
+    result.hasAlpha = fz_pixmap_alpha(ctx, use) != 0;
+    const bool photo = jpegSource || (cbuf && cbuf->params.type == FZ_IMAGE_JPX) || looksPhotographic(ctx, use);
+    if (!photo || !policy.photosAsJpeg || result.hasAlpha) {
+        BufferPtr png = fzMake<BufferPtr>(ctx, [&] { return fz_new_buffer_from_pixmap_as_png(ctx, use, fz_default_color_params); });
+        result.kind = ImageKind::Png;
+        result.data = bufferBytes(ctx, png.get());
+    } else {
+        result.kind = ImageKind::Jpeg;
+        result.data = encodeJpeg(fz_pixmap_samples(ctx, use), result.pixelWidth, result.pixelHeight,
+                                 fz_pixmap_components(ctx, use), fz_pixmap_stride(ctx, use), policy.jpegQuality);
     }
-    fz_drop_buffer(ctx, png);
-    fz_drop_pixmap(ctx, turned);
-    fz_drop_pixmap(ctx, opaque);
-    fz_drop_pixmap(ctx, drawn);
-    if (failed)
-        throw std::runtime_error(error.empty() ? "image cannot be decoded" : error);
     return result;
 }
 

@@ -31,34 +31,23 @@ int metricFace(const TextStyle &style)
 
 } // namespace
 
-LineFitter::~LineFitter()
-{
-    for (auto &face : m_fonts)
-        for (auto &weight : face)
-            for (fz_font *f : weight)
-                fz_drop_font(m_ctx, f);
-}
-
 fz_font *LineFitter::font(int face, bool bold, bool italic)
 {
-    fz_font *&slot = m_fonts[face][bold][italic];
+    FontPtr &slot = m_fonts[face][bold][italic];
     if (slot || m_failed[face][bold][italic])
-        return slot;
+        return slot.get();
     // MuPDF's standard 14 fonts have the metrics of the Liberation families.
     static const char *const names[3][2][2] = {
         {{"Helvetica", "Helvetica-Oblique"}, {"Helvetica-Bold", "Helvetica-BoldOblique"}},
         {{"Times-Roman", "Times-Italic"}, {"Times-Bold", "Times-BoldItalic"}},
         {{"Courier", "Courier-Oblique"}, {"Courier-Bold", "Courier-BoldOblique"}},
     };
-    fz_font *loaded = nullptr;
-    fz_var(loaded);
-    fz_try(m_ctx)
-        loaded = fz_new_base14_font(m_ctx, names[face][bold][italic]);
-    fz_catch(m_ctx)
-        loaded = nullptr;
-    slot = loaded;
-    m_failed[face][bold][italic] = !loaded;
-    return slot;
+    try {
+        slot = fzMake<FontPtr>(m_ctx, [&] { return fz_new_base14_font(m_ctx, names[face][bold][italic]); });
+    } catch (const MupdfError &) {
+        m_failed[face][bold][italic] = true;
+    }
+    return slot.get();
 }
 
 void LineFitter::measure(Line &line)

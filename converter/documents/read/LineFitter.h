@@ -1,4 +1,5 @@
 #pragma once
+#include "MupdfHandle.h"
 #include "PageModel.h"
 
 extern "C" {
@@ -12,7 +13,6 @@ namespace conv::doc {
 class LineFitter {
 public:
     explicit LineFitter(fz_context *ctx) : m_ctx(ctx) {}
-    ~LineFitter();
     LineFitter(const LineFitter &) = delete;
     LineFitter &operator=(const LineFitter &) = delete;
 
@@ -24,7 +24,7 @@ public:
 private:
     fz_font *font(int face, bool bold, bool italic); // nullptr when it cannot be loaded
     fz_context *m_ctx;
-    fz_font *m_fonts[3][2][2] = {};
+    FontPtr m_fonts[3][2][2];
     bool m_failed[3][2][2] = {};
 };
 

@@ -30,16 +30,15 @@ std::string safeLinkTarget(std::string_view uri)
     return out;
 }
 
-LinkCollector::LinkCollector(fz_context *ctx, fz_link *links)
+LinkCollector::LinkCollector(fz_context *, const fz_link *links)
 {
-    for (fz_link *l = links; l; l = l->next) {
+    for (const fz_link *l = links; l; l = l->next) {
         if (!l->uri || fz_is_empty_rect(l->rect))
             continue;
         std::string target = safeLinkTarget(l->uri);
         if (!target.empty())
             m_links.push_back({l->rect, std::move(target)});
     }
-    fz_drop_link(ctx, links);
 }
 
 const std::string &LinkCollector::targetAt(float x, float y) const

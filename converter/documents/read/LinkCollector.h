@@ -17,8 +17,8 @@ std::string safeLinkTarget(std::string_view uri);
 
 class LinkCollector {
 public:
-    // Takes the page's links (fz_load_links) and drops them.
-    LinkCollector(fz_context *ctx, fz_link *links);
+    // The page's links (fz_load_links), which may be null.
+    LinkCollector(fz_context *ctx, const fz_link *links);
     // The target of the link over a point of the page (MuPDF's page space), or "".
     const std::string &targetAt(float x, float y) const;
     bool empty() const { return m_links.empty(); }

@@ -4,14 +4,14 @@
 #include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
+#include "PageRecorder.h"
 #include "PageTurn.h"
-#include "PathRecorder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <map>
+#include <stdexcept>
 
 namespace conv::doc {
 
@@ -59,8 +59,6 @@ Rect toRect(fz_rect r, fz_matrix turn)
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
-Rect toRect(fz_rect r, float dx, float dy) { return {r.x0 - dx, r.y0 - dy, r.x1 - dx, r.y1 - dy}; }
-
 constexpr float kDrawingDpi = 150;
 constexpr float kMaxDrawingPixels = 16e6f;
 
@@ -84,18 +82,17 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         for (const DrawnPath &p : read.drawing.paths)
             if (!p.white)
                 used.unite(p.box);
-        const fz_rect bounds = read.bounds;
-        const fz_rect area = fz_intersect_rect(
-            fz_rect{used.x0 + bounds.x0 - 2, used.y0 + bounds.y0 - 2, used.x1 + bounds.x0 + 2, used.y1 + bounds.y0 + 2},
-            bounds);
-        fz_rect drawn = fz_empty_rect;
-        Image background = renderWithoutText(session.ctx, read.source.get(), area, dpi, true, policy, guard.cookie(), &drawn);
+        const Rect area{std::max(used.x0 - 2, 0.0f), std::max(used.y0 - 2, 0.0f), std::min(used.x1 + 2, page.width),
+                        std::min(used.y1 + 2, page.height)};
+        Rect drawn;
+        Image background = renderWithoutText(session.ctx, read.source.get(), read.toPage, area, dpi, true, policy,
+                                             guard.cookie(), &drawn);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
             return;
         page.background = std::move(background);
-        page.backgroundBox = toRect(drawn, bounds.x0, bounds.y0);
+        page.backgroundBox = drawn;
         std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
     } catch (const std::exception &e) {
         session.warn(page.number, std::string("drawings left out: ") + e.what());
@@ -153,91 +150,62 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
     fz_context *ctx = session.ctx;
     const int number = pageIndex + 1;
     PageRead read;
-    read.source = fzOwn<PagePtr>(ctx, nullptr);
-    fz_page *loaded = nullptr;
-    fz_stext_page *text = nullptr;
-    fz_device *dev = nullptr;
-    fz_device *drawingRecorder = nullptr;
-    PageDrawing &drawing = read.drawing;
-    const bool drawings = options.background || options.drawings;
-    fz_link *links = nullptr;
-    fz_device *recorder = nullptr;
-    RecordedPaths paths;
-    fz_rect bounds = fz_empty_rect;
-    bool failed = false;
-    char message[512] = {0};
-    fz_var(loaded);
-    fz_var(text);
-    fz_var(dev);
-    fz_var(drawingRecorder);
-    fz_var(recorder);
-    fz_var(bounds);
-    fz_var(failed);
-    fz_var(links);
-    fz_try(ctx)
-    {
-        loaded = fz_load_page(ctx, session.doc, pageIndex);
-        fz_page *page = loaded;
-        bounds = fz_bound_page(ctx, page);
-        text = fz_new_stext_page(ctx, bounds);
+    StextPagePtr text;
+    LinkPtr links;
+    PageRecord record;
+    try {
+        read.source = fzMake<PagePtr>(ctx, [&] { return fz_load_page(ctx, session.doc, pageIndex); });
+        const fz_rect bounds = fzCall(ctx, [&] { return fz_bound_page(ctx, read.source.get()); });
+        text = fzMake<StextPagePtr>(ctx, [&] { return fz_new_stext_page(ctx, bounds); });
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
-        dev = fz_new_stext_device(ctx, text, &opts);
-        // Table rules and fills, and the drawings, are noted on the way to the text device; the
-        // page is run again only to draw a picture of the drawings.
-        if (drawings)
-            drawingRecorder = newDrawingRecorder(ctx, dev, &drawing, {bounds.x0, bounds.y0});
-        recorder = newPathRecorder(ctx, drawingRecorder ? drawingRecorder : dev, &paths);
-        fz_run_page(ctx, page, recorder, fz_identity, guard.cookie());
-        fz_close_device(ctx, recorder);
-        if (drawingRecorder)
-            fz_close_device(ctx, drawingRecorder);
-        fz_close_device(ctx, dev);
+        DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_stext_device(ctx, text.get(), &opts); });
+        // What the page paints is noted on the way to the text device; the page is run again
+        // only to draw a picture of its drawings.
+        DevicePtr recorder = fzMake<DevicePtr>(ctx, [&] { return newPageRecorder(ctx, dev.get(), &record); });
+        fzCall(ctx, [&] {
+            fz_run_page(ctx, read.source.get(), recorder.get(), fz_identity, guard.cookie());
+            fz_close_device(ctx, recorder.get());
+            fz_close_device(ctx, dev.get());
+        });
+        if (guard.timedOut())
+            throw std::runtime_error("");
         // Broken link annotations cost the links, not the page.
-        fz_try(ctx)
-            links = fz_load_links(ctx, page);
-        fz_catch(ctx)
-            links = nullptr;
-    }
-    fz_always(ctx)
-    {
-        fz_drop_device(ctx, recorder);
-        fz_drop_device(ctx, drawingRecorder);
-        fz_drop_device(ctx, dev);
-    }
-    fz_catch(ctx)
-    {
-        failed = true;
-        std::snprintf(message, sizeof message, "%s", fz_caught_message(ctx));
-    }
-    if (!failed && guard.timedOut()) {
-        failed = true;
-        message[0] = 0;
-    }
-    read.source.reset(loaded);
-    const LinkCollector linkAreas(ctx, links);
-    if (failed) {
-        fz_drop_stext_page(ctx, text);
-        session.warn(number, guard.reason(message));
+        try {
+            links = fzMake<LinkPtr>(ctx, [&] { return fz_load_links(ctx, read.source.get()); });
+        } catch (const MupdfError &) {
+        }
+        read.bounds = bounds;
+    } catch (const std::exception &e) {
+        session.warn(number, guard.reason(e.what()));
         return std::nullopt;
     }
+    const LinkCollector linkAreas(ctx, links.get());
 
-    read.bounds = bounds;
     Page &result = read.page;
     result.number = number;
-    // A page whose text runs up or down is read turned, so that its rows stay rows.
-    const PageTurn turn = pageTurn(text, bounds);
+    // A page whose text runs up or down is read turned, so that its rows stay rows; what it
+    // paints turns with its text.
+    const PageTurn turn = pageTurn(text.get(), read.bounds);
     result.width = turn.width;
     result.height = turn.height;
     const fz_matrix m = turn.matrix;
-    for (const Shape &s : paths.rules)
-        result.rules.push_back({toRect(fz_make_rect(s.box.x0, s.box.y0, s.box.x1, s.box.y1), m), s.color});
-    for (const Shape &s : paths.fills)
-        result.fills.push_back({toRect(fz_make_rect(s.box.x0, s.box.y0, s.box.x1, s.box.y1), m), s.color});
+    read.toPage = m;
+    RulesAndFills shapes = rulesAndFills(record, m);
+    result.rules = std::move(shapes.rules);
+    result.fills = std::move(shapes.fills);
+    read.drawable = options.background || options.drawings;
+    if (read.drawable) {
+        read.drawing.paths = drawnPaths(record, m);
+        read.drawing.incomplete = record.incomplete;
+        if (!record.imageBox.empty())
+            read.drawing.imageBox = toRect(fz_make_rect(record.imageBox.x0, record.imageBox.y0, record.imageBox.x1,
+                                                        record.imageBox.y1), m);
+    }
     std::map<fz_font *, TextStyle> fonts;
     LineFitter fitter(ctx);
     int imageNumber = 0;
-    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+    for (fz_stext_block *b = text.get()->first_block; b; b = b->next) {
         Block block;
         block.bbox = toRect(b->bbox, m);
         if (b->type == FZ_STEXT_BLOCK_IMAGE) {
@@ -280,10 +248,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         if (!block.text.lines.empty())
             result.blocks.push_back(std::move(block));
     }
-    fz_drop_stext_page(ctx, text);
-    // Drawings are placed on the page as drawn; a page read turned keeps its text and tables.
-    read.drawable = drawings && turn.quarterTurns == 0;
-    if (options.background && read.drawable)
+    if (options.background)
         addBackground(session, read, options.imagePolicy, guard);
     return read;
 }
@@ -291,13 +256,11 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
 Block drawnFigure(Session &session, PageRead &read, const Rect &area, const ImagePolicy &policy,
                   PageBudget::Guard &guard)
 {
-    const fz_rect bounds = read.bounds;
-    const fz_rect r{area.x0 + bounds.x0 - 1, area.y0 + bounds.y0 - 1, area.x1 + bounds.x0 + 1, area.y1 + bounds.y0 + 1};
     Block figure;
     figure.kind = Block::Picture;
-    fz_rect drawn = fz_empty_rect;
-    figure.image = renderWithoutText(session.ctx, read.source.get(), r, kDrawingDpi, false, policy, guard.cookie(), &drawn);
-    figure.bbox = toRect(drawn, bounds.x0, bounds.y0);
+    const Rect around{area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};
+    figure.image = renderWithoutText(session.ctx, read.source.get(), read.toPage, around, kDrawingDpi, false, policy,
+                                     guard.cookie(), &figure.bbox);
     if (guard.timedOut())
         throw std::runtime_error(guard.reason(""));
     return figure;

@@ -26,10 +26,11 @@ struct ReadOptions {
 // A page as read, and what the layout may still draw from it.
 struct PageRead {
     Page page;
-    PageDrawing drawing;   // the painted paths, in the page's coordinates
-    bool drawable = false; // drawings were noted and the page is read as it stands (not turned)
-    PagePtr source;        // the loaded page
-    fz_rect bounds = fz_empty_rect;
+    PageDrawing drawing;             // what it paints, in the page as read
+    bool drawable = false;           // `drawing` was noted
+    PagePtr source;                  // the loaded page
+    fz_rect bounds = fz_empty_rect;  // in MuPDF's page space
+    fz_matrix toPage = fz_identity;  // from MuPDF's page space to the page as read (PageTurn)
 };
 
 // The page model of one page (pageIndex 0-based) from MuPDF's structured text, within the page's

@@ -347,6 +347,113 @@ private slots:
                         agree = text.indexOf("Agree");
         QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
     }
+    // A table set sideways is read turned, and what the page paints turns with its text: in
+    // "Exact" the picture behind the frames holds the table's rules, running along its rows.
+    void sidewaysRuledTableKeepsItsRules()
+    {
+        // Drawn in a coordinate system turned a quarter to the left: its text runs up the page.
+        std::string content = "q 0 1 -1 0 612 0 cm 0 G 1 w\n";
+        const int xs[] = {100, 250, 400, 550}, ys[] = {500, 470, 440, 410};
+        for (int y : ys)
+            content += std::to_string(xs[0]) + " " + std::to_string(y) + " m " + std::to_string(xs[3]) + " "
+                       + std::to_string(y) + " l S\n";
+        for (int x : xs)
+            content += std::to_string(x) + " " + std::to_string(ys[0]) + " m " + std::to_string(x) + " "
+                       + std::to_string(ys[3]) + " l S\n";
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                content += fixtures::text("F1", 12, float(xs[c] + 8), float(ys[r] - 20),
+                                          std::string(1, char('A' + c)) + std::to_string(r + 1) + " cell");
+        content += "Q\n";
+        const QString pdf = m_dir.filePath("sideways.pdf");
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
+
+        const QString exact = m_dir.filePath("sideways-exact.doc");
+        ConverterArgs args("WORD", pdf, exact);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const docfix::RtfDocument doc = docfix::parseRtf(readAll(exact));
+        QVERIFY(doc.valid);
+        QVERIFY2(docfix::inOrder(doc.allText(), {"A1 cell", "B1 cell", "C1 cell", "A2 cell", "C3 cell"}),
+                 qPrintable(doc.allText()));
+        QCOMPARE(doc.pictures.size(), 1);
+        const QImage drawing = QImage::fromData(doc.pictures.first().data);
+        QVERIFY(!drawing.isNull());
+        // Four rules across (rows of dark pixels over most of the width) and four down.
+        auto runs = [](const QList<bool> &dark) {
+            int count = 0;
+            for (qsizetype i = 0; i < dark.size(); ++i)
+                count += dark[i] && (i == 0 || !dark[i - 1]);
+            return count;
+        };
+        QList<bool> rows, columns;
+        for (int y = 0; y < drawing.height(); ++y) {
+            int n = 0;
+            for (int x = 0; x < drawing.width(); ++x)
+                n += qGray(drawing.pixel(x, y)) < 160;
+            rows << (n > drawing.width() * 0.8);
+        }
+        for (int x = 0; x < drawing.width(); ++x) {
+            int n = 0;
+            for (int y = 0; y < drawing.height(); ++y)
+                n += qGray(drawing.pixel(x, y)) < 160;
+            columns << (n > drawing.height() * 0.8);
+        }
+        QCOMPARE(runs(rows), 4);
+        QCOMPARE(runs(columns), 4);
+        QVERIFY(drawing.width() > 2 * drawing.height()); // the table's rows run across
+    }
+
+    // An image drawn inside a soft mask's definition only shapes the mask: it is not a picture
+    // of the document. Only the picture the page shows through the mask is one.
+    void softMaskImagesAreNotContent_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Word") << "WORD";
+        QTest::newRow("HTML") << "HTML";
+    }
+    void softMaskImagesAreNotContent()
+    {
+        QFETCH(QString, mode);
+        const std::string red = halves("\xE6\x19\x19", "\xE6\x19\x19");
+        const std::string grey = repeat(32, "\xF0");
+        // The page draws a form whose graphics state has a soft mask: a luminosity group that
+        // draws a grey image.
+        const std::string content = fixtures::text("F1", 12, 72, 700, "Picture through a mask.") + "q /Im1 Do Q\n";
+        const std::string picture = "/Type /XObject /Subtype /Image /Width 8 /Height 4 /ColorSpace /DeviceRGB "
+                                    "/BitsPerComponent 8";
+        const std::vector<docfix::PdfObject> extra{
+            {"/Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+             "/Resources << /ExtGState << /GS1 7 0 R >> /XObject << /Pic 9 0 R >> >>",
+             "q /GS1 gs 200 0 0 100 72 500 cm /Pic Do Q\n"},
+            {"<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 8 0 R >> >>", ""},
+            {"/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Group << /S /Transparency /CS /DeviceGray >> "
+             "/Resources << /XObject << /M 10 0 R >> >>",
+             "q 200 0 0 100 72 500 cm /M Do Q\n"},
+            {picture, red},
+            {kSmask, grey},
+        };
+        const QString pdf = m_dir.filePath("softmask.pdf");
+        fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, "", extra));
+
+        QList<QImage> images;
+        if (mode == "WORD") {
+            const QString out = m_dir.filePath("softmask.doc");
+            QCOMPARE(runConverter(ConverterArgs("WORD", pdf, out)).exitCode, 0);
+            for (const docfix::RtfPicture &p : docfix::parseRtf(readAll(out)).pictures)
+                images << QImage::fromData(p.data);
+        } else {
+            const QString out = m_dir.filePath("softmask.html");
+            ConverterArgs args("HTML", pdf, out);
+            args.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+            QCOMPARE(runConverter(args).exitCode, 0);
+            images = htmlImages(QString::fromUtf8(readAll(out)));
+        }
+        QCOMPARE(images.size(), 1);
+        QVERIFY(near(images.first().pixelColor(images.first().width() / 2, images.first().height() / 2),
+                     QColor(230, 25, 25)));
+    }
+
     // "Exact" narrows a line whose font the reader lays out wider than the PDF does, so that it
     // stays in its frame; a line that fits, or in a family whose widths are not known, is left.
     void exactFitsLineWidths_data()
