@@ -66,9 +66,9 @@ auto fzCall(fz_context *ctx, Call &&call) -> decltype(call())
             throw MupdfError(fz_caught(ctx), fz_caught_message(ctx));
     } else {
         Result result{};
-        Result *out = &result;
+        fz_var(result);
         fz_try(ctx)
-            *out = call();
+            result = call();
         fz_catch(ctx)
             throw MupdfError(fz_caught(ctx), fz_caught_message(ctx));
         return result;
