@@ -19,6 +19,7 @@ class TestNaming : public QObject {
         for (const QString &e : entries) {
             if (e.contains(QStringLiteral("->"))) {
                 const QStringList parts = e.split(QStringLiteral("->"));
+                QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(parts[0])).path()));
                 QVERIFY(QFile::link(parts[1], dir.filePath(parts[0])));
                 continue;
             }
