@@ -7,7 +7,6 @@ namespace conv::doc {
 
 namespace {
 
-constexpr float kRuleThickness = 2.5f; // thinner than this along one axis: a rule
 constexpr float kGap = 4;              // paths closer than this belong to one figure
 constexpr float kMinSide = 6;
 constexpr size_t kMostParts = 5000;
@@ -49,7 +48,7 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
         const Rect box = clipped(p.box, w, h);
         if (p.white || box.width() <= 0 || box.height() <= 0 || isBackground(box, w, h))
             continue;
-        const bool thin = std::min(box.width(), box.height()) < kRuleThickness;
+        const bool thin = std::min(box.width(), box.height()) < RuleThickness;
         parts.push_back({box, !(p.axisAligned && thin) && !holdsText(box, textLines)});
     }
     if (std::none_of(parts.begin(), parts.end(), [](const Part &p) { return p.seed; }))

@@ -6,8 +6,6 @@ namespace conv::doc {
 
 namespace {
 
-constexpr float kThin = 2.5f;
-
 enum Mark { None = 0, Under = 1, Through = 2 };
 
 // Which glyphs of the line the rule marks, and how; empty when it is not the line's.
@@ -52,7 +50,7 @@ void markTextRules(Page &page, const std::vector<DrawnPath> &paths)
 {
     std::vector<Rect> rules;
     for (const DrawnPath &p : paths)
-        if (p.axisAligned && !p.white && p.box.height() < kThin && p.box.width() >= 2)
+        if (p.axisAligned && !p.white && p.box.height() < RuleThickness && p.box.width() >= 2)
             rules.push_back(p.box);
     if (rules.empty())
         return;
