@@ -31,18 +31,4 @@ bool OutputWritten(const QString &outputPath, const QString &convertMode, const 
     return false;
 }
 
-QStringList UnfinishedOutputFilters(const QString &outputPath, const QString &convertMode,
-                                    const QString &imageFormat)
-{
-    const QString name = QFileInfo(outputPath).fileName();
-    QStringList filters{u'.' + name + QStringLiteral(".part-*")};
-    if (convertMode == u"IMAGE") {
-        const QString base = StripExtension(name);
-        const QString ext = ImageFileExtension(imageFormat);
-        filters << u'.' + base + u'.' + ext + QStringLiteral(".part-*")
-                << u'.' + base + QStringLiteral("-[0-9]*.") + ext + QStringLiteral(".part-*");
-    }
-    return filters;
-}
-
 } // namespace core

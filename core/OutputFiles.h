@@ -8,9 +8,4 @@ namespace core {
 // mode <base>.<ext> for one page and <base>-<page>.<ext> for several.
 bool OutputWritten(const QString &outputPath, const QString &convertMode, const QString &imageFormat);
 
-// Patterns (QDir name filters) of the converter's unfinished files for an output path: its
-// ".<name>.part-*" temporaries, and in image mode those of every page file.
-QStringList UnfinishedOutputFilters(const QString &outputPath, const QString &convertMode,
-                                    const QString &imageFormat);
-
 } // namespace core

@@ -4,9 +4,11 @@
 #include "core/ConverterExit.h"
 #include "core/Error.h"
 #include "core/OutputFiles.h"
+#include "converter/StagedFile.h"
 #include "core/OutputNaming.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -305,14 +307,12 @@ void RunQueue::removeEmptyFolders()
 
 void RunQueue::removeLeftovers(const Slot &slot) const
 {
-    // A converter that had to be killed could not remove its own temporary files.
-    const QFileInfo info(slot.output);
-    QDir folder = info.dir();
-    const QStringList parts = folder.entryList(
-        core::UnfinishedOutputFilters(slot.output, m_mode, m_settings.ImageFormat),
-        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : parts)
-        folder.remove(name);
+    // A converter that had to be killed could not remove its staged files. Its records (their
+    // lock went with it) name exactly those; nothing is removed by its name alone.
+    const QString folder = QFileInfo(slot.output).absolutePath();
+    conv::removeStaleStagedFiles(QFile::encodeName(folder).toStdString());
+    if (m_mode == u"HTML")
+        conv::removeStaleStagedFiles(QFile::encodeName(core::StripExtension(slot.output) + QStringLiteral("_files")).toStdString());
 }
 
 } // namespace run

@@ -166,7 +166,7 @@ void TestConvertRobustness::damagedInput()
             QVERIFY(!QDir(out).exists() || listTree(out).isEmpty());
         }
         for (const QString &name : listTree(out))
-            QVERIFY2(!name.contains(".part-"), qPrintable(name));
+            QVERIFY2(!name.contains(".pdfbatch-"), qPrintable(name));
     }
 }
 
