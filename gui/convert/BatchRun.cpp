@@ -1,10 +1,12 @@
 #include "convert/BatchRun.h"
 
 #include "common/BusyCursor.h"
+#include "common/DesktopNotification.h"
 #include "common/ErrorBox.h"
 #include "common/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TFormPassword.h"
+#include "convert/TFormResults.h"
 #include "convert/TProgressForm.h"
 #include "core/ConverterArgs.h"
 #include "core/ConverterOutput.h"
@@ -23,6 +25,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -57,7 +61,7 @@ BatchRun::BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *pare
       m_mainWindow(mainWindow),
       m_list(list),
       m_progressForm(new TProgressForm(mainWindow)),
-      m_openFolder([](const QString &folder) { OpenFolder(folder); })
+      m_openFolder([mainWindow](const QString &folder) { OpenFolder(folder, mainWindow); })
 {
     m_progressForm->hide();
     connect(m_progressForm, &TProgressForm::cancelRequested, this, &BatchRun::ButtonStopClick);
@@ -93,6 +97,7 @@ void BatchRun::start(const QString &mode)
     if (m_running || !m_list || m_list->count() == 0)
         return;
     m_running = true;
+    m_sinceStart.start();
     m_mode = mode;
     m_failed = 0;
     // Files make the gauge's big steps; pages move it within the current file's step.
@@ -119,7 +124,7 @@ void BatchRun::ConvertCurrentFile()
         const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
                               + m_list->fileName(FCurrentIndex);
         m_pageCount = 0;
-        showProgress({});
+        showProgress();
         try {
             // An escaped name names no file: refuse it rather than convert another one.
             if (!m_list->hasExactName(FCurrentIndex))
@@ -135,8 +140,8 @@ void BatchRun::ConvertCurrentFile()
             finishRun();
             return;
         }
-        showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...")
-                         .arg(core::ShownOnOneLine(input), core::ShownOnOneLine(m_outputPath)));
+        m_pendingFiles = {core::ShownOnOneLine(input), core::ShownOnOneLine(m_outputPath)};
+        showProgress();
 
         m_lastLines.clear();
         m_lastError.clear();
@@ -207,7 +212,7 @@ void BatchRun::keepLine(const QByteArray &line)
         if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line)) {
             m_pagesDone = p->done;
             m_pageCount = p->total;
-            showProgress({});
+            showProgress();
         }
         return;
     }
@@ -290,7 +295,8 @@ void BatchRun::processFailedToStart(QProcess *process)
 void BatchRun::markRow(bool ok, const QString &reason)
 {
     if (ok) {
-        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusConverted, {});
+        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusConverted, {},
+                          core::WrittenOutputFiles(m_outputPath, m_mode, core::AppSettings().ImageFormat));
     } else {
         ++m_failed;
         m_list->setStatus(FCurrentIndex, ConversionListModel::StatusFailed, reason);
@@ -310,15 +316,41 @@ void BatchRun::nextRowOrFinish()
 
 void BatchRun::finishRun()
 {
+    // Asked before the progress window goes: while it shows, it is the window a user works in.
+    const bool away = !(m_mainWindow && m_mainWindow->isActiveWindow()) && !m_progressForm->isActiveWindow();
     endRun();
+    notifyDesktop(away);
     giveCompletionNotices();
     emit runFinished();
 }
 
-void BatchRun::showProgress(const QString &text)
+void BatchRun::notifyDesktop(bool away)
 {
-    if (!text.isEmpty())
-        m_pendingText = text;
+    if (!away || m_sinceStart.elapsed() < m_longRunMs)
+        return;
+    if (!m_notification) {
+        m_notification = new DesktopNotification(this);
+        connect(m_notification, &DesktopNotification::activated, this, [this] {
+            if (!m_mainWindow)
+                return;
+            m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->activateWindow();
+        });
+    }
+    m_notification->show(core::ApplicationTitle(), completionText());
+}
+
+QString BatchRun::completionText() const
+{
+    if (m_failed > 0)
+        return QStringLiteral("Conversion is complete. ") + failureSummary();
+    return QStringLiteral("Conversion is complete.");
+}
+
+void BatchRun::showProgress()
+{
     if (m_paintTimer.isActive())
         return;   // the newest texts go out when it fires
     if (m_sinceShown.isValid() && m_sinceShown.elapsed() < ProgressTextMs) {
@@ -331,8 +363,9 @@ void BatchRun::showProgress(const QString &text)
 void BatchRun::applyProgress()
 {
     m_paintTimer.stop();
-    if (!m_pendingText.isEmpty())
-        m_progressForm->LabelConvertInfo()->setText(m_pendingText);
+    if (!m_pendingFiles.isEmpty())
+        m_progressForm->setFiles(m_pendingFiles.at(0), m_pendingFiles.at(1));
+    m_pendingFiles.clear();
     // File k of n: k/n of the gauge; at page N of M: (k - 1 + N/M)/n.
     const int file = FCurrentIndex + 1;
     int value = file * m_gaugeScale;
@@ -349,7 +382,7 @@ void BatchRun::applyProgress()
 void BatchRun::endRun()
 {
     m_paintTimer.stop();
-    m_pendingText.clear();
+    m_pendingFiles.clear();
     m_running = false;
     forgetRunPasswords();
     if (m_mainWindow)
@@ -441,9 +474,11 @@ void BatchRun::giveCompletionNotices()
         if (s.PlayASoundWhenFinished)
             playDoneSound();
         TFormOpenOutputConfirmation dialog(m_mainWindow);   // centred over it when shown
-        if (m_failed > 0)
+        if (m_failed > 0) {
             dialog.setMessage(QStringLiteral("Conversion is complete, but %1 Do you want to open output folder?")
                                   .arg(failureSummary()));
+            dialog.offerDetails([this, &dialog] { TFormResults::execute(&dialog, m_list); });
+        }
         dialog.LoadFromSettings();
         if (dialog.exec() == QDialog::Accepted) {
             dialog.SaveToSettings();
@@ -454,15 +489,23 @@ void BatchRun::giveCompletionNotices()
     } else if (s.PlayASoundWhenFinished) {
         playDoneSound();
         if (m_failed > 0)
-            QMessageBox::warning(m_mainWindow, core::ApplicationTitle(),
-                                 QStringLiteral("Conversion is complete. ") + failureSummary());
+            warnOfFailures(completionText());
         else
-            QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
-                                     QStringLiteral("Conversion is complete."));
+            QMessageBox::information(m_mainWindow, core::ApplicationTitle(), completionText());
     } else if (m_failed > 0) {
         // Failed rows are never reported by their pictures alone.
-        QMessageBox::warning(m_mainWindow, core::ApplicationTitle(), failureSummary());
+        warnOfFailures(failureSummary());
     }
+}
+
+void BatchRun::warnOfFailures(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, core::ApplicationTitle(), text, QMessageBox::Ok, m_mainWindow);
+    QPushButton *details = box.addButton(QStringLiteral("&Details"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == details)
+        TFormResults::execute(m_mainWindow, m_list);
 }
 
 void BatchRun::startRowWithoutPassword()
@@ -509,8 +552,10 @@ void BatchRun::askForPassword(bool wrong)
     connect(form, &QDialog::finished, this, [this, form](int choice) { passwordAnswered(form, choice); });
     m_passwordForm = form;
     form->show();
-    if (m_mainWindow)
-        form->move(core::CentredOver(m_mainWindow->frameGeometry(), form->frameGeometry().size()));
+    // Clear of the progress window, whose text names the file the dialog asks about.
+    const QScreen *screen = m_progressForm->screen();
+    form->move(core::PlacedClearOf(m_progressForm->frameGeometry(), form->frameGeometry().size(),
+                                   screen ? screen->availableGeometry() : QRect()));
 }
 
 void BatchRun::passwordAnswered(TFormPassword *form, int choice)

@@ -11,6 +11,7 @@ class QProcess;
 class QSoundEffect;
 class QWidget;
 class ConversionListModel;
+class DesktopNotification;
 class TFormPassword;
 class TProgressForm;
 
@@ -41,6 +42,10 @@ public:
     // process it started, is killed.
     void setCancelGraceMs(int ms) { m_graceMs = ms; }
 
+    // A run that took at least this long and ends while none of the program's windows is
+    // active also says so in a desktop notification; a click on it brings the window back.
+    void setLongRunMs(int ms) { m_longRunMs = ms; }
+
 signals:
     void runFinished();
     // Emitted when the completion sound is asked for (whether or not a device plays it).
@@ -55,6 +60,10 @@ private:
     void nextRowOrFinish();
     void endRun();
     void giveCompletionNotices();
+    void notifyDesktop(bool away);
+    // The warning that files failed, with "Details" for the run's results.
+    void warnOfFailures(const QString &text);
+    QString completionText() const;
     void playDoneSound();
     QString outputFolderToOpen() const;
     QString failureSummary() const;
@@ -63,9 +72,9 @@ private:
     void keepLine(const QByteArray &line);
     QString lastErrorLine() const;
     void finishRun();
-    // The file's text (empty: keep the current one); the gauge and the page count follow
-    // the run's state when the window next takes them.
-    void showProgress(const QString &text);
+    // The file's paths (m_pendingFiles), the gauge and the page count go to the window, at
+    // a bounded rate.
+    void showProgress();
     void applyProgress();
 
     void stopGroup(qint64 group);
@@ -88,6 +97,9 @@ private:
     int m_failed = 0;
     int m_nameRetries = 0;       // times the current row was named again after exit code 5
     int m_graceMs = 3000;
+    int m_longRunMs = 10000;
+    QElapsedTimer m_sinceStart;
+    DesktopNotification *m_notification = nullptr;
     QString m_outputPath;
     QStringList m_lastLines;     // the converter's last lines, for a failure without an error line
     QString m_lastError;         // its last "error:" line
@@ -99,7 +111,7 @@ private:
     std::function<void(const QString &)> m_openFolder;
     QTimer m_paintTimer;
     QElapsedTimer m_sinceShown;
-    QString m_pendingText;
+    QStringList m_pendingFiles;   // input and output of the file the window shows next
     // Process groups told to stop and not yet killed; each converter runs in a group of its own.
     QList<qint64> m_stoppingGroups;
     QElapsedTimer m_sinceLastStop;
