@@ -28,6 +28,17 @@ QString ResultLine(const FileResult &result)
     return QStringLiteral("Failed: %1: %2").arg(result.input, PlainReason(result.reason));
 }
 
+QString FirstOutputText(const QStringList &outputs)
+{
+    if (outputs.size() <= 1)
+        return outputs.value(0);
+    const qsizetype more = outputs.size() - 1;
+    return QStringLiteral("%1 and %2 more %3")
+        .arg(outputs.first())
+        .arg(more)
+        .arg(more == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+}
+
 QString ResultsSummary(int converted, int failed)
 {
     return QStringLiteral("%1 %2 converted, %3 failed.")

@@ -19,6 +19,9 @@ QString PlainReason(const QString &reason);
 // "Converted: <input> -> <output>[, <output>...]" or "Failed: <input>: <plain reason>".
 QString ResultLine(const FileResult &result);
 
+// The first output and how many more: "/out/a-1.jpg and 2 more files", for one short line.
+QString FirstOutputText(const QStringList &outputs);
+
 // "<n> file(s) converted, <m> failed." over a list of results.
 QString ResultsSummary(int converted, int failed);
 

@@ -4,6 +4,7 @@
 #include "core/ConverterOutput.h"
 #include "core/Error.h"
 #include "core/OutputFiles.h"
+#include "core/RunResults.h"
 #include "core/OutputNaming.h"
 
 #include <QDateTime>
@@ -301,7 +302,10 @@ void HeadlessConvert::report(bool ok, const Input &input, const QString &detail)
     if (m_quiet && ok)
         return;
     const QString counter = QStringLiteral("[%1/%2] ").arg(m_done).arg(m_inputs.size());
-    writeLine(ok ? counter + QStringLiteral("converted %1 -> %2").arg(input.shown, detail)
+    // The files really written: for page images the first page's, not the name given the converter.
+    const QStringList written = ok ? core::WrittenOutputFiles(detail, m_mode, m_settings.ImageFormat) : QStringList();
+    const QString output = written.isEmpty() ? detail : core::FirstOutputText(written);
+    writeLine(ok ? counter + QStringLiteral("converted %1 -> %2").arg(input.shown, output)
                  : counter + QStringLiteral("failed %1: %2").arg(input.shown, detail));
 }
 
@@ -320,8 +324,9 @@ void HeadlessConvert::finishIfDone()
         QString line = QStringLiteral("%1 converted, %2 failed").arg(m_converted).arg(m_failed + notStarted);
         if (notStarted > 0)
             line += QStringLiteral(" (%1 not started)").arg(notStarted);
-        writeLine(line + QStringLiteral(", %1 files in %2 s")
+        writeLine(line + QStringLiteral(", %1 %2 in %3 s")
                              .arg(m_inputs.size())
+                             .arg(m_inputs.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                              .arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
     }
     emit finished(m_failed + notStarted > 0 ? 1 : 0);

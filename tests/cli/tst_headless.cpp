@@ -413,6 +413,11 @@ void TestHeadless::realConverterWithoutDisplay()
     const QByteArray rtf = ReadAll(doc("in/real.doc"));
     QVERIFY(rtf.startsWith("{\\rtf"));
     QVERIFY(rtf.contains("Headless words"));
+    // Page images: the line names the file written, not the name the converter was given.
+    const Result image = run({"--convert", "image", "in"});
+    QCOMPARE(image.exitCode, 0);
+    QVERIFY2(image.err.contains(" -> " + doc("in/real.jpg") + "\n"), qPrintable(image.err));
+    QVERIFY2(image.err.contains("1 converted, 0 failed, 1 file in"), qPrintable(image.err));
 }
 
 // Folders named on the command line are the roots of the tree kept under the output folder.

@@ -47,6 +47,11 @@ void TestRunResults::resultLines()
              QString("Converted: /in/a.pdf -> /out/a-1.png, /out/a-2.png"));
     QCOMPARE(ResultLine({"/in/b.pdf", false, {}, "error: no page could be converted"}),
              QString("Failed: /in/b.pdf: No page could be converted."));
+    QCOMPARE(FirstOutputText({}), QString());
+    QCOMPARE(FirstOutputText({"/out/a.doc"}), QString("/out/a.doc"));
+    QCOMPARE(FirstOutputText({"/out/a-1.png", "/out/a-2.png"}), QString("/out/a-1.png and 1 more file"));
+    QCOMPARE(FirstOutputText({"/out/a-1.png", "/out/a-2.png", "/out/a-3.png"}),
+             QString("/out/a-1.png and 2 more files"));
     QCOMPARE(ResultsSummary(1, 0), QString("1 file converted, 0 failed."));
     QCOMPARE(ResultsSummary(2, 3), QString("2 files converted, 3 failed."));
 }
