@@ -129,6 +129,9 @@ void TFormMain::connectCommands()
     m_countPanel = new QLabel(core::ItemCountText(0, 0), this);
     m_countPanel->setObjectName(QStringLiteral("StatusPanel1"));
     m_countPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // No size grip: it appears only when the window is shown, so it would widen the minimum
+    // after the stored box was clamped to the screen; the window's frame resizes it.
+    m_ui->sStatusBar->setSizeGripEnabled(false);
     m_ui->sStatusBar->addWidget(m_searchPanel);
     m_ui->sStatusBar->addWidget(m_countPanel, 1);
 
