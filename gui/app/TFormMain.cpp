@@ -52,7 +52,7 @@ const struct {
 
 QString settingsFilePath()
 {
-    return core::AddTrailingBackslash(core::DataFolder()) + core::SettingsFileName(core::ApplicationTitle());
+    return core::SettingsFilePath(core::DataFolder(), core::ApplicationTitle());
 }
 
 } // namespace
@@ -327,7 +327,7 @@ void TFormMain::showResults()
 void TFormMain::startRun(const QString &mode)
 {
     if (m_batchRun && !m_batchRun->isRunning())
-        m_batchRun->start(mode);
+        m_batchRun->start(mode, core::AppSettings());
 }
 
 // ---- start-up, placement and shut-down
