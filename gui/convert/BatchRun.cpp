@@ -10,6 +10,7 @@
 #include "convert/TProgressForm.h"
 #include "core/FileNameText.h"
 #include "core/Globals.h"
+#include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/WindowPlacement.h"
