@@ -37,6 +37,18 @@ const OptionRule kOptions[] = {
      }},
     {"--jobs", "-j", true, [](HeadlessOptions &o, const QString &v) { o.jobs = JobsValue(v); }},
     {"--quiet", "-q", false, [](HeadlessOptions &o, const QString &) { o.quiet = true; }},
+    {"--password-file", nullptr, true,
+     [](HeadlessOptions &o, const QString &v) {
+         if (v.isEmpty())
+             throw HeadlessUsageError{QStringLiteral("--password-file needs a file")};
+         o.passwordFile = v;
+     }},
+    // Anything on the command line is seen by every user of the machine.
+    {"--password", nullptr, true,
+     [](HeadlessOptions &, const QString &) {
+         throw HeadlessUsageError{QStringLiteral(
+             "a password is never taken on the command line: use --password-file FILE, or type it when asked")};
+     }},
 };
 
 bool IsOption(const QString &arg, const char *name)
@@ -155,6 +167,8 @@ QString HeadlessUsageText()
         "  --settings FILE  read the settings from FILE (default: the user's settings file);\n"
         "                   the file is never written\n"
         "  --quiet          print failures only\n"
+        "  --password-file FILE  passwords for files that need one, one a line, tried in\n"
+        "                   turn; on a terminal the command also asks, showing nothing typed\n"
         "  --help           show this text\n"
         "  --version        show the version\n"
         "\n"

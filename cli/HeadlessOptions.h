@@ -11,6 +11,7 @@ struct HeadlessOptions {
     int jobs = 0;           // 0: the mode's default
     QString settingsFile;   // empty: the user's settings file
     bool quiet = false;
+    QString passwordFile;   // passwords to try on files that need one; empty: none
     QStringList paths;
 };
 

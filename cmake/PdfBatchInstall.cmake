@@ -8,6 +8,7 @@ set(PDFBATCH_PROGRAM_DIR lib/pdfbatch)
 
 install(TARGETS pdfbatch convert RUNTIME DESTINATION ${PDFBATCH_PROGRAM_DIR})
 install(FILES ${PDFBATCH_BIN_DIR}/PDF.dll ${PDFBATCH_BIN_DIR}/icon.ico ${PDFBATCH_BIN_DIR}/done.wav
+  ${PDFBATCH_BIN_DIR}/README.md
   DESTINATION ${PDFBATCH_PROGRAM_DIR})
 
 # A relative link, so the tree can be moved and packaged as it is.

@@ -22,11 +22,27 @@ QString BlankQuoted(const QStringList &values)
     return out;
 }
 
-QStringList PageRange(const Settings &s)
+QStringList PageRange(bool all, int from, int to)
 {
-    if (s.WordAllPages)
+    if (all)
         return {QStringLiteral("-1"), QStringLiteral("-1")};
-    return {QString::number(s.WordFromPage), QString::number(s.WordToPage)};
+    return {QString::number(from), QString::number(to)};
+}
+
+// The range set on the tab of the mode being converted; image and TIFF runs, which have no tab
+// range of their own, take the Word range.
+QStringList PageRange(const QString &mode, const Settings &s)
+{
+    if (mode == u"EXCEL")
+        return PageRange(s.ExcelAllPages, s.ExcelFromPage, s.ExcelToPage);
+    if (mode == u"HTML")
+        return PageRange(s.HTMLAllPages, s.HTMLFromPage, s.HTMLToPage);
+    return PageRange(s.WordAllPages, s.WordFromPage, s.WordToPage);
+}
+
+QString QuotedRange(const QStringList &range)
+{
+    return Quoted(range[0]) + u' ' + Quoted(range[1]);
 }
 
 QStringList ExcelValues(const Settings &s)
@@ -61,8 +77,7 @@ QStringList TiffValues(const Settings &s)
 
 QString WordPageRangeArgs(const Settings &s)
 {
-    const QStringList range = PageRange(s);
-    return Quoted(range[0]) + u' ' + Quoted(range[1]);
+    return QuotedRange(PageRange(QStringLiteral("WORD"), s));
 }
 
 QString WordArgs(const Settings &s)
@@ -104,7 +119,7 @@ QString ConverterCommandLine(const QString &programFolder, const QString &mode,
     // documented form.
     return AddTrailingBackslash(programFolder) + QStringLiteral("Convert.dll") + u' '
         + Quoted(mode) + u' ' + Quoted(inputPath) + u' ' + Quoted(outputPath) + u' '
-        + WordPageRangeArgs(s) + u' ' + Quoted(WordArgs(s)) + u' ' + ExcelArgs(s) + HtmlArgs(s)
+        + QuotedRange(PageRange(mode, s)) + u' ' + Quoted(WordArgs(s)) + u' ' + ExcelArgs(s) + HtmlArgs(s)
         + u' ' + Quoted(HtmlTitle(inputPath, s)) + u' ' + ImageArgs(s) + TiffArgs(s);
 }
 
@@ -112,7 +127,7 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
                                const QString &outputPath, const Settings &s)
 {
     QStringList args{mode, inputPath, outputPath};
-    args += PageRange(s);
+    args += PageRange(mode, s);
     args += s.WordRenderMode;
     args += ExcelValues(s);
     args += HtmlValues(s);

@@ -16,7 +16,8 @@ QString TiffArgs(const Settings &s);
 // Position 15: the input's name without folder and extension, or the custom title.
 QString HtmlTitle(const QString &inputPath, const Settings &s);
 
-// The full command line as one text, byte for byte in the documented form (for display and
+// Positions 4 and 5 carry the page range of the mode being converted (see PageRange in the
+// source). The full command line as one text, byte for byte in the documented form (for display and
 // logs). programFolder is passed through AddTrailingBackslash.
 QString ConverterCommandLine(const QString &programFolder, const QString &mode,
                              const QString &inputPath, const QString &outputPath,

@@ -12,6 +12,9 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QTabBar>
 #include <QKeyEvent>
 
@@ -252,8 +255,6 @@ void TFormOptions::showEvent(QShowEvent *event)
 void TFormOptions::prepareToShow()
 {
     setFont(QApplication::font("QMenu"));
-    FitAndCentre(this);
-    placePreserveImagesBox();
     const core::Branding &b = core::AppBranding();
     QTabWidget *pages = m_ui->PageControl;
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetWordOptions), b.ToWord);
@@ -261,6 +262,10 @@ void TFormOptions::prepareToShow()
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetHTMLOptions), b.ToHTML);
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetImageOptions), b.ToImage);
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetTIFFOptions), b.ToTIFF);
+    // Every tab within the frame: the pages are at least as wide as the tabs in this font.
+    pages->setMinimumWidth(qMax(553, pages->tabBar()->sizeHint().width() + 2));
+    FitAndCentre(this);
+    placePreserveImagesBox();
 
     enableOutputFolder();
     enableWordPageRange();
@@ -277,9 +282,19 @@ void TFormOptions::placePreserveImagesBox()
     // The check box sits on the frame line of the group it governs, where its title would be;
     // it follows the group wherever the layout puts it.
     QCheckBox *box = m_ui->CheckBoxHTMLPreserveImages;
+    QGroupBox *group = m_ui->GroupBoxPreserveImages;
     box->adjustSize();
-    box->move(m_ui->GroupBoxPreserveImages->geometry().topLeft() + QPoint(10, -4));
+    box->move(group->geometry().topLeft() + QPoint(10, -4));
     box->raise();
+    // The group's first line starts below the check box, which is taller than a title; the
+    // same gap as between the lines below.
+    QLayout *lines = group->layout();
+    const int top = qMax(6, box->height() - 4 + lines->spacing() - group->contentsRect().top());
+    QMargins margins = lines->contentsMargins();
+    if (margins.top() != top) {
+        margins.setTop(top);
+        lines->setContentsMargins(margins);
+    }
 }
 
 void TFormOptions::enableOutputFolder()

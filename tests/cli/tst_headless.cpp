@@ -68,6 +68,9 @@ private slots:
     void interruptStopsConvertersAndRemovesOutput();
     void realConverterWithoutDisplay();
     void realConverterKeepsTheFolderTree();
+    void passwordsFromAFile_data();
+    void passwordsFromAFile();
+    void passwordTypedOnTheTerminal();
     void settingsReadNeverWritten();
     void pageProgressOnlyOnTerminal();
     void formatSwitchedOffByBranding();
@@ -87,6 +90,8 @@ private:
     Result run(const QStringList &args) const;
     QStringList calls() const;
     void useRealConverter();
+    // A one-page PDF that opens with the user password "secret" only.
+    void lockedPdf(const QString &relative);
 
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_docs;
@@ -516,6 +521,11 @@ void TestHeadless::realConverterWithoutDisplay()
     const QByteArray rtf = ReadAll(doc("in/real.doc"));
     QVERIFY(rtf.startsWith("{\\rtf"));
     QVERIFY(rtf.contains("Headless words"));
+    // Page images: the line names the file written, not the name the converter was given.
+    const Result image = run({"--convert", "image", "in"});
+    QCOMPARE(image.exitCode, 0);
+    QVERIFY2(image.err.contains(" -> " + doc("in/real.jpg") + "\n"), qPrintable(image.err));
+    QVERIFY2(image.err.contains("1 converted, 0 failed, 1 file in"), qPrintable(image.err));
 }
 
 // Folders named on the command line are the roots of the tree kept under the output folder.
@@ -549,6 +559,93 @@ void TestHeadless::realConverterKeepsTheFolderTree()
     }
     QStringList outputs = QDir(doc("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(outputs, (QStringList{"same.doc", "tree"}));
+}
+
+void TestHeadless::lockedPdf(const QString &relative)
+{
+    QProcess make;
+    make.start("mutool", {"create", "-o", doc("plain.pdf"), "/dev/stdin"});
+    QVERIFY(make.waitForStarted());
+    make.write("%%Font F1 Helvetica\nBT /F1 12 Tf 72 720 Td (Locked words) Tj ET\n");
+    make.closeWriteChannel();
+    QVERIFY(make.waitForFinished() && make.exitCode() == 0);
+    QProcess lock;
+    lock.start("mutool", {"clean", "-E", "aes-256", "-U", "secret", "-O", "owner", doc("plain.pdf"), doc(relative)});
+    QVERIFY(lock.waitForFinished() && lock.exitCode() == 0);
+    QFile::remove(doc("plain.pdf"));
+}
+
+void TestHeadless::passwordsFromAFile_data()
+{
+    QTest::addColumn<QByteArray>("file");       // empty: no --password-file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("wrong, then right, CR LF") << QByteArray("wrong\r\n\nsecret\n") << 0 << "converted locked.pdf -> ";
+    QTest::newRow("none of them opens it") << QByteArray("wrong\nworse") << 1
+                                           << "failed locked.pdf: the document needs a password, and none given opens it";
+    QTest::newRow("no file, no terminal") << QByteArray() << 1 << "failed locked.pdf: ";
+}
+
+void TestHeadless::passwordsFromAFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    useRealConverter();
+    lockedPdf("locked.pdf");
+    QStringList args{"--convert", "word", "locked.pdf"};
+    if (!file.isEmpty()) {
+        QVERIFY(WriteFile(doc("pw.txt"), file));
+        args << "--password-file" << "pw.txt";
+    }
+    const Result r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(line), qPrintable(r.err));
+    QCOMPARE(QFileInfo::exists(doc("locked.doc")), exitCode == 0);
+    QVERIFY2(!r.err.contains("secret"), qPrintable(r.err));
+    // Never on the command line, where every user of the machine sees it.
+    const Result refused = run({"--convert", "word", "--password", "secret", "locked.pdf"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("a password is never taken on the command line"), qPrintable(refused.err));
+    const Result missing = run({"--convert", "word", "--password-file", "nowhere.txt", "locked.pdf"});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.err.contains("cannot read the password file"), qPrintable(missing.err));
+}
+
+void TestHeadless::passwordTypedOnTheTerminal()
+{
+    // Two files with one password: asked once, without echo; the typed password opens the second.
+    useRealConverter();
+    lockedPdf("locked.pdf");
+    lockedPdf("second.pdf");
+    int master = -1, slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QProcess p;
+    prepare(p, {"--convert", "word", "--jobs", "1", "locked.pdf", "second.pdf"});
+    p.setChildProcessModifier([slave] {
+        ::setsid();
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+    });
+    p.start();
+    QByteArray tty;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            tty.append(buffer, n);
+        return tty;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drain().contains("Password for locked.pdf (Enter to skip): "), 30000);
+    QVERIFY(::write(master, "secret\n", 7) == 7);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 60000);
+    ::close(slave);
+    drain();
+    ::close(master);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(!tty.contains("secret"), tty.constData());
+    QCOMPARE(tty.count("Password for"), 1);
+    QVERIFY(QFileInfo::exists(doc("locked.doc")) && QFileInfo::exists(doc("second.doc")));
 }
 
 void TestHeadless::settingsReadNeverWritten()

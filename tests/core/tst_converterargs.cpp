@@ -87,7 +87,12 @@ void TestConverterArgs::arguments_data()
     s.WordAllPages = false;
     s.ExcelAllPages = false; s.ExcelFromPage = 9; s.ExcelToPage = 10;
     QTest::newRow("page range on") << "WORD" << kIn << s << QStringList{"4=3", "5=7"};
-    QTest::newRow("Word range in Excel mode") << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "4=3", "5=7"};
+    s.HTMLAllPages = false; s.HTMLFromPage = 2; s.HTMLToPage = 3;
+    QTest::newRow("Excel range in Excel mode") << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "4=9", "5=10"};
+    QTest::newRow("HTML range in HTML mode") << "HTML" << kIn << s << QStringList{"1=HTML", "4=2", "5=3"};
+    QTest::newRow("Word range for images") << "IMAGE" << kIn << s << QStringList{"1=IMAGE", "4=3", "5=7"};
+    s.HTMLAllPages = true;
+    QTest::newRow("HTML all pages, Word range set") << "HTML" << kIn << s << QStringList{"1=HTML"};
     s = d;
     QTest::newRow("title from a dotted name")
         << "HTML" << "/in/annual.report.pdf" << s
