@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 
@@ -80,9 +81,49 @@ int parseInRange(int position, const char *name, const std::string &value, int l
 
 } // namespace
 
+namespace {
+
+[[noreturn]] void failOptional(const std::string &argument, const std::string &what)
+{
+    throw ConvError(ExitBadArguments, "argument \"" + argument + "\": " + what);
+}
+
+// Tesseract's names ("eng", "chi_sim") joined by '+'; nothing that could name a path.
+bool isLanguageList(const std::string &value)
+{
+    if (value.empty() || value.front() == '+' || value.back() == '+' || value.find("++") != std::string::npos)
+        return false;
+    return std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return c == '+' || c == '_' || c == '-' || std::isalnum(c);
+    });
+}
+
+// The optional arguments after the 23 positions, each one "Key=Value".
+void parseOptional(const std::string &argument, Job &job)
+{
+    const size_t eq = argument.find('=');
+    const std::string key = argument.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : argument.substr(eq + 1);
+    if (eq == std::string::npos)
+        failOptional(argument, "expected Key=Value after the 23 positions");
+    if (key == "RecognizeText") {
+        if (value != "0" && value != "1")
+            failOptional(argument, "RecognizeText is 0 or 1");
+        job.recognizeText = value == "1";
+    } else if (key == "RecognitionLanguages") {
+        if (!isLanguageList(value))
+            failOptional(argument, "RecognitionLanguages is a list of language names joined by '+' (eng+deu)");
+        job.recognitionLanguages = value;
+    } else {
+        failOptional(argument, "unknown key \"" + key + "\"");
+    }
+}
+
+} // namespace
+
 Job parseArguments(const std::vector<std::string> &args)
 {
-    if (args.size() != kArgumentCount)
+    if (args.size() < kArgumentCount)
         throw ConvError(ExitBadArguments,
                         "expected 23 arguments (mode, input, output and 20 options), got " +
                             std::to_string(args.size()) + "; see --help");
@@ -163,6 +204,8 @@ Job parseArguments(const std::vector<std::string> &args)
     take(tiff, [&] {
         job.tiffCompressType = matchWord(23, "TIFF compression", arg(23), kCompression);
     });
+    for (size_t i = kArgumentCount; i < args.size(); ++i)
+        parseOptional(args[i], job);
     return job;
 }
 
@@ -179,7 +222,11 @@ std::string helpText()
        Convert.dll --help | --version
 
 Converts one PDF file. All 23 positions are required in every mode; words are matched
-without regard to letter case.
+without regard to letter case. Optional arguments, each Key=Value, may follow them:
+
+     RecognizeText=0|1             read the text of scanned pages (default 1)
+     RecognitionLanguages=eng+deu  languages of that text, by their Tesseract names
+                                   (default eng)
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file
@@ -216,7 +263,8 @@ Exit codes:
   5  an output name that was free at the start was taken meanwhile; nothing written
 A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
-Standard output has "progress: N/M" lines (N pages of the range done, M in the range).
+Standard output has "progress: N/M" lines (N pages of the range done, M in the range)
+and "recognizing: N/M" when the text of page N of the range is being recognised.
 Output appears complete or not at all.
 
 Environment: PDFBATCH_THREADS (worker threads), PDFBATCH_PAGE_SECONDS (time budget of a

@@ -29,6 +29,9 @@ struct Job {
     int tiffDpi = 120;           // 21
     std::string tiffColorDepth;  // 22
     std::string tiffCompressType; // 23: (None), CCITT3, CCITT4, LZW, RLE
+    // Optional arguments after the 23 positions (Key=Value).
+    bool recognizeText = true;             // RecognizeText=0|1
+    std::string recognitionLanguages = "eng"; // RecognitionLanguages=eng+deu
 };
 
 } // namespace conv

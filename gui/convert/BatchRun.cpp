@@ -119,6 +119,7 @@ void BatchRun::ConvertCurrentFile()
         const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
                               + m_list->fileName(FCurrentIndex);
         m_pageCount = 0;
+        m_recognizingPage = 0;
         showProgress({});
         try {
             // An escaped name names no file: refuse it rather than convert another one.
@@ -202,10 +203,18 @@ void BatchRun::collectOutput(QProcess *process)
 
 void BatchRun::keepLine(const QByteArray &line)
 {
-    if (line.startsWith("progress:")) {
+    if (line.startsWith("progress:") || line.startsWith("recognizing:")) {
         // Lines that do not parse are dropped: an older or odd converter shows no pages.
         if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line)) {
-            m_pagesDone = p->done;
+            if (p->recognizing) {
+                m_recognizingPage = p->done;
+            } else {
+                m_pagesDone = p->done;
+                // Pages are recognised ahead of the pages done; the last one named stays until
+                // it is done.
+                if (m_pagesDone >= m_recognizingPage)
+                    m_recognizingPage = 0;
+            }
             m_pageCount = p->total;
             showProgress({});
         }
@@ -339,7 +348,9 @@ void BatchRun::applyProgress()
     QString pages;
     if (m_pageCount > 0) {
         value = (file - 1) * m_gaugeScale + int(qint64(m_gaugeScale) * m_pagesDone / m_pageCount);
-        pages = QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
+        pages = m_recognizingPage > 0
+                    ? QStringLiteral("Recognizing text, page %1 of %2").arg(m_recognizingPage).arg(m_pageCount)
+                    : QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
     }
     m_progressForm->sGauge()->setValue(value);
     m_progressForm->LabelPages()->setText(pages);

@@ -93,6 +93,7 @@ private:
     QString m_lastError;         // its last "error:" line
     int m_pagesDone = 0;
     int m_pageCount = 0;         // 0 until the converter says how many pages it converts
+    int m_recognizingPage = 0;   // the page whose text is being recognised, 0: none
     int m_gaugeScale = 1;        // gauge steps per file
     QByteArray m_partialLine;
     QSoundEffect *m_sound = nullptr;

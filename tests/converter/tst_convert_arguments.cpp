@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void helpAndVersion();
     void wrongArgumentCount();
+    void optionalArguments_data();
+    void optionalArguments();
     void badArgument_data();
     void badArgument();
     void wordsIgnoreLetterCase_data();
@@ -53,12 +55,42 @@ void TestConvertArguments::helpAndVersion()
 void TestConvertArguments::wrongArgumentCount()
 {
     QStringList args = ConverterArgs("IMAGE", m_pdf, outDir() + "/r.IMAGE").values;
-    for (const QStringList &list : {QStringList{}, args.mid(0, 22), args + QStringList{"x"}}) {
+    for (const QStringList &list : {QStringList{}, args.mid(0, 22)}) {
         const ConverterResult r = runConverter(list);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.errorLines().size(), 1);
         QVERIFY(r.errorLines().first().contains("expected 23 arguments"));
     }
+}
+
+// After the 23 positions: Key=Value arguments, each checked in every mode.
+void TestConvertArguments::optionalArguments_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("both") << QStringList{"RecognizeText=0", "RecognitionLanguages=eng+chi_sim"} << QString();
+    QTest::newRow("not Key=Value") << QStringList{"x"} << R"(argument "x": expected Key=Value)";
+    QTest::newRow("unknown key") << QStringList{"Colour=1"} << R"(argument "Colour=1": unknown key "Colour")";
+    QTest::newRow("key in another case") << QStringList{"recognizetext=1"} << "unknown key";
+    QTest::newRow("flag not 0 or 1") << QStringList{"RecognizeText=yes"} << "RecognizeText is 0 or 1";
+    QTest::newRow("language list empty") << QStringList{"RecognitionLanguages="} << "RecognitionLanguages is";
+    QTest::newRow("language as a path") << QStringList{"RecognitionLanguages=../../tmp/x"} << "RecognitionLanguages is";
+    QTest::newRow("doubled plus") << QStringList{"RecognitionLanguages=eng++deu"} << "RecognitionLanguages is";
+}
+
+void TestConvertArguments::optionalArguments()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, error);
+    const QString out = outDir() + "/opt.IMAGE";
+    const ConverterResult r = runConverter(ConverterArgs("IMAGE", m_pdf, out).set(4, "1").set(5, "1").values + extra);
+    if (error.isEmpty()) {
+        QCOMPARE(r.exitCode, 0);
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errorLines().size(), 1);
+    QVERIFY2(r.errorLines().first().contains(error), r.err.constData());
 }
 
 void TestConvertArguments::badArgument_data()

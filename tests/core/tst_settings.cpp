@@ -64,6 +64,8 @@ const char *const kDefaultLines[] = {
     "AddFolderPath=/home/u/Documents",
     "LastOpenDir=/home/u/Documents",
     "KeepFolderStructure=0",
+    "RecognizeText=1",
+    "RecognitionLanguages=eng",
 };
 
 QByteArray DefaultLines(const QByteArray &eol, const QByteArray &skipKey = QByteArray())
