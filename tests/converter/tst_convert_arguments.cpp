@@ -82,7 +82,7 @@ void TestConvertArguments::optionalArguments()
 {
     QFETCH(QStringList, extra);
     QFETCH(QString, error);
-    const QString out = outDir() + "/opt.IMAGE";
+    const QString out = m_dir.filePath("optional/opt.IMAGE"); // outDir() is for runs that write nothing
     const ConverterResult r = runConverter(ConverterArgs("IMAGE", m_pdf, out).set(4, "1").set(5, "1").values + extra);
     if (error.isEmpty()) {
         QCOMPARE(r.exitCode, 0);

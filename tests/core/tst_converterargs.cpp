@@ -162,7 +162,7 @@ void TestConverterArgs::quoteReachesTheConverter()
     s.HTMLTitleCustom = QStringLiteral(R"x(The "best" title \" ' $HOME `x`)x");
     const QString input = QStringLiteral(R"x(/in/it's "odd".pdf)x");
     const QStringList args = ConverterArguments(QStringLiteral("HTML"), input, kOut, s);
-    QCOMPARE(args.size(), 23);
+    QCOMPARE(args.size(), 25); // the 23 positions and the two optional arguments
     QCOMPARE(args[14], s.HTMLTitleCustom);
 
     // A real process start: every value arrives as one argument, unchanged.

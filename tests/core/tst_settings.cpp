@@ -251,7 +251,7 @@ void TestSettings::roundTrip()
     QVERIFY(LoadSettings(back, path));
     QVERIFY(back.PromptRemove);
     QCOMPARE(back.LastOpenDir, QStringLiteral("/odd PromptRemove=0  [Form]"));
-    QCOMPARE(ReadBytes(path).count('\n'), 44);
+    QCOMPARE(ReadBytes(path).count('\n'), 46);
 }
 
 void TestSettings::writeRules_data()

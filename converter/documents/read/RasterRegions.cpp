@@ -35,7 +35,7 @@ std::vector<PixelBox> lines(Pix *binary, int dpi, bool horizontal)
 {
     const int length = std::max(8, dpi / 2);
     const int thickness = std::max(2, dpi / 24);
-    const int bridge = std::max(2, dpi / 50);
+    const int bridge = std::max(3, dpi / 20);
     PixPtr open = checked(horizontal ? pixOpenBrick(nullptr, binary, length, 1) : pixOpenBrick(nullptr, binary, 1, length));
     PixPtr joined = checked(horizontal ? pixCloseSafeBrick(nullptr, open.get(), bridge, 1)
                                        : pixCloseSafeBrick(nullptr, open.get(), 1, bridge));

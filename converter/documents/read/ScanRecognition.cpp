@@ -195,6 +195,10 @@ ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const st
             binary = binaryOf(grey.get());
         }
         removeSpecks(grey.get(), binary.get(), request.dpi);
+        if (cancel()) { // the preparation took the budget already
+            result.text.cancelled = true;
+            return result;
+        }
         result.text = recognizer->recognize(grey.get(), request.dpi, cancel);
         if (!result.text.cancelled && result.text.meanConfidence() < kUprightConfidence) {
             const int turns = recognizer->uprightTurns(grey.get(), request.dpi);

@@ -27,6 +27,23 @@ const char *const kLetter[] = {
     "the payment terms only start from the date of the last delivery.",
 };
 
+// Page `index` of the file in grey at `dpi`, or null.
+fz_pixmap *renderPage(fz_context *ctx, const char *path, int index, int dpi)
+{
+    fz_document *doc = nullptr;
+    fz_pixmap *pix = nullptr;
+    fz_var(doc);
+    fz_var(pix);
+    fz_try(ctx)
+    {
+        doc = fz_open_document(ctx, path);
+        pix = fz_new_pixmap_from_page_number(ctx, doc, index, fz_scale(dpi / 72.0f, dpi / 72.0f), fz_device_gray(ctx), 0);
+    }
+    fz_always(ctx) fz_drop_document(ctx, doc);
+    fz_catch(ctx) pix = nullptr;
+    return pix;
+}
+
 // The pages drawn by MuPDF in grey at `dpi`.
 std::vector<QImage> render(const std::vector<fixtures::Page> &pages, int dpi)
 {
@@ -36,20 +53,10 @@ std::vector<QImage> render(const std::vector<fixtures::Page> &pages, int dpi)
     fz_context *ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
     if (!ctx)
         throw std::runtime_error("no MuPDF context");
+    fz_register_document_handlers(ctx);
     std::vector<QImage> out;
     for (int i = 0; i < int(pages.size()); ++i) {
-        fz_document *doc = nullptr;
-        fz_pixmap *pix = nullptr;
-        fz_var(doc);
-        fz_var(pix);
-        fz_try(ctx)
-        {
-            fz_register_document_handlers(ctx);
-            doc = fz_open_document(ctx, pdf.c_str());
-            pix = fz_new_pixmap_from_page_number(ctx, doc, i, fz_scale(dpi / 72.0f, dpi / 72.0f), fz_device_gray(ctx), 0);
-        }
-        fz_always(ctx) fz_drop_document(ctx, doc);
-        fz_catch(ctx) pix = nullptr;
+        fz_pixmap *pix = renderPage(ctx, pdf.c_str(), i, dpi);
         if (!pix) {
             fz_drop_context(ctx);
             throw std::runtime_error("cannot render the text pages");

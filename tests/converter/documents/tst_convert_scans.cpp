@@ -196,8 +196,9 @@ private slots:
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("warning"); // empty: none
         QTest::newRow("blank") << true << QStringList{} << QStringList{} << QString();
-        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
-                                     << "abandoned after 200 ms";
+        // A second is less than the recognition needs, and more than its preparation does.
+        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=1"}
+                                     << "abandoned after 1 s";
         QTest::newRow("memory cap") << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
                                     << "memory limit";
         QTest::newRow("missing language") << false << QStringList{"RecognitionLanguages=eng+xqz"} << QStringList{}

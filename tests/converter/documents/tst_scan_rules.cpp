@@ -78,9 +78,9 @@ private slots:
         const RasterRules rules = findRules(pix.get(), 200);
         QCOMPARE(rules.horizontal.size(), size_t(4));
         QCOMPARE(rules.vertical.size(), size_t(3));
-        for (const PixelBox &b : rules.horizontal) {
-            QCOMPARE(b.x0, 200);
-            QCOMPARE(b.x1, 1400);
+        for (const PixelBox &b : rules.horizontal) { // end to end, the vertical rules' width aside
+            QVERIFY(qAbs(b.x0 - 200) <= 3);
+            QVERIFY(qAbs(b.x1 - 1400) <= 3);
         }
     }
 

@@ -367,7 +367,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
         mode, input, folder + outputName, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
         "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report", "JPG",
         "120", "Colored 24-bit, Truecolor", "(None)", "800", "120", "Colored 24-bit, Truecolor",
-        "(None)"};
+        "(None)", "RecognizeText=1", "RecognitionLanguages=eng"};
     const QList<QStringList> seen = calls();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), expected);
