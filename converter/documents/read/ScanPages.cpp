@@ -1,6 +1,6 @@
 #include "ScanPages.h"
 
-#include "FigureFinder.h"
+#include "layout/FigureFinder.h"
 
 #include <algorithm>
 #include <cmath>

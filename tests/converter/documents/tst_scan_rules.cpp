@@ -1,8 +1,8 @@
 // The rules of scanned pages without a PDF: which pages are scans, and what a scan's raster
 // shows besides its words (ruled lines, pictures).
-#include "LeptonicaImage.h"
-#include "RasterRegions.h"
-#include "ScanDecision.h"
+#include "read/LeptonicaImage.h"
+#include "read/RasterRegions.h"
+#include "read/ScanDecision.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "PageReader.h"
 
-#include "BidiLine.h"
-#include "FigureFinder.h"
+#include "layout/BidiLine.h"
+#include "layout/FigureFinder.h"
 #include "FontClassifier.h"
 #include "LineFitter.h"
 #include "LinkCollector.h"
@@ -9,7 +9,7 @@
 #include "PageTurn.h"
 #include "PathRecorder.h"
 #include "ScanDecision.h"
-#include "TextRules.h"
+#include "layout/TextRules.h"
 
 #include <algorithm>
 #include <cctype>
