@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -91,6 +92,9 @@ void forEachPage(const Job &job, Session &session, ReadOptions options, Use use)
     mallopt(M_TOP_PAD, 16 << 20);
     int converted = 0;
     std::deque<std::optional<PageRead>> inFlight;
+    auto ready = [](const std::optional<PageRead> &read) {
+        return !read || !read->scan || read->scan->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
     auto finishFirst = [&] {
         std::optional<PageRead> read = std::move(inFlight.front());
         inFlight.pop_front();
@@ -104,7 +108,9 @@ void forEachPage(const Job &job, Session &session, ReadOptions options, Use use)
         inFlight.push_back(readPage(session, session.pages[i], options));
         if (inFlight.back() && inFlight.back()->scan && inFlight.back()->placement.recognised)
             session.recognizing(i + 1);
-        while (inFlight.size() > size_t(scans.threads()))
+        // A page is handed on as soon as it is ready, so that progress keeps pace; only a scan
+        // still at work holds the pages after it, up to one per thread.
+        while (!inFlight.empty() && (inFlight.size() > size_t(scans.threads()) || ready(inFlight.front())))
             finishFirst();
     }
     while (!inFlight.empty())
