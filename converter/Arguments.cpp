@@ -79,15 +79,6 @@ int parseInRange(int position, const char *name, const std::string &value, int l
     return n;
 }
 
-} // namespace
-
-namespace {
-
-[[noreturn]] void failOptional(const std::string &argument, const std::string &what)
-{
-    throw ConvError(ExitBadArguments, "argument \"" + argument + "\": " + what);
-}
-
 // Tesseract's names ("eng", "chi_sim") joined by '+'; nothing that could name a path.
 bool isLanguageList(const std::string &value)
 {
@@ -98,25 +89,32 @@ bool isLanguageList(const std::string &value)
     });
 }
 
-// The optional arguments after the 23 positions, each one "Key=Value".
-void parseOptional(const std::string &argument, Job &job)
+// The optional arguments after the 23 positions, each one token Key=Value.
+struct OptionalArgument {
+    const char *key;
+    void (*apply)(Job &job, int position, const std::string &value);
+};
+
+const OptionalArgument kOptionalArguments[] = {
+    {"OutputIntent",
+     [](Job &job, int position, const std::string &value) {
+         job.outputIntent = matchWord(position, "output intent", value, {"new", "replace"}) == "new"
+                                ? OutputIntent::New
+                                : OutputIntent::Replace;
+     }},
+};
+
+void parseOptionalArgument(Job &job, int position, const std::string &arg)
 {
-    const size_t eq = argument.find('=');
-    const std::string key = argument.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : argument.substr(eq + 1);
-    if (eq == std::string::npos)
-        failOptional(argument, "expected Key=Value after the 23 positions");
-    if (key == "RecognizeText") {
-        if (value != "0" && value != "1")
-            failOptional(argument, "RecognizeText is 0 or 1");
-        job.recognizeText = value == "1";
-    } else if (key == "RecognitionLanguages") {
-        if (!isLanguageList(value))
-            failOptional(argument, "RecognitionLanguages is a list of language names joined by '+' (eng+deu)");
-        job.recognitionLanguages = value;
-    } else {
-        failOptional(argument, "unknown key \"" + key + "\"");
+    const size_t eq = arg.find('=');
+    const std::string key = arg.substr(0, eq);
+    for (const OptionalArgument &o : kOptionalArguments) {
+        if (eq != std::string::npos && key == o.key) {
+            o.apply(job, position, arg.substr(eq + 1));
+            return;
+        }
     }
+    fail(position, "unknown optional argument \"" + arg + "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages)");
 }
 
 } // namespace
@@ -205,7 +203,7 @@ Job parseArguments(const std::vector<std::string> &args)
         job.tiffCompressType = matchWord(23, "TIFF compression", arg(23), kCompression);
     });
     for (size_t i = kArgumentCount; i < args.size(); ++i)
-        parseOptional(args[i], job);
+        parseOptionalArgument(job, int(i + 1), args[i]);
     return job;
 }
 
@@ -222,11 +220,14 @@ std::string helpText()
        Convert.dll --help | --version
 
 Converts one PDF file. All 23 positions are required in every mode; words are matched
-without regard to letter case. Optional arguments, each Key=Value, may follow them:
+without regard to letter case. Optional arguments may follow, each one Key=Value:
 
-     RecognizeText=0|1             read the text of scanned pages (default 1)
-     RecognitionLanguages=eng+deu  languages of that text, by their Tesseract names
-                                   (default eng)
+     OutputIntent=new      the caller chose OUTPUT as a free name: nothing there is ever
+                           replaced; whatever appears at it meanwhile is exit code 5
+     OutputIntent=replace  OUTPUT is overwritten (a regular file or a symbolic link)
+     RecognizeText=0|1     read the text of scanned pages (default 1)
+     RecognitionLanguages=eng+deu
+                           languages of that text, by their Tesseract names (default eng)
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file
@@ -260,7 +261,8 @@ Exit codes:
   2  the input cannot be opened (missing, not a PDF, damaged)
   3  the output cannot be written, no page could be converted, or a time limit passed
   4  the document needs a password: none or a wrong one on standard input
-  5  an output name that was free at the start was taken meanwhile; nothing written
+  5  an output name chosen as new (or free at the start) was taken meanwhile; nothing
+     written
 A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
 Standard output has "progress: N/M" lines (N pages of the range done, M in the range)

@@ -69,13 +69,14 @@ void TestConvertArguments::optionalArguments_data()
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("error"); // empty: accepted
     QTest::newRow("both") << QStringList{"RecognizeText=0", "RecognitionLanguages=eng+chi_sim"} << QString();
-    QTest::newRow("not Key=Value") << QStringList{"x"} << R"(argument "x": expected Key=Value)";
-    QTest::newRow("unknown key") << QStringList{"Colour=1"} << R"(argument "Colour=1": unknown key "Colour")";
-    QTest::newRow("key in another case") << QStringList{"recognizetext=1"} << "unknown key";
-    QTest::newRow("flag not 0 or 1") << QStringList{"RecognizeText=yes"} << "RecognizeText is 0 or 1";
-    QTest::newRow("language list empty") << QStringList{"RecognitionLanguages="} << "RecognitionLanguages is";
-    QTest::newRow("language as a path") << QStringList{"RecognitionLanguages=../../tmp/x"} << "RecognitionLanguages is";
-    QTest::newRow("doubled plus") << QStringList{"RecognitionLanguages=eng++deu"} << "RecognitionLanguages is";
+    QTest::newRow("not Key=Value") << QStringList{"x"} << R"(position 24: unknown optional argument "x")";
+    QTest::newRow("key in another case") << QStringList{"recognizetext=1"} << "position 24: unknown optional argument";
+    QTest::newRow("flag not 0 or 1") << QStringList{"RecognizeText=yes"}
+                                     << R"(position 24: RecognizeText "yes" is not 0 or 1)";
+    QTest::newRow("second one bad") << QStringList{"RecognizeText=1", "RecognitionLanguages="}
+                                    << R"(position 25: RecognitionLanguages "" is not a list)";
+    QTest::newRow("language as a path") << QStringList{"RecognitionLanguages=../../tmp/x"} << "is not a list";
+    QTest::newRow("doubled plus") << QStringList{"RecognitionLanguages=eng++deu"} << "is not a list";
 }
 
 void TestConvertArguments::optionalArguments()
