@@ -102,6 +102,19 @@ const OptionalArgument kOptionalArguments[] = {
                                 ? OutputIntent::New
                                 : OutputIntent::Replace;
      }},
+    {"RecognizeText",
+     [](Job &job, int position, const std::string &value) {
+         if (value != "0" && value != "1")
+             fail(position, "RecognizeText \"" + value + "\" is not 0 or 1");
+         job.recognizeText = value == "1";
+     }},
+    {"RecognitionLanguages",
+     [](Job &job, int position, const std::string &value) {
+         if (!isLanguageList(value))
+             fail(position, "RecognitionLanguages \"" + value +
+                                "\" is not a list of language names joined by '+' (eng+deu)");
+         job.recognitionLanguages = value;
+     }},
 };
 
 void parseOptionalArgument(Job &job, int position, const std::string &arg)
@@ -114,7 +127,8 @@ void parseOptionalArgument(Job &job, int position, const std::string &arg)
             return;
         }
     }
-    fail(position, "unknown optional argument \"" + arg + "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages)");
+    fail(position, "unknown optional argument \"" + arg +
+                       "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages)");
 }
 
 } // namespace
