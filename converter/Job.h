@@ -35,6 +35,8 @@ struct Job {
     std::string tiffColorDepth;  // 22
     std::string tiffCompressType; // 23: (None), CCITT3, CCITT4, LZW, RLE
     OutputIntent outputIntent = OutputIntent::Unstated; // optional OutputIntent=new|replace
+    bool recognizeText = true;                          // optional RecognizeText=0|1
+    std::string recognitionLanguages = "eng";           // optional RecognitionLanguages=eng+deu
 };
 
 } // namespace conv

@@ -111,6 +111,15 @@ QString HtmlTitle(const QString &inputPath, const Settings &s)
                                   : s.HTMLTitleCustom;
 }
 
+QStringList OptionalArguments(const Settings &s)
+{
+    QStringList args{QStringLiteral("RecognizeText=") + (s.RecognizeText ? u'1' : u'0')};
+    // No languages at all leaves the converter's own default.
+    if (!s.RecognitionLanguages.isEmpty())
+        args << QStringLiteral("RecognitionLanguages=") + s.RecognitionLanguages;
+    return args;
+}
+
 QString ConverterCommandLine(const QString &programFolder, const QString &mode,
                              const QString &inputPath, const QString &outputPath,
                              const Settings &s)
@@ -134,6 +143,7 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
     args += HtmlTitle(inputPath, s);
     args += ImageValues(s);
     args += TiffValues(s);
+    args += OptionalArguments(s);
     return args;
 }
 

@@ -23,7 +23,12 @@ QString ConverterCommandLine(const QString &programFolder, const QString &mode,
                              const QString &inputPath, const QString &outputPath,
                              const Settings &s);
 
-// The same 23 values as an argument list: what actually starts the converter (no shell).
+// The optional arguments after the 23 positions, each "Key=Value": RecognizeText and
+// RecognitionLanguages.
+QStringList OptionalArguments(const Settings &s);
+
+// The same 23 values as an argument list, followed by the optional arguments: what actually
+// starts the converter (no shell).
 QStringList ConverterArguments(const QString &mode, const QString &inputPath,
                                const QString &outputPath, const Settings &s);
 

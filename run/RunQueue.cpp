@@ -160,6 +160,8 @@ void RunQueue::launch(Slot &slot)
     const int index = slot.index;
     connect(job, &ConverterJob::progress, this,
             [this, index](int done, int total) { emit itemProgress(index, done, total); });
+    connect(job, &ConverterJob::recognizing, this,
+            [this, index](int page, int total) { emit itemRecognizing(index, page, total); });
     connect(job, &ConverterJob::warning, this,
             [this, index](const QString &line) { emit itemWarning(index, line); });
     connect(job, &ConverterJob::finished, this,

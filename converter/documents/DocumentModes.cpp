@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <malloc.h>
 #include <map>
@@ -76,24 +78,43 @@ private:
     std::map<int, size_t> m_counts;
 };
 
-// Reads every page of the range, hands each readable one to `use`, and counts them.
+// Reads every page of the range, hands each readable one to `use` in page order, and counts
+// them. Scanned pages are read on the pool's threads meanwhile, a few pages ahead.
 template <class Use>
-void forEachPage(Session &session, const ReadOptions &options, Use use)
+void forEachPage(const Job &job, Session &session, ReadOptions options, Use use)
 {
+    ScanPool scans(session.budget, job.recognizeText, job.recognitionLanguages, session.threads);
+    options.scans = &scans;
     // Every page builds and frees a structured-text page of a few megabytes; without this the
     // C library hands that memory back to the system and faults it in again each time, which
     // costs a third of the run.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     int converted = 0;
-    for (int index : session.pages) {
-        std::optional<Page> page = readPage(session, index, options);
-        if (page) {
-            use(*page);
+    std::deque<std::optional<PageRead>> inFlight;
+    auto ready = [](const std::optional<PageRead> &read) {
+        return !read || !read->scan || read->scan->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    auto finishFirst = [&] {
+        std::optional<PageRead> read = std::move(inFlight.front());
+        inFlight.pop_front();
+        if (read) {
+            use(finishPage(session, *read, options));
             ++converted;
         }
         session.pageDone();
+    };
+    for (size_t i = 0; i < session.pages.size(); ++i) {
+        inFlight.push_back(readPage(session, session.pages[i], options));
+        if (inFlight.back() && inFlight.back()->scan && inFlight.back()->placement.recognised)
+            session.recognizing(i + 1);
+        // A page is handed on as soon as it is ready, so that progress keeps pace; only a scan
+        // still at work holds the pages after it, up to one per thread.
+        while (!inFlight.empty() && (inFlight.size() > size_t(scans.threads()) || ready(inFlight.front())))
+            finishFirst();
     }
+    while (!inFlight.empty())
+        finishFirst();
     if (converted == 0)
         throw ConvError(ExitFailed, "no page converted");
 }
@@ -124,7 +145,7 @@ void ConvertWord(const Job &job, Session &session)
     RtfWriter writer(layout);
     BodySize body;
     try {
-        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        forEachPage(job, session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
         const std::string staged = session.out.stageFile(job.output);
         File f = openStaged(staged);
         writer.finish(f.get());
@@ -145,7 +166,7 @@ void ConvertExcel(const Job &job, Session &session)
     layout.singleSheet = job.excelSingleSheet;
     layout.spacing = job.excelSpacing;
     ExcelSheets sheets(layout);
-    forEachPage(session, ReadOptions{}, [&](const Page &page) { sheets.addPage(page); });
+    forEachPage(job, session, ReadOptions{}, [&](const Page &page) { sheets.addPage(page); });
     const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
     const std::string staged = session.out.stageFile(job.output);
     File f = openStaged(staged);
@@ -185,7 +206,7 @@ void ConvertHtml(const Job &job, Session &session)
     try {
         HtmlWriter writer(f.get(), job.htmlTitle, images, folderName, saveImage);
         BodySize body;
-        forEachPage(session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+        forEachPage(job, session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
         writer.finish();
     } catch (const ConvError &) {
         throw;

@@ -109,6 +109,15 @@ void BatchRun::start(const QString &mode, const core::Settings &settings)
         FCurrentIndex = index;
         m_pagesDone = done;
         m_pageCount = total;
+        // Pages are recognised ahead of the pages done; the last one named stays until it is done.
+        if (m_pagesDone >= m_recognizingPage)
+            m_recognizingPage = 0;
+        showProgress();
+    });
+    connect(m_queue, &run::RunQueue::itemRecognizing, this, [this](int index, int page, int total) {
+        FCurrentIndex = index;
+        m_recognizingPage = page;
+        m_pageCount = total;
         showProgress();
     });
     connect(m_queue, &run::RunQueue::itemFinished, this, &BatchRun::itemFinished);
@@ -126,6 +135,7 @@ void BatchRun::itemStarted(int index, const QString &output)
 {
     FCurrentIndex = index;
     m_pageCount = 0;
+    m_recognizingPage = 0;
     const QString input = m_queue->items()[size_t(index)].input;
     m_pendingFiles = {core::ShownOnOneLine(input), core::ShownOnOneLine(output)};
     showProgress();
@@ -238,7 +248,9 @@ void BatchRun::applyProgress()
     QString pages;
     if (m_pageCount > 0) {
         value = (file - 1) * m_gaugeScale + int(qint64(m_gaugeScale) * m_pagesDone / m_pageCount);
-        pages = QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
+        pages = m_recognizingPage > 0
+                    ? QStringLiteral("Recognizing text, page %1 of %2").arg(m_recognizingPage).arg(m_pageCount)
+                    : QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
     }
     m_progressForm->sGauge()->setValue(value);
     m_progressForm->LabelPages()->setText(pages);

@@ -104,6 +104,7 @@ private:
     DesktopNotification *m_notification = nullptr;
     int m_pagesDone = 0;
     int m_pageCount = 0;         // 0 until the converter says how many pages it converts
+    int m_recognizingPage = 0;   // the page whose text is being recognised, 0: none
     int m_gaugeScale = 1;        // gauge steps per file
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"
 #include "core/PathUtils.h"
+#include "core/RecognitionLanguages.h"
 #include "core/WindowPlacement.h"
 #include "list/BrowseForFolder.h"
 
@@ -17,6 +18,8 @@
 #include <QLayout>
 #include <QTabBar>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QLocale>
 
 namespace {
 
@@ -91,6 +94,18 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
         connect(b, &QRadioButton::clicked, this, &TFormOptions::enableCustomTitle);
     connect(m_ui->ComboBoxResizingMode, &QComboBox::currentIndexChanged, this,
             &TFormOptions::enableResizeTo);
+    connect(m_ui->CheckBoxRecognizeText, &QCheckBox::toggled, this, &TFormOptions::enableRecognitionLanguages);
+
+    // Only languages whose data is installed can be chosen.
+    for (const QString &code : core::InstalledRecognitionLanguages(core::RecognitionDataFolder())) {
+        const QLocale::Language language = QLocale::codeToLanguage(code.section(u'_', 0, 0));
+        const QString name = language == QLocale::AnyLanguage ? code
+                                                              : QLocale::languageToString(language) + QStringLiteral(" (") + code + u')';
+        auto *item = new QListWidgetItem(name, m_ui->ListRecognitionLanguages);
+        item->setData(Qt::UserRole, code);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
 
     for (QLineEdit *box : numberBoxes())
         box->installEventFilter(this);
@@ -169,6 +184,13 @@ void TFormOptions::LoadFromSettings()
     m_ui->EditTIFFDPI->setText(QString::number(s.TIFFDPI));
     selectItem(m_ui->ComboBoxTIFFColorDepth, s.TIFFColorDepth);
     selectItem(m_ui->ComboBoxTIFFCompressionType, s.TIFFCompressType);
+
+    m_ui->CheckBoxRecognizeText->setChecked(s.RecognizeText);
+    const QStringList chosen = s.RecognitionLanguages.split(u'+', Qt::SkipEmptyParts);
+    for (int i = 0; i < m_ui->ListRecognitionLanguages->count(); ++i) {
+        QListWidgetItem *item = m_ui->ListRecognitionLanguages->item(i);
+        item->setCheckState(chosen.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void TFormOptions::SaveToSettings()
@@ -222,6 +244,15 @@ void TFormOptions::SaveToSettings()
     s.TIFFDPI = numbers[12];
     s.TIFFColorDepth = m_ui->ComboBoxTIFFColorDepth->currentText();
     s.TIFFCompressType = m_ui->ComboBoxTIFFCompressionType->currentText();
+    s.RecognizeText = m_ui->CheckBoxRecognizeText->isChecked();
+    // The languages ticked, in the list's order; a language no longer installed is dropped.
+    QStringList languages;
+    for (int i = 0; i < m_ui->ListRecognitionLanguages->count(); ++i) {
+        const QListWidgetItem *item = m_ui->ListRecognitionLanguages->item(i);
+        if (item->checkState() == Qt::Checked)
+            languages << item->data(Qt::UserRole).toString();
+    }
+    s.RecognitionLanguages = languages.join(u'+');
     core::AppSettings() = s;
 }
 
@@ -275,6 +306,7 @@ void TFormOptions::prepareToShow()
     enableImageChoices();
     enableCustomTitle();
     enableResizeTo();
+    enableRecognitionLanguages();
 }
 
 void TFormOptions::placePreserveImagesBox()
@@ -303,6 +335,13 @@ void TFormOptions::enableOutputFolder()
     m_ui->EditOutputDir->setEnabled(on);
     m_ui->btnChangeOutputDir->setEnabled(on);
     m_ui->CheckBoxKeepFolderStructure->setEnabled(on);
+}
+
+void TFormOptions::enableRecognitionLanguages()
+{
+    const bool on = m_ui->CheckBoxRecognizeText->isChecked();
+    m_ui->LabelRecognitionLanguages->setEnabled(on);
+    m_ui->ListRecognitionLanguages->setEnabled(on);
 }
 
 void TFormOptions::enableWordPageRange()

@@ -16,6 +16,8 @@ private slots:
     void initTestCase();
     void helpAndVersion();
     void wrongArgumentCount();
+    void optionalArguments_data();
+    void optionalArguments();
     void badArgument_data();
     void badArgument();
     void wordsIgnoreLetterCase_data();
@@ -59,6 +61,37 @@ void TestConvertArguments::wrongArgumentCount()
         QCOMPARE(r.errorLines().size(), 1);
         QVERIFY(r.errorLines().first().contains("expected 23 arguments"));
     }
+}
+
+// After the 23 positions: Key=Value arguments, each checked in every mode.
+void TestConvertArguments::optionalArguments_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("both") << QStringList{"RecognizeText=0", "RecognitionLanguages=eng+chi_sim"} << QString();
+    QTest::newRow("not Key=Value") << QStringList{"x"} << R"(position 24: unknown optional argument "x")";
+    QTest::newRow("key in another case") << QStringList{"recognizetext=1"} << "position 24: unknown optional argument";
+    QTest::newRow("flag not 0 or 1") << QStringList{"RecognizeText=yes"}
+                                     << R"(position 24: RecognizeText "yes" is not 0 or 1)";
+    QTest::newRow("second one bad") << QStringList{"RecognizeText=1", "RecognitionLanguages="}
+                                    << R"(position 25: RecognitionLanguages "" is not a list)";
+    QTest::newRow("language as a path") << QStringList{"RecognitionLanguages=../../tmp/x"} << "is not a list";
+    QTest::newRow("doubled plus") << QStringList{"RecognitionLanguages=eng++deu"} << "is not a list";
+}
+
+void TestConvertArguments::optionalArguments()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, error);
+    const QString out = m_dir.filePath("optional/opt.IMAGE"); // outDir() is for runs that write nothing
+    const ConverterResult r = runConverter(ConverterArgs("IMAGE", m_pdf, out).set(4, "1").set(5, "1").values + extra);
+    if (error.isEmpty()) {
+        QCOMPARE(r.exitCode, 0);
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errorLines().size(), 1);
+    QVERIFY2(r.errorLines().first().contains(error), r.err.constData());
 }
 
 void TestConvertArguments::badArgument_data()

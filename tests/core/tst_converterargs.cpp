@@ -19,7 +19,7 @@ QStringList DefaultArguments()
     return {"WORD", kIn, kOut, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
             "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report",
             "JPG", "120", "Colored 24-bit, Truecolor", "(None)", "800", "120",
-            "Colored 24-bit, Truecolor", "(None)"};
+            "Colored 24-bit, Truecolor", "(None)", "RecognizeText=1", "RecognitionLanguages=eng"};
 }
 
 } // namespace
@@ -37,6 +37,8 @@ private slots:
     void quoteReachesTheConverter();
     void progressLine_data();
     void progressLine();
+    void optionalArguments_data();
+    void optionalArguments();
 };
 
 void TestConverterArgs::documentedExample()
@@ -134,9 +136,9 @@ void TestConverterArgs::arguments()
     const QStringList args = ConverterArguments(mode, input, kOut, settings);
     QCOMPARE(args, expected);
 
-    // The display line carries the same values, each quoted, with its two double blanks.
+    // The display line carries the same 23 values, each quoted, with its two double blanks.
     QString line = QStringLiteral("/opt/app/Convert.dll");
-    for (int i = 0; i < args.size(); ++i)
+    for (int i = 0; i < 23; ++i)
         line += QLatin1String((i == 6 || i == 15) ? "  " : " ") + u'"' + args[i] + u'"';
     QCOMPARE(ConverterCommandLine(QStringLiteral("/opt/app"), mode, input, kOut, settings), line);
 }
@@ -165,7 +167,7 @@ void TestConverterArgs::quoteReachesTheConverter()
     s.HTMLTitleCustom = QStringLiteral(R"x(The "best" title \" ' $HOME `x`)x");
     const QString input = QStringLiteral(R"x(/in/it's "odd".pdf)x");
     const QStringList args = ConverterArguments(QStringLiteral("HTML"), input, kOut, s);
-    QCOMPARE(args.size(), 23);
+    QCOMPARE(args.size(), 25); // the 23 positions and the two optional arguments
     QCOMPARE(args[14], s.HTMLTitleCustom);
 
     // A real process start: every value arrives as one argument, unchanged.
@@ -193,6 +195,10 @@ void TestConverterArgs::progressLine_data()
     QTest::newRow("too large") << QByteArray("progress: 1/99999999999") << -1 << 0;
     QTest::newRow("other line") << QByteArray("warning: page 2: odd font") << -1 << 0;
     QTest::newRow("prefix in another case") << QByteArray("Progress: 1/2") << -1 << 0;
+    QTest::newRow("recognizing") << QByteArray("recognizing: 3/10") << 3 << 10;
+    QTest::newRow("recognizing the last page") << QByteArray("recognizing: 10/10\r") << 10 << 10;
+    QTest::newRow("recognizing page 0") << QByteArray("recognizing: 0/10") << -1 << 0;
+    QTest::newRow("recognizing past the total") << QByteArray("recognizing: 11/10") << -1 << 0;
 }
 
 void TestConverterArgs::progressLine()
@@ -205,8 +211,32 @@ void TestConverterArgs::progressLine()
         QVERIFY(!p);
     } else {
         QVERIFY(p);
-        QCOMPARE(*p, (core::PageProgress{done, total}));
+        QCOMPARE(*p, (core::PageProgress{done, total, line.startsWith("recognizing:")}));
     }
+}
+
+// The settings of scanned pages travel after the 23 positions, one Key=Value each.
+void TestConverterArgs::optionalArguments_data()
+{
+    QTest::addColumn<bool>("recognize");
+    QTest::addColumn<QString>("languages");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("defaults") << true << "eng" << QStringList{"RecognizeText=1", "RecognitionLanguages=eng"};
+    QTest::newRow("off, two languages") << false << "deu+eng"
+                                        << QStringList{"RecognizeText=0", "RecognitionLanguages=deu+eng"};
+    QTest::newRow("no language chosen") << true << "" << QStringList{"RecognizeText=1"};
+}
+
+void TestConverterArgs::optionalArguments()
+{
+    QFETCH(bool, recognize);
+    QFETCH(QString, languages);
+    QFETCH(QStringList, expected);
+    Settings s;
+    s.RecognizeText = recognize;
+    s.RecognitionLanguages = languages;
+    const QStringList args = ConverterArguments(QStringLiteral("HTML"), kIn, kOut, s);
+    QCOMPARE(args.mid(23), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConverterArgs)

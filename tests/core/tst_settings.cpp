@@ -64,6 +64,8 @@ const char *const kDefaultLines[] = {
     "AddFolderPath=/home/u/Documents",
     "LastOpenDir=/home/u/Documents",
     "KeepFolderStructure=0",
+    "RecognizeText=1",
+    "RecognitionLanguages=eng",
 };
 
 QByteArray DefaultLines(const QByteArray &eol, const QByteArray &skipKey = QByteArray())
@@ -249,7 +251,7 @@ void TestSettings::roundTrip()
     QVERIFY(LoadSettings(back, path));
     QVERIFY(back.PromptRemove);
     QCOMPARE(back.LastOpenDir, QStringLiteral("/odd PromptRemove=0  [Form]"));
-    QCOMPARE(ReadBytes(path).count('\n'), 44);
+    QCOMPARE(ReadBytes(path).count('\n'), 46);
 }
 
 void TestSettings::writeRules_data()

@@ -38,6 +38,8 @@ dpkg_locked() {
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/pdfbatch_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q "libqt6core6" || fail "no library dependencies in $deb"
+dpkg-deb -f "$deb" Depends | grep -q "libtesseract5" || fail "no dependency on the recognition library in $deb"
+dpkg-deb -f "$deb" Recommends | grep -q "tesseract-ocr-eng" || fail "English recognition data not recommended in $deb"
 
 installed=1
 dpkg_locked dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"

@@ -14,6 +14,7 @@ struct RecordedPaths {
     std::vector<Shape> rules;
     std::vector<Shape> fills;
     bool overflow = false; // too many paths to be a table's: a drawing, nothing kept
+    size_t invisibleGlyphs = 0; // text drawn in render mode 3: a scan's hidden text layer
 };
 
 // The device keeps a pointer to `out` and to `target`; both must outlive it. MuPDF errors

@@ -329,7 +329,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
         mode, input, folder + outputName, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
         "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report", "JPG",
         "120", "Colored 24-bit, Truecolor", "(None)", "800", "120", "Colored 24-bit, Truecolor",
-        "(None)", "OutputIntent=new"};
+        "(None)", "RecognizeText=1", "RecognitionLanguages=eng", "OutputIntent=new"};
     const QList<QStringList> seen = calls();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), expected);
@@ -950,6 +950,11 @@ void TestBatchRun::pageProgress_data()
     QTest::newRow("garbage only") << QByteArray("progress: lots\nprogress: 2/x\nprogress:\n") << QString() << 1.0;
     QTest::newRow("garbage between")
         << QByteArray("progress: 1/4\nprogress: 9/4\nprogress: 2/4 \x01\nprogress: 2/4\r\n") << "Page 2 of 4" << 0.75;
+    QTest::newRow("recognizing ahead of the pages done")
+        << QByteArray("progress: 1/4\nrecognizing: 2/4\nrecognizing: 3/4\nprogress: 2/4\n")
+        << "Recognizing text, page 3 of 4" << 0.75;
+    QTest::newRow("recognized page done")
+        << QByteArray("recognizing: 1/4\nprogress: 1/4\n") << "Page 1 of 4" << 0.625;
 }
 
 void TestBatchRun::pageProgress()

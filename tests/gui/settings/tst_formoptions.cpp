@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -115,6 +116,7 @@ private slots:
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing_data();
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing();
     void changeStoresTheFolderAtOnce();
+    void recognitionOffersTheInstalledLanguages();
 };
 
 void TestFormOptions::init()
@@ -340,6 +342,44 @@ void TestFormOptions::keepFolderStructureFollowsTheOutputChoice()
     QVERIFY(box->isChecked());
     form.SaveToSettings();
     QVERIFY(core::AppSettings().KeepFolderStructure);
+}
+
+// Only languages with installed data are offered; the ticked ones are stored in list order, a
+// stored language no longer installed is dropped, and the list follows the check box.
+void TestFormOptions::recognitionOffersTheInstalledLanguages()
+{
+    QTemporaryDir data;
+    for (const char *name : {"deu.traineddata", "eng.traineddata", "osd.traineddata"}) {
+        QFile f(data.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("TESSDATA_PREFIX", data.path().toLocal8Bit());
+    core::AppSettings().RecognizeText = true;
+    core::AppSettings().RecognitionLanguages = QStringLiteral("eng+fra");
+    TFormOptions form(nullptr);
+    form.LoadFromSettings();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    qunsetenv("TESSDATA_PREFIX");
+
+    auto *box = child<QCheckBox>(&form, "CheckBoxRecognizeText");
+    QCOMPARE(box->text(), QString("Recognize text in scanned pages"));
+    QVERIFY(box->isChecked());
+    auto *list = child<QListWidget>(&form, "ListRecognitionLanguages");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QString("German (deu)"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(list->item(1)->text(), QString("English (eng)"));
+    QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+    QVERIFY(list->isEnabled());
+
+    list->item(0)->setCheckState(Qt::Checked);
+    box->click();
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!child<QLabel>(&form, "LabelRecognitionLanguages")->isEnabled());
+    form.SaveToSettings();
+    QVERIFY(!core::AppSettings().RecognizeText);
+    QCOMPARE(core::AppSettings().RecognitionLanguages, QString("deu+eng"));
 }
 
 void TestFormOptions::keyFilterTakesOnlyDigitsAndEditingKeys_data()
