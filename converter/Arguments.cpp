@@ -25,6 +25,8 @@ const std::vector<std::string> kDepths = {words::ColorMono, words::ColorGray24,
                                           words::ColorRgb32};
 const std::vector<std::string> kResizing = {"(None)", "Width", "Height"};
 const std::vector<std::string> kCompression = {"(None)", "CCITT3", "CCITT4", "LZW", "RLE"};
+const std::vector<std::string> kWordFormats = {"doc", "docx"};
+const std::vector<std::string> kExcelFormats = {"xls", "xlsx"};
 
 bool equalsNoCase(const std::string &a, const std::string &b)
 {
@@ -78,11 +80,37 @@ int parseInRange(int position, const char *name, const std::string &value, int l
     return n;
 }
 
+// Settings that travel after the 23 positions, each one token `Key=Value`, in any mode.
+void optionalArgument(Job &job, int position, const std::string &token)
+{
+    const size_t equals = token.find('=');
+    const std::string key = token.substr(0, equals);
+    const std::string value = equals == std::string::npos ? std::string() : token.substr(equals + 1);
+    auto bad = [&](const std::string &what) {
+        throw ConvError(ExitBadArguments, "argument " + std::to_string(position) + " \"" + token + "\": " + what);
+    };
+    auto choose = [&](const char *name, const std::vector<std::string> &choices) {
+        for (const auto &c : choices)
+            if (equalsNoCase(value, c))
+                return c;
+        bad(std::string("unknown ") + name + " \"" + value + "\" (expected one of " + quoteList(choices) + ")");
+        return std::string();
+    };
+    if (equals == std::string::npos)
+        bad("expected Key=Value after the 23 positions");
+    if (key == "WordFileFormat")
+        job.wordFileFormat = choose("Word file format", kWordFormats);
+    else if (key == "ExcelFileFormat")
+        job.excelFileFormat = choose("Excel file format", kExcelFormats);
+    else
+        bad("unknown setting \"" + key + "\" (expected WordFileFormat or ExcelFileFormat)");
+}
+
 } // namespace
 
 Job parseArguments(const std::vector<std::string> &args)
 {
-    if (args.size() != kArgumentCount)
+    if (args.size() < kArgumentCount)
         throw ConvError(ExitBadArguments,
                         "expected 23 arguments (mode, input, output and 20 options), got " +
                             std::to_string(args.size()) + "; see --help");
@@ -163,6 +191,8 @@ Job parseArguments(const std::vector<std::string> &args)
     take(tiff, [&] {
         job.tiffCompressType = matchWord(23, "TIFF compression", arg(23), kCompression);
     });
+    for (size_t i = kArgumentCount; i < args.size(); ++i)
+        optionalArgument(job, int(i) + 1, args[i]);
     return job;
 }
 
@@ -206,6 +236,10 @@ without regard to letter case.
  21  TIFFDPI      multipage TIFF resolution, 1-2400
  22  TIFFDEPTH    multipage TIFF colour depth (the words of position 18)
  23  COMPRESSION  (None), CCITT3, CCITT4, LZW, RLE
+
+Optional settings may follow the 23 positions, each one argument KEY=VALUE:
+  WordFileFormat=doc|docx     WORD: RTF in a .doc file (default) or Office Open XML
+  ExcelFileFormat=xls|xlsx    EXCEL: Excel 97-2003 workbook (default) or Office Open XML
 
 Exit codes:
   0  done

@@ -29,6 +29,9 @@ struct Job {
     int tiffDpi = 120;           // 21
     std::string tiffColorDepth;  // 22
     std::string tiffCompressType; // 23: (None), CCITT3, CCITT4, LZW, RLE
+    // Optional settings after the 23 positions.
+    std::string wordFileFormat = "doc";  // WordFileFormat: doc (RTF) or docx
+    std::string excelFileFormat = "xls"; // ExcelFileFormat: xls (BIFF8) or xlsx
 };
 
 } // namespace conv
