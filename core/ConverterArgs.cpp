@@ -59,6 +59,17 @@ QStringList TiffValues(const Settings &s)
 
 } // namespace
 
+QStringList OptionalConverterArgs(const QString &mode, const Settings &s)
+{
+    // Only what differs from the converter's defaults, so that the 23 positions alone still
+    // say everything for the formats the older settings knew.
+    if (mode == u"WORD" && WordAsDocx(s))
+        return {QStringLiteral("WordFileFormat=docx")};
+    if (mode == u"EXCEL" && ExcelAsXlsx(s))
+        return {QStringLiteral("ExcelFileFormat=xlsx")};
+    return {};
+}
+
 QString WordPageRangeArgs(const Settings &s)
 {
     const QStringList range = PageRange(s);
@@ -105,7 +116,8 @@ QString ConverterCommandLine(const QString &programFolder, const QString &mode,
     return AddTrailingBackslash(programFolder) + QStringLiteral("Convert.dll") + u' '
         + Quoted(mode) + u' ' + Quoted(inputPath) + u' ' + Quoted(outputPath) + u' '
         + WordPageRangeArgs(s) + u' ' + Quoted(WordArgs(s)) + u' ' + ExcelArgs(s) + HtmlArgs(s)
-        + u' ' + Quoted(HtmlTitle(inputPath, s)) + u' ' + ImageArgs(s) + TiffArgs(s);
+        + u' ' + Quoted(HtmlTitle(inputPath, s)) + u' ' + ImageArgs(s) + TiffArgs(s)
+        + BlankQuoted(OptionalConverterArgs(mode, s));
 }
 
 QStringList ConverterArguments(const QString &mode, const QString &inputPath,
@@ -119,6 +131,7 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
     args += HtmlTitle(inputPath, s);
     args += ImageValues(s);
     args += TiffValues(s);
+    args += OptionalConverterArgs(mode, s);
     return args;
 }
 

@@ -69,6 +69,8 @@ static_assert(std::size(kFields) == 42);
 // Keys added later go after the 42, so a file written without them changes by one line each.
 const Field kLaterFields[] = {
     {"KeepFolderStructure", &Settings::KeepFolderStructure},
+    {"WordFileFormat", &Settings::WordFileFormat},
+    {"ExcelFileFormat", &Settings::ExcelFileFormat},
 };
 
 template <class Visit> void ForEachField(Visit visit)

@@ -52,6 +52,8 @@ struct Settings {
     // Written after the 42 keys above, so that files and readers that know only those keep
     // working.
     bool KeepFolderStructure = false;     // output of a folder's files mirrors its subfolders
+    QString WordFileFormat = QStringLiteral("doc");  // "doc" (RTF) or "docx"
+    QString ExcelFileFormat = QStringLiteral("xls"); // "xls" (Excel 97-2003) or "xlsx"
 
     bool operator==(const Settings &) const = default;
 };

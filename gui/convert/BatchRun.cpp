@@ -124,7 +124,7 @@ void BatchRun::ConvertCurrentFile()
             // An escaped name names no file: refuse it rather than convert another one.
             if (!m_list->hasExactName(FCurrentIndex))
                 throw core::Error(core::NotUtf8NameReason());
-            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings, {},
+            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode, settings), settings, {},
                                                     m_list->root(FCurrentIndex));
         } catch (const core::Error &e) {
             markRow(false, e.message());

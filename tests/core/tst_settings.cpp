@@ -64,6 +64,8 @@ const char *const kDefaultLines[] = {
     "AddFolderPath=/home/u/Documents",
     "LastOpenDir=/home/u/Documents",
     "KeepFolderStructure=0",
+    "WordFileFormat=doc",
+    "ExcelFileFormat=xls",
 };
 
 QByteArray DefaultLines(const QByteArray &eol, const QByteArray &skipKey = QByteArray())
@@ -110,6 +112,7 @@ private slots:
     void saveKeepsForeignContent();
     void fileOfTheFirstKeysGainsOneLine_data();
     void fileOfTheFirstKeysGainsOneLine();
+    void fileFormatsFollowTheOtherKeys();
     void loadedValuesKeepTheirBytes_data();
     void loadedValuesKeepTheirBytes();
     void saveFailure_data();
@@ -339,6 +342,34 @@ void TestSettings::fileOfTheFirstKeysGainsOneLine()
     Settings back = DefaultSettings(kDocs);
     QVERIFY(LoadSettings(back, path));
     QCOMPARE(back.KeepFolderStructure, keep);
+}
+
+// A file written before the Word and Excel file formats could be chosen: it reads as .doc and
+// .xls, and saving adds the two keys after all others, in that order.
+void TestSettings::fileFormatsFollowTheOtherKeys()
+{
+    const QString path = m_dir.filePath("formats.dat");
+    QByteArray older = "[System]\n";
+    for (const char *line : kDefaultLines)
+        if (!QByteArray(line).contains("FileFormat="))
+            older += QByteArray(line) + "\n";
+    WriteBytes(path, older);
+
+    Settings s = DefaultSettings(kDocs);
+    s.WordFileFormat = QStringLiteral("docx");
+    QVERIFY(LoadSettings(s, path));
+    QCOMPARE(s.WordFileFormat, QStringLiteral("docx")); // a missing key keeps the field
+    s = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(s, path));
+    QCOMPARE(s, DefaultSettings(kDocs));
+    s.WordFileFormat = QStringLiteral("docx");
+    s.ExcelFileFormat = QStringLiteral("xlsx");
+    SaveSettings(s, path);
+    QCOMPARE(ReadBytes(path), older + "WordFileFormat=docx\nExcelFileFormat=xlsx\n");
+    Settings back = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(back, path));
+    QCOMPARE(back.WordFileFormat, QStringLiteral("docx"));
+    QCOMPARE(back.ExcelFileFormat, QStringLiteral("xlsx"));
 }
 
 void TestSettings::loadedValuesKeepTheirBytes_data()
