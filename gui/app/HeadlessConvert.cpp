@@ -96,7 +96,7 @@ QString HeadlessConvert::nameOutput(const Input &input, bool *waitForName)
 {
     *waitForName = false;
     const auto reserved = [this](const QString &path) { return m_reserved.contains(path); };
-    const QString output = core::MakeOutputFileName(input.path, core::OutputExtension(m_mode),
+    const QString output = core::MakeOutputFileName(input.path, core::OutputExtension(m_mode, m_settings),
                                                     m_settings, reserved, input.root);
     // Replacing: a file whose name a running conversion writes waits for it, so the later
     // file of the list wins as it would one after another.

@@ -5,9 +5,9 @@ namespace {
 QString ModeFromWord(const QString &word)
 {
     const QString w = word.toLower();
-    if (w == u"word")
+    if (w == u"word" || w == u"docx" || w == u"doc")
         return QStringLiteral("WORD");
-    if (w == u"excel")
+    if (w == u"excel" || w == u"xlsx" || w == u"xls")
         return QStringLiteral("EXCEL");
     if (w == u"html")
         return QStringLiteral("HTML");
@@ -87,8 +87,14 @@ HeadlessOptions ParseHeadlessOptions(const QStringList &arguments)
                 throw HeadlessUsageError{QStringLiteral("--convert is given twice")};
             o.convertMode = ModeFromWord(word);
             if (o.convertMode.isEmpty())
-                throw HeadlessUsageError{
-                    QStringLiteral("unknown format \"%1\" (word, excel, html, image or tiff)").arg(word)};
+                throw HeadlessUsageError{QStringLiteral("unknown format \"%1\" (word, docx, doc, excel, xlsx, "
+                                                        "xls, html, image or tiff)")
+                                             .arg(word)};
+            // A file format named outright wins over the settings'; word and excel follow them.
+            const QString lower = word.toLower();
+            if (lower != u"word" && lower != u"excel" && o.convertMode != u"HTML" && o.convertMode != u"IMAGE"
+                && o.convertMode != u"MultipageTIFF")
+                o.fileFormat = lower;
             haveMode = true;
         } else if (IsOption(a, "--output")) {
             o.outputFolder = value("--output");
@@ -138,6 +144,8 @@ QString HeadlessUsageText()
         "Usage: pdfbatch --convert word|excel|html|image|tiff [OPTION]... PATH...\n"
         "Converts PDF files, and every PDF file in the folders given and their subfolders,\n"
         "with the settings of the desktop program, without opening a window.\n"
+        "word and excel write the file formats the settings choose; docx or doc, xlsx or xls\n"
+        "instead of word or excel choose the format.\n"
         "\n"
         "  --output DIR     write all output files into DIR (default: as the settings say)\n"
         "  --jobs N         run up to N conversions at once (default: the number of cores\n"
