@@ -85,15 +85,33 @@ class HtmlText(html.parser.HTMLParser):
 
 
 def docx_text(path):
+    """The text of a .docx as a reader shows it: list items with their numbers or bullets."""
     w = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+    package = zipfile.ZipFile(path)
+    formats = {}
+    if "word/numbering.xml" in package.namelist():
+        numbering = ET.fromstring(package.read("word/numbering.xml"))
+        abstract = {}
+        for a in numbering.findall(w + "abstractNum"):
+            lvl = a.find(w + "lvl")
+            abstract[a.get(w + "abstractNumId")] = (lvl.find(w + "numFmt").get(w + "val"),
+                                                    int(lvl.find(w + "start").get(w + "val")))
+        for n in numbering.findall(w + "num"):
+            formats[n.get(w + "numId")] = abstract[n.find(w + "abstractNumId").get(w + "val")]
+    counters = {}
     out = []
-    for node in ET.fromstring(zipfile.ZipFile(path).read("word/document.xml")).iter():
+    for node in ET.fromstring(package.read("word/document.xml")).iter():
         if node.tag == w + "t" and node.text:
             out.append(node.text)
         elif node.tag in (w + "tab", w + "br"):
             out.append(" ")
         elif node.tag == w + "p":
             out.append("\n")
+        elif node.tag == w + "numId" and node.get(w + "val") in formats:
+            kind, start = formats[node.get(w + "val")]
+            n = counters.get(node.get(w + "val"), start)
+            counters[node.get(w + "val")] = n + 1
+            out.append("\u2022 " if kind == "bullet" else "%d. " % n)
     return "".join(out)
 
 

@@ -372,17 +372,17 @@ void RtfWriter::finish(std::FILE *out)
     head += "}\n";
     head += "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
-    const std::vector<int> &lists = m_lists.lists();
+    const std::vector<ListNumbering::List> &lists = m_lists.lists();
     if (!lists.empty()) {
-        // One list per entry: 0 for bullets, else a numbered list starting there.
+        // One list per entry: bullets, or numbers from the list's start.
         std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
         for (size_t i = 0; i < lists.size(); ++i) {
             const int id = int(i) + 1;
             table += "{\\list\\listtemplateid" + std::to_string(id) + "\\listsimple1{\\listlevel";
-            if (lists[i] == 0)
+            if (lists[i].bullet)
                 table += "\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
             else
-                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", lists[i])
+                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", lists[i].start)
                          + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
             table += "\\fi-360\\li360}" + control("listid", id) + "}";
             overrides += "{\\listoverride" + control("listid", id) + "\\listoverridecount0" + control("ls", id) + "}";

@@ -119,16 +119,16 @@ std::string fontTablePart(const std::vector<DocxFont> &fonts)
     return xml.document();
 }
 
-std::string numberingPart(const std::vector<int> &lists)
+std::string numberingPart(const std::vector<ListNumbering::List> &lists)
 {
     XmlWriter xml;
     xml.open("w:numbering").attr("xmlns:w", Main);
     for (size_t i = 0; i < lists.size(); ++i) {
-        const bool bullet = lists[i] == 0;
+        const bool bullet = lists[i].bullet;
         xml.open("w:abstractNum").attr("w:abstractNumId", (long long)(i + 1));
         xml.leaf("w:multiLevelType", {{"w:val", "singleLevel"}});
         xml.open("w:lvl").attr("w:ilvl", "0");
-        xml.leaf("w:start", {{"w:val", std::to_string(bullet ? 1 : lists[i])}});
+        xml.leaf("w:start", {{"w:val", std::to_string(lists[i].start)}});
         xml.leaf("w:numFmt", {{"w:val", bullet ? "bullet" : "decimal"}});
         xml.leaf("w:lvlText", {{"w:val", bullet ? "\xE2\x80\xA2" : "%1."}});
         xml.leaf("w:lvlJc", {{"w:val", "left"}});

@@ -1,5 +1,6 @@
 #pragma once
 #include "FontClassifier.h"
+#include "WordPages.h"
 #include "XmlWriter.h"
 
 #include <string>
@@ -32,7 +33,7 @@ struct DocxFont {
 };
 std::string fontTablePart(const std::vector<DocxFont> &fonts);
 
-// One list per entry: 0 a bulleted list, else a numbered one starting there; list N is numId N.
-std::string numberingPart(const std::vector<int> &lists);
+// One list per entry, list N as numId N.
+std::string numberingPart(const std::vector<ListNumbering::List> &lists);
 
 } // namespace conv::doc

@@ -117,12 +117,12 @@ int ListNumbering::listOf(const Paragraph &p)
     }
     if (p.list == ListKind::Bullet) {
         if (m_bulletList == 0) {
-            m_lists.push_back(0);
+            m_lists.push_back({true, 1});
             m_bulletList = int(m_lists.size());
         }
         m_now = m_bulletList;
     } else if (m_next != p.number || m_now == m_bulletList || m_now == 0) {
-        m_lists.push_back(p.number);
+        m_lists.push_back({false, p.number});
         m_now = int(m_lists.size());
     }
     m_next = p.list == ListKind::Number ? p.number + 1 : -1;

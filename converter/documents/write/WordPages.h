@@ -33,11 +33,15 @@ public:
     // The list (1-based) of a paragraph, 0 for a paragraph outside lists. Call for every
     // paragraph of the body in order.
     int listOf(const Paragraph &p);
-    // Each list's start: 0 for the bulleted list, else the first number.
-    const std::vector<int> &lists() const { return m_lists; }
+    // Each list: bulleted, or numbered from its first item's number (which may be 0).
+    struct List {
+        bool bullet = false;
+        int start = 1;
+    };
+    const std::vector<List> &lists() const { return m_lists; }
 
 private:
-    std::vector<int> m_lists;
+    std::vector<List> m_lists;
     int m_bulletList = 0;
     int m_now = 0;   // the list of the paragraph before
     int m_next = -1; // the number that would go on with it

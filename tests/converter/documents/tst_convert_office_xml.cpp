@@ -193,7 +193,7 @@ private slots:
         objects.push_back(streamObject(
             text("F1", 9, 72, 760, "Annual Report 2026") + text("F1", 9, 280, 40, "Page 1 of 2")
             + "BT /F1 12 Tf 72 700 Td (\\225 First point) Tj 0 -15 Td (\\225 Second point) Tj ET\n"
-            + "BT /F1 12 Tf 72 640 Td (1. Step one) Tj 0 -15 Td (2. Step two) Tj ET\n"
+            + "BT /F1 12 Tf 72 640 Td (0. Step zero) Tj 0 -15 Td (1. Step one) Tj ET\n"
             + text("F1", 12, 72, 560, "Visit the site") + text("F1", 12, 72, 530, "Write to us")
             + text("F1", 12, 72, 500, "Run the script")));
         objects.push_back(streamObject(text("F1", 9, 72, 760, "Annual Report 2026") + text("F1", 9, 280, 40, "Page 2 of 2")
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!doc.isEmpty());
         const QString text = allText(doc);
         QVERIFY2(!text.contains("Annual Report") && !text.contains(" of 2"), qPrintable(text));
-        QVERIFY(docfix::inOrder(text, {"First point", "Second point", "Step one", "Step two", "Body text of page two."}));
+        QVERIFY(docfix::inOrder(text, {"First point", "Second point", "Step zero", "Step one", "Body text of page two."}));
         const QJsonArray header = array(doc, "header"), footer = array(doc, "footer");
         QCOMPARE(header.size(), 1);
         QCOMPARE(header[0].toObject().value("text").toString(), QString("Annual Report 2026"));
@@ -221,17 +221,18 @@ private slots:
         QVERIFY(footer[0].toObject().value("text").toString().startsWith("Page "));
         QVERIFY(footer[0].toObject().value("text").toString().endsWith(" of 2"));
 
-        // Bullets in one list, the numbered items in another that starts at 1.
+        // Bullets in one list, the numbered items in another that starts at their first number,
+        // 0 included.
         const int bullets = paragraphWith(doc, "First point").value("list").toInt();
-        const int steps = paragraphWith(doc, "Step one").value("list").toInt();
+        const int steps = paragraphWith(doc, "Step zero").value("list").toInt();
         QVERIFY(bullets > 0 && steps > 0 && bullets != steps);
         QCOMPARE(paragraphWith(doc, "Second point").value("list").toInt(), bullets);
-        QCOMPARE(paragraphWith(doc, "Step two").value("list").toInt(), steps);
+        QCOMPARE(paragraphWith(doc, "Step one").value("list").toInt(), steps);
         QVERIFY(!paragraphWith(doc, "Second point").value("text").toString().contains(u'\u2022'));
         const QJsonArray numbering = array(doc, "numbering");
         QCOMPARE(numbering[bullets - 1].toObject().value("format").toString(), QString("bullet"));
         QCOMPARE(numbering[steps - 1].toObject().value("format").toString(), QString("decimal"));
-        QCOMPARE(numbering[steps - 1].toObject().value("start").toInt(), 1);
+        QCOMPARE(numbering[steps - 1].toObject().value("start").toInt(), 0);
 
         QStringList links;
         for (const QJsonValue &p : array(doc, "paragraphs"))
