@@ -41,13 +41,13 @@ struct GridSlot {
 
 inline std::vector<GridSlot> gridRowSlots(const GridTable &t, int row)
 {
-    std::vector<GridSlot> slots(size_t(t.columns() > 0 ? t.columns() : 0));
+    std::vector<GridSlot> positions(size_t(t.columns() > 0 ? t.columns() : 0));
     for (const GridCell &c : t.cells) {
         if (row < c.row || row >= c.row + c.rowSpan || c.column >= t.columns())
             continue;
-        slots[size_t(c.column)] = {&c, row != c.row};
+        positions[size_t(c.column)] = {&c, row != c.row};
     }
-    return slots;
+    return positions;
 }
 
 } // namespace conv::doc

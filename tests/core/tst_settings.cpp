@@ -237,6 +237,7 @@ void TestSettings::roundTrip()
     s.TouchMode = true; s.Visible = false; s.ASkinName = QStringLiteral("Black"); s.RadialMenu = false;
     s.AddFolderPath = QStringLiteral("/a"); s.LastOpenDir = QStringLiteral("/b");
     s.KeepFolderStructure = true;
+    s.WordFileFormat = QStringLiteral("docx"); s.ExcelFileFormat = QStringLiteral("xlsx");
 
     const QString path = m_dir.filePath("roundtrip.dat");
     QFile::remove(path);
@@ -252,7 +253,7 @@ void TestSettings::roundTrip()
     QVERIFY(LoadSettings(back, path));
     QVERIFY(back.PromptRemove);
     QCOMPARE(back.LastOpenDir, QStringLiteral("/odd PromptRemove=0  [Form]"));
-    QCOMPARE(ReadBytes(path).count('\n'), 44);
+    QCOMPARE(ReadBytes(path).count('\n'), qsizetype(std::size(kDefaultLines)) + 1); // and the section line
 }
 
 void TestSettings::writeRules_data()
