@@ -1,14 +1,14 @@
 #include "DocumentModes.h"
 
-#include "Biff8Workbook.h"
-#include "CompoundFile.h"
+#include "write/Biff8Workbook.h"
+#include "write/CompoundFile.h"
 #include "ConvError.h"
-#include "DocxWriter.h"
-#include "ExcelSheets.h"
-#include "HtmlWriter.h"
-#include "PageReader.h"
-#include "RtfWriter.h"
-#include "XlsxWorkbook.h"
+#include "write/ExcelSheets.h"
+#include "write/HtmlWriter.h"
+#include "read/PageReader.h"
+#include "write/RtfWriter.h"
+#include "write/DocxWriter.h"
+#include "write/XlsxWorkbook.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
 #pragma once
-#include "FontClassifier.h"
+#include "read/FontClassifier.h"
 #include "WordPages.h"
 #include "XmlWriter.h"
 

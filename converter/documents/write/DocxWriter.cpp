@@ -1,9 +1,9 @@
 #include "DocxWriter.h"
 
-#include "BidiLine.h"
+#include "layout/BidiLine.h"
 #include "DocxParts.h"
 #include "DocxTable.h"
-#include "FontClassifier.h"
+#include "read/FontClassifier.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 #include "DocxParts.h"
-#include "PageModel.h"
-#include "TextFlow.h"
+#include "read/PageModel.h"
+#include "layout/TextFlow.h"
 #include "WordPages.h"
 #include "XmlWriter.h"
 #include "ZipPackage.h"

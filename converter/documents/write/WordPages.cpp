@@ -1,8 +1,8 @@
 #include "WordPages.h"
 
-#include "FontClassifier.h"
-#include "LineFitter.h"
-#include "RunningLines.h"
+#include "read/FontClassifier.h"
+#include "read/LineFitter.h"
+#include "layout/RunningLines.h"
 
 #include <algorithm>
 #include <cctype>

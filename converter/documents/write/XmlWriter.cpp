@@ -1,6 +1,6 @@
 #include "XmlWriter.h"
 
-#include "PageModel.h"
+#include "read/PageModel.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 // The XML writer behind the Office Open XML packages: whatever text it is given, what it writes
 // is well-formed and reads back as the text (less the characters XML cannot hold).
-#include "XmlWriter.h"
+#include "write/XmlWriter.h"
 
 #include <QXmlStreamReader>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
-#include "PageModel.h"
-#include "TextFlow.h"
-#include "WordPages.h"
+#include "read/PageModel.h"
+#include "layout/TextFlow.h"
+#include "write/WordPages.h"
 
 #include <cstdio>
 #include <map>
