@@ -80,30 +80,32 @@ int parseInRange(int position, const char *name, const std::string &value, int l
     return n;
 }
 
-// Settings that travel after the 23 positions, each one token `Key=Value`, in any mode.
-void optionalArgument(Job &job, int position, const std::string &token)
+// The optional arguments after the 23 positions, each one token Key=Value.
+struct OptionalArgument {
+    const char *key;
+    void (*apply)(Job &job, int position, const std::string &value);
+};
+
+const OptionalArgument kOptionalArguments[] = {
+    {"OutputIntent",
+     [](Job &job, int position, const std::string &value) {
+         job.outputIntent = matchWord(position, "output intent", value, {"new", "replace"}) == "new"
+                                ? OutputIntent::New
+                                : OutputIntent::Replace;
+     }},
+};
+
+void parseOptionalArgument(Job &job, int position, const std::string &arg)
 {
-    const size_t equals = token.find('=');
-    const std::string key = token.substr(0, equals);
-    const std::string value = equals == std::string::npos ? std::string() : token.substr(equals + 1);
-    auto bad = [&](const std::string &what) {
-        throw ConvError(ExitBadArguments, "argument " + std::to_string(position) + " \"" + token + "\": " + what);
-    };
-    auto choose = [&](const char *name, const std::vector<std::string> &choices) {
-        for (const auto &c : choices)
-            if (equalsNoCase(value, c))
-                return c;
-        bad(std::string("unknown ") + name + " \"" + value + "\" (expected one of " + quoteList(choices) + ")");
-        return std::string();
-    };
-    if (equals == std::string::npos)
-        bad("expected Key=Value after the 23 positions");
-    if (key == "WordFileFormat")
-        job.wordFileFormat = choose("Word file format", kWordFormats);
-    else if (key == "ExcelFileFormat")
-        job.excelFileFormat = choose("Excel file format", kExcelFormats);
-    else
-        bad("unknown setting \"" + key + "\" (expected WordFileFormat or ExcelFileFormat)");
+    const size_t eq = arg.find('=');
+    const std::string key = arg.substr(0, eq);
+    for (const OptionalArgument &o : kOptionalArguments) {
+        if (eq != std::string::npos && key == o.key) {
+            o.apply(job, position, arg.substr(eq + 1));
+            return;
+        }
+    }
+    fail(position, "unknown optional argument \"" + arg + "\" (expected Key=Value: OutputIntent, WordFileFormat or ExcelFileFormat)");
 }
 
 } // namespace
@@ -192,7 +194,7 @@ Job parseArguments(const std::vector<std::string> &args)
         job.tiffCompressType = matchWord(23, "TIFF compression", arg(23), kCompression);
     });
     for (size_t i = kArgumentCount; i < args.size(); ++i)
-        optionalArgument(job, int(i) + 1, args[i]);
+        parseOptionalArgument(job, int(i + 1), args[i]);
     return job;
 }
 
@@ -209,7 +211,14 @@ std::string helpText()
        Convert.dll --help | --version
 
 Converts one PDF file. All 23 positions are required in every mode; words are matched
-without regard to letter case.
+without regard to letter case. Optional arguments may follow, each one Key=Value:
+
+     OutputIntent=new      the caller chose OUTPUT as a free name: nothing there is ever
+                           replaced; whatever appears at it meanwhile is exit code 5
+     OutputIntent=replace  OUTPUT is overwritten (a regular file or a symbolic link)
+     WordFileFormat=doc    WORD writes RTF (the default); =docx an Office Open XML document
+     ExcelFileFormat=xls   EXCEL writes an Excel 97-2003 workbook (the default); =xlsx an
+                           Office Open XML workbook
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file
@@ -237,17 +246,14 @@ without regard to letter case.
  22  TIFFDEPTH    multipage TIFF colour depth (the words of position 18)
  23  COMPRESSION  (None), CCITT3, CCITT4, LZW, RLE
 
-Optional settings may follow the 23 positions, each one argument KEY=VALUE:
-  WordFileFormat=doc|docx     WORD: RTF in a .doc file (default) or Office Open XML
-  ExcelFileFormat=xls|xlsx    EXCEL: Excel 97-2003 workbook (default) or Office Open XML
-
 Exit codes:
   0  done
   1  bad arguments, or a page range that selects no page
   2  the input cannot be opened (missing, not a PDF, damaged)
   3  the output cannot be written, no page could be converted, or a time limit passed
   4  the document needs a password: none or a wrong one on standard input
-  5  an output name that was free at the start was taken meanwhile; nothing written
+  5  an output name chosen as new (or free at the start) was taken meanwhile; nothing
+     written
 A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
 Standard output has "progress: N/M" lines (N pages of the range done, M in the range).

@@ -143,7 +143,7 @@ void TestConvertArguments::badOptionalArgument()
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.errorLines().size(), 1);
     const QString line = r.errorLines().first();
-    QVERIFY2(line.startsWith("error: argument 25 \"" + token + "\": "), qPrintable(line));
+    QVERIFY2(line.startsWith("error: position 25: "), qPrintable(line));
     QVERIFY(!QDir(outDir()).exists());
 }
 
