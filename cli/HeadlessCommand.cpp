@@ -149,6 +149,10 @@ int RunHeadlessCommand(int argc, char *argv[])
     const core::IniFile file(settingsPath);
     if (file.exists())
         core::ReadSettings(settings, file);
+    if (options.convertMode == u"WORD" && !options.fileFormat.isEmpty())
+        settings.WordFileFormat = options.fileFormat;
+    if (options.convertMode == u"EXCEL" && !options.fileFormat.isEmpty())
+        settings.ExcelFileFormat = options.fileFormat;
     if (!options.outputFolder.isEmpty()) {
         settings.OutputSameAsInput = false;
         settings.OutputFolder = QDir::cleanPath(QDir::current().absoluteFilePath(options.outputFolder));

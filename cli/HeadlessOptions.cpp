@@ -125,10 +125,18 @@ HeadlessOptions ParseHeadlessOptions(const QStringList &arguments)
             const QString word = value("--convert");
             if (haveMode)
                 throw HeadlessUsageError{QStringLiteral("--convert is given twice")};
-            const core::ConvertMode *mode = core::FindCommandWord(word);
+            // A file format named outright wins over the settings'; word and excel follow them.
+            const QString lower = word.toLower();
+            QString modeWord = word;
+            if (lower == u"docx" || lower == u"doc" || lower == u"xlsx" || lower == u"xls") {
+                modeWord = lower.startsWith(u'd') ? QStringLiteral("word") : QStringLiteral("excel");
+                o.fileFormat = lower;
+            }
+            const core::ConvertMode *mode = core::FindCommandWord(modeWord);
             if (!mode)
-                throw HeadlessUsageError{
-                    QStringLiteral("unknown format \"%1\" (word, excel, html, image or tiff)").arg(word)};
+                throw HeadlessUsageError{QStringLiteral("unknown format \"%1\" (word, docx, doc, excel, xlsx, "
+                                                        "xls, html, image or tiff)")
+                                             .arg(word)};
             o.convertMode = mode->mode;
             haveMode = true;
         } else if (const OptionRule *rule = FindRule(a)) {
@@ -160,6 +168,8 @@ QString HeadlessUsageText()
         "Usage: pdfbatch --convert word|excel|html|image|tiff [OPTION]... PATH...\n"
         "Converts PDF files, and every PDF file in the folders given and their subfolders,\n"
         "with the settings of the desktop program, without opening a window.\n"
+        "word and excel write the file formats the settings choose; docx or doc, xlsx or xls\n"
+        "instead of word or excel choose the format.\n"
         "\n"
         "  --output DIR     write all output files into DIR (default: as the settings say)\n"
         "  --jobs N         run up to N conversions at once (default: the number of cores\n"

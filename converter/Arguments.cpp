@@ -26,6 +26,8 @@ const std::vector<std::string> kDepths = {words::ColorMono, words::ColorGray24,
                                           words::ColorRgb32};
 const std::vector<std::string> kResizing = {"(None)", "Width", "Height"};
 const std::vector<std::string> kCompression = {"(None)", "CCITT3", "CCITT4", "LZW", "RLE"};
+const std::vector<std::string> kWordFormats = {"doc", "docx"};
+const std::vector<std::string> kExcelFormats = {"xls", "xlsx"};
 
 bool equalsNoCase(const std::string &a, const std::string &b)
 {
@@ -128,7 +130,7 @@ void parseOptionalArgument(Job &job, int position, const std::string &arg)
         }
     }
     fail(position, "unknown optional argument \"" + arg +
-                       "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages)");
+                       "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages, WordFileFormat or ExcelFileFormat)");
 }
 
 } // namespace
@@ -242,6 +244,9 @@ without regard to letter case. Optional arguments may follow, each one Key=Value
      RecognizeText=0|1     read the text of scanned pages (default 1)
      RecognitionLanguages=eng+deu
                            languages of that text, by their Tesseract names (default eng)
+     WordFileFormat=doc    WORD writes RTF (the default); =docx an Office Open XML document
+     ExcelFileFormat=xls   EXCEL writes an Excel 97-2003 workbook (the default); =xlsx an
+                           Office Open XML workbook
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file

@@ -75,6 +75,17 @@ QStringList TiffValues(const Settings &s)
 
 } // namespace
 
+QStringList OptionalConverterArgs(const QString &mode, const Settings &s)
+{
+    // Only what differs from the converter's defaults, so that the 23 positions alone still
+    // say everything for the formats the older settings knew.
+    if (mode == u"WORD" && WordAsDocx(s))
+        return {QStringLiteral("WordFileFormat=docx")};
+    if (mode == u"EXCEL" && ExcelAsXlsx(s))
+        return {QStringLiteral("ExcelFileFormat=xlsx")};
+    return {};
+}
+
 QString WordPageRangeArgs(const Settings &s)
 {
     return QuotedRange(PageRange(QStringLiteral("WORD"), s));
@@ -144,6 +155,7 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
     args += ImageValues(s);
     args += TiffValues(s);
     args += OptionalArguments(s);
+    args += OptionalConverterArgs(mode, s);
     return args;
 }
 

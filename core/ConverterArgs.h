@@ -13,6 +13,10 @@ QString HtmlArgs(const Settings &s);
 QString ImageArgs(const Settings &s);
 QString TiffArgs(const Settings &s);
 
+// Settings after the 23 positions, each one `Key=Value` argument: the Word or Excel file format
+// when it is not the older default (and only in its own mode).
+QStringList OptionalConverterArgs(const QString &mode, const Settings &s);
+
 // Position 15: the input's name without folder and extension, or the custom title.
 QString HtmlTitle(const QString &inputPath, const Settings &s);
 

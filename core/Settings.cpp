@@ -72,6 +72,8 @@ const Field kLaterFields[] = {
     {"KeepFolderStructure", &Settings::KeepFolderStructure},
     {"RecognizeText", &Settings::RecognizeText},
     {"RecognitionLanguages", &Settings::RecognitionLanguages},
+    {"WordFileFormat", &Settings::WordFileFormat},
+    {"ExcelFileFormat", &Settings::ExcelFileFormat},
 };
 
 template <class Visit> void ForEachField(Visit visit)

@@ -54,6 +54,8 @@ struct Settings {
     bool KeepFolderStructure = false;     // output of a folder's files mirrors its subfolders
     bool RecognizeText = true;            // read the text of scanned pages
     QString RecognitionLanguages = QStringLiteral("eng"); // Tesseract names joined by '+'
+    QString WordFileFormat = QStringLiteral("doc");  // "doc" (RTF) or "docx"
+    QString ExcelFileFormat = QStringLiteral("xls"); // "xls" (Excel 97-2003) or "xlsx"
 
     bool operator==(const Settings &) const = default;
 };

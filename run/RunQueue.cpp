@@ -130,7 +130,7 @@ bool RunQueue::nameOutput(Slot &slot)
 {
     const RunItem &item = m_items[size_t(slot.index)];
     const auto reserved = [this](const QString &path) { return m_reserved.contains(path); };
-    slot.output = core::MakeOutputFileName(item.input, core::OutputExtension(m_mode), m_settings,
+    slot.output = core::MakeOutputFileName(item.input, core::OutputExtension(m_mode, m_settings), m_settings,
                                            reserved, item.root);
     // Replacing: a name that a running conversion writes waits for it, so the later file of
     // the list wins, as it would one after another.

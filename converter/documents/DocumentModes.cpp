@@ -7,6 +7,8 @@
 #include "write/HtmlWriter.h"
 #include "read/PageReader.h"
 #include "write/RtfWriter.h"
+#include "write/DocxWriter.h"
+#include "write/XlsxWorkbook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -142,9 +144,19 @@ void ConvertWord(const Job &job, Session &session)
     options.fitLines = layout == WordLayout::Exact;
     options.figures = layout != WordLayout::Exact;
     options.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
-    RtfWriter writer(layout);
     BodySize body;
     try {
+        if (job.wordFileFormat == "docx") {
+            // The package is written as the pages come, so the file is staged first.
+            const std::string staged = session.out.stageFile(job.output);
+            File f = openStaged(staged);
+            DocxWriter writer(layout, session.ctx, f.get());
+            forEachPage(job, session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
+            writer.finish();
+            closeStaged(f, job.output);
+            return;
+        }
+        RtfWriter writer(layout);
         forEachPage(job, session, options, [&](const Page &page) { writer.addPage(page, body.update(page)); });
         const std::string staged = session.out.stageFile(job.output);
         File f = openStaged(staged);
@@ -165,10 +177,23 @@ void ConvertExcel(const Job &job, Session &session)
     layout.topIndent = job.excelTopIndent;
     layout.singleSheet = job.excelSingleSheet;
     layout.spacing = job.excelSpacing;
+    const bool xlsx = job.excelFileFormat == "xlsx";
+    if (xlsx) {
+        layout.maxRows = XlsxMaxRows;
+        layout.maxColumns = XlsxMaxColumns;
+    }
     ExcelSheets sheets(layout);
     forEachPage(job, session, ReadOptions{}, [&](const Page &page) { sheets.addPage(page); });
-    const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
     const std::string staged = session.out.stageFile(job.output);
+    if (xlsx) {
+        try {
+            writeXlsx(sheets.sheets(), staged);
+        } catch (const std::exception &e) {
+            throw ConvError(ExitFailed, "cannot write " + job.output + ": " + e.what());
+        }
+        return;
+    }
+    const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
     File f = openStaged(staged);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
         throw ConvError(ExitFailed, "cannot write " + job.output + ": " + std::strerror(errno));

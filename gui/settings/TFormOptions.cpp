@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"
+#include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/RecognitionLanguages.h"
 #include "core/WindowPlacement.h"
@@ -154,6 +155,7 @@ void TFormOptions::LoadFromSettings()
         m_ui->RadioButtonContinuous->setChecked(true);
     else if (s.WordRenderMode == QLatin1String("Exact"))
         m_ui->RadioButtonExact->setChecked(true);
+    setPair(m_ui->RadioButtonWordDocx, m_ui->RadioButtonWordDoc, core::WordAsDocx(s));
 
     setPair(m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange, s.ExcelAllPages);
     m_ui->EditExcelFrompage->setText(QString::number(s.ExcelFromPage));
@@ -166,6 +168,7 @@ void TFormOptions::LoadFromSettings()
         m_ui->RadioButtonExcelWithoutFormatting->setChecked(true);
     m_ui->CheckBoxExcelPutAllPages->setChecked(s.ExcelPutAllToSign);
     m_ui->EditExcelSpacing->setText(QString::number(s.ExcelSpacing));
+    setPair(m_ui->RadioButtonExcelXlsx, m_ui->RadioButtonExcelXls, core::ExcelAsXlsx(s));
 
     setPair(m_ui->RadioButtonHTMLAllPages, m_ui->RadioButtonHTMLCustomRange, s.HTMLAllPages);
     m_ui->EditHTMLFrompage->setText(QString::number(s.HTMLFromPage));
@@ -204,6 +207,8 @@ void TFormOptions::SaveToSettings()
     s.OutputSameAsInput = m_ui->RadioButtonOriginaldirectory->isChecked();
     s.OutputFolder = m_ui->EditOutputDir->text();
     s.KeepFolderStructure = m_ui->CheckBoxKeepFolderStructure->isChecked();
+    s.WordFileFormat = m_ui->RadioButtonWordDocx->isChecked() ? QStringLiteral("docx") : QStringLiteral("doc");
+    s.ExcelFileFormat = m_ui->RadioButtonExcelXlsx->isChecked() ? QStringLiteral("xlsx") : QStringLiteral("xls");
     s.OverwriteFile = m_ui->RadioButtonOverwritethefile->isChecked();
     s.PromptRemove = m_ui->CheckBoxPromptRemove->isChecked();
     s.PromptOpenOuput = m_ui->CheckBoxPromptOpenOuput->isChecked();

@@ -80,6 +80,8 @@ private slots:
     void closedStandardErrorNeverStopsTheRun();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void fileFormatsNamedOrFromTheSettings_data();
+    void fileFormatsNamedOrFromTheSettings();
 
 private:
     QString program() const { return m_program->filePath(QStringLiteral("pdfbatch")); }
@@ -727,6 +729,42 @@ void TestHeadless::formatSwitchedOffByBranding()
     const Result broken = run({"--convert", "word", "a.pdf"});
     QCOMPARE(broken.exitCode, 1);
     QVERIFY2(broken.err.contains("PDF.dll"), qPrintable(broken.err));
+}
+
+void TestHeadless::fileFormatsNamedOrFromTheSettings_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("passed"); // what follows the 23 positions
+    QTest::newRow("word, older default") << "word" << QByteArray() << "a.doc" << "";
+    QTest::newRow("docx named") << "docx" << QByteArray() << "a.docx" << "WordFileFormat=docx";
+    QTest::newRow("word as the settings say") << "Word" << QByteArray("WordFileFormat=docx\n") << "a.docx"
+                                              << "WordFileFormat=docx";
+    QTest::newRow("doc named over the settings") << "doc" << QByteArray("WordFileFormat=docx\n") << "a.doc" << "";
+    QTest::newRow("xlsx named") << "XLSX" << QByteArray() << "a.xlsx" << "ExcelFileFormat=xlsx";
+    QTest::newRow("excel as the settings say") << "excel" << QByteArray("ExcelFileFormat=xlsx\n") << "a.xlsx"
+                                               << "ExcelFileFormat=xlsx";
+}
+
+// docx and xlsx name the format outright; word and excel take the settings' choice. The output
+// name ends in the format, which the converter learns after its 23 positions.
+void TestHeadless::fileFormatsNamedOrFromTheSettings()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, output);
+    QFETCH(QString, passed);
+    QVERIFY(WriteFile(doc("s.ini"), "[System]\n" + settings));
+    pdf("in/a.pdf");
+    const Result r = run({"--convert", format, "--settings", "s.ini", "--output", "out", "in/a.pdf"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QDir(doc("out")).entryList(QDir::Files), QStringList{output});
+    // The arguments after the 23 positions, but for the one every run passes.
+    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
+    after.removeIf([](const QString &a) { return a.startsWith("OutputIntent="); });
+    QCOMPARE(after.join(' '), passed);
+    QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

@@ -20,6 +20,9 @@ private slots:
     void optionalArguments();
     void badArgument_data();
     void badArgument();
+    void badOptionalArgument_data();
+    void badOptionalArgument();
+    void optionalArgumentsInAnyMode();
     void wordsIgnoreLetterCase_data();
     void wordsIgnoreLetterCase();
     void otherModesPositionsDoNotMatter();
@@ -150,6 +153,43 @@ void TestConvertArguments::badArgument()
     QVERIFY2(line.startsWith(QString("error: position %1: ").arg(position)), qPrintable(line));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QDir(outDir()).exists());
+}
+
+void TestConvertArguments::badOptionalArgument_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("no key and value") << "docx";
+    QTest::newRow("unknown key") << "Colour=red";
+    QTest::newRow("key in the wrong case") << "wordfileformat=docx";
+    QTest::newRow("unknown Word format") << "WordFileFormat=odt";
+    QTest::newRow("empty Excel format") << "ExcelFileFormat=";
+}
+
+// A setting after the 23 positions that the converter does not know ends the run before
+// anything is written, naming the argument.
+void TestConvertArguments::badOptionalArgument()
+{
+    QFETCH(QString, token);
+    ConverterArgs args("WORD", m_pdf, outDir() + "/r.doc");
+    args.values << "ExcelFileFormat=xlsx" << token;
+    const ConverterResult r = runConverter(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errorLines().size(), 1);
+    const QString line = r.errorLines().first();
+    QVERIFY2(line.startsWith("error: position 25: "), qPrintable(line));
+    QVERIFY(!QDir(outDir()).exists());
+}
+
+// Values in any letter case, in any mode: the front end passes what the settings hold.
+void TestConvertArguments::optionalArgumentsInAnyMode()
+{
+    QTemporaryDir out;
+    ConverterArgs args("IMAGE", m_pdf, out.filePath("r.IMAGE"));
+    args.set(4, "1").set(5, "1").set(16, "PNG").set(17, "20");
+    args.values << "WordFileFormat=DOCX" << "ExcelFileFormat=Xls";
+    const ConverterResult r = runConverter(args);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(listTree(out.path()), QStringList{"r.png"});
 }
 
 void TestConvertArguments::wordsIgnoreLetterCase_data()

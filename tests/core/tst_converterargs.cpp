@@ -115,6 +115,13 @@ void TestConverterArgs::arguments_data()
         << "MultipageTIFF" << kIn << s
         << QStringList{"1=MultipageTIFF", "10=SingleSheet", "12=NotPreserveImages",
                        "13=IncludeImagesInHTML", "16=anything", "23=CCITT4"};
+    s = d; s.WordFileFormat = QStringLiteral("DOCX"); s.ExcelFileFormat = QStringLiteral("xlsx");
+    QTest::newRow("docx follows the positions") << "WORD" << kIn << s << QStringList{"24=WordFileFormat=docx"};
+    QTest::newRow("xlsx follows the positions")
+        << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "24=ExcelFileFormat=xlsx"};
+    QTest::newRow("file formats stay out of other modes") << "HTML" << kIn << s << QStringList{"1=HTML"};
+    s = d; s.WordFileFormat = QStringLiteral("odt");
+    QTest::newRow("an unknown Word format is the older one") << "WORD" << kIn << s << QStringList{};
     s = d;
     QTest::newRow("blanks and commas in the path")
         << "WORD" << "/in/my files, 2024/q 1.pdf" << s
@@ -131,7 +138,11 @@ void TestConverterArgs::arguments()
     QStringList expected = DefaultArguments();
     for (const QString &c : changes) {
         const qsizetype eq = c.indexOf(u'=');
-        expected[c.left(eq).toInt() - 1] = c.mid(eq + 1);
+        const int position = c.left(eq).toInt();
+        if (position > expected.size())
+            expected.append(c.mid(eq + 1)); // an optional setting after the 23
+        else
+            expected[position - 1] = c.mid(eq + 1);
     }
     const QStringList args = ConverterArguments(mode, input, kOut, settings);
     QCOMPARE(args, expected);

@@ -3,8 +3,6 @@
 #include "layout/BidiLine.h"
 #include "read/FontClassifier.h"
 #include "RtfTable.h"
-#include "read/LineFitter.h"
-#include "layout/RunningLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,44 +22,17 @@ std::string control(const char *word, int value) { return std::string("\\") + wo
 // Page size and margins in the words of a section or of the document.
 std::string pageLayout(const Page &page, bool section)
 {
-    Rect content = contentBox(page);
-    float left = 72, right = 72, top = 72, bottom = 72;
-    if (!content.empty()) {
-        left = std::clamp(content.x0, 0.0f, page.width / 3);
-        right = std::clamp(page.width - content.x1, 0.0f, page.width / 3);
-        top = std::clamp(content.y0, 0.0f, page.height / 3);
-        bottom = std::clamp(page.height - content.y1, 0.0f, page.height / 3);
-    }
+    const PageMargins m = pageMargins(page);
     std::string s;
     s += control(section ? "pgwsxn" : "paperw", twips(page.width));
     s += control(section ? "pghsxn" : "paperh", twips(page.height));
-    s += control(section ? "marglsxn" : "margl", twips(left));
-    s += control(section ? "margrsxn" : "margr", twips(right));
-    s += control(section ? "margtsxn" : "margt", twips(top));
-    s += control(section ? "margbsxn" : "margb", twips(bottom));
+    s += control(section ? "marglsxn" : "margl", twips(m.left));
+    s += control(section ? "margrsxn" : "margr", twips(m.right));
+    s += control(section ? "margtsxn" : "margt", twips(m.top));
+    s += control(section ? "margbsxn" : "margb", twips(m.bottom));
     if (page.width > page.height)
         s += section ? "\\lndscpsxn" : "\\landscape";
     return s;
-}
-
-bool endsSentence(const Paragraph &p)
-{
-    if (p.runs.empty())
-        return true;
-    const std::string &t = p.runs.back().text;
-    size_t i = t.find_last_not_of(' ');
-    if (i == std::string::npos)
-        return true;
-    char c = t[i];
-    return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == ')' || c == '"';
-}
-
-bool startsLower(const Paragraph &p)
-{
-    if (p.runs.empty() || p.runs.front().text.empty())
-        return false;
-    unsigned char c = static_cast<unsigned char>(p.runs.front().text[0]);
-    return c >= 'a' && c <= 'z';
 }
 
 } // namespace
@@ -107,7 +78,7 @@ std::string rtfEscape(std::string_view utf8)
     return out;
 }
 
-RtfWriter::RtfWriter(WordLayout layout) : m_layout(layout) {}
+RtfWriter::RtfWriter(WordLayout layout) : WordDocumentWriter(layout) {}
 
 RtfWriter::~RtfWriter()
 {
@@ -174,7 +145,7 @@ void RtfWriter::runs(const std::vector<Run> &runs)
     }
 }
 
-void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
+void RtfWriter::paragraph(const Paragraph &p, const std::string &layout, bool running)
 {
     m_body += "\\pard\\plain";
     if (p.rtl)
@@ -194,26 +165,10 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
         m_body += "\\keepn";
     }
     m_body += layout;
-    if (p.list != ListKind::None && !p.runs.empty()) {
-        // A list paragraph of the list table; numbered items that do not follow on from the
-        // last one start a list of their own at their number. The marker is also list text for
-        // readers without lists.
-        if (p.list == ListKind::Bullet) {
-            if (m_bulletList == 0) {
-                m_lists.push_back(0);
-                m_bulletList = int(m_lists.size());
-            }
-            m_listNow = m_bulletList;
-        } else if (m_listNext != p.number || m_listNow == m_bulletList || m_listNow == 0) {
-            m_lists.push_back(p.number);
-            m_listNow = int(m_lists.size());
-        }
-        m_listNext = p.list == ListKind::Number ? p.number + 1 : -1;
-        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
-    } else {
-        m_listNow = 0;
-        m_listNext = -1;
-    }
+    // A list paragraph of the list table; the marker is also list text for readers without lists.
+    const int list = running ? 0 : m_lists.listOf(p);
+    if (list > 0)
+        m_body += "\\fi-360\\li360" + control("ls", list) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
     m_body += ' ';
     runs(p.runs);
     m_body += "\\par\n";
@@ -254,17 +209,7 @@ void RtfWriter::addPage(const Page &page, float bodySize)
 {
     if (m_firstPage)
         m_documentLayout = pageLayout(page, false);
-    switch (m_layout) {
-    case WordLayout::Flowing:
-        holdFlowingPage(page, bodySize);
-        break;
-    case WordLayout::Continuous:
-        continuousPage(page, bodySize);
-        break;
-    case WordLayout::Exact:
-        exactPage(page);
-        break;
-    }
+    WordDocumentWriter::addPage(page, bodySize);
     m_firstPage = false;
     spill();
 }
@@ -281,225 +226,86 @@ void RtfWriter::table(const GridTable &t, int left)
     m_body += rtfTable(t, left, style);
 }
 
-void RtfWriter::holdFlowingPage(const Page &page, float bodySize)
+// A header or footer paragraph, the page's number in it a page number field.
+std::string RtfWriter::runningRtf(const Paragraph &p, int pageNumber)
 {
-    bool runs[2] = {false, false};
-    if (m_held) {
-        for (int e = 0; e < 2; ++e) {
-            const PageEdge edge = e == 0 ? PageEdge::Top : PageEdge::Bottom;
-            const int held = edgeBlock(*m_held, edge), next = edgeBlock(page, edge);
-            if (held < 0 || next < 0)
-                continue;
-            const std::string key = runningKey(m_held->blocks[size_t(held)]);
-            if (key.empty() || key != runningKey(page.blocks[size_t(next)]))
-                continue;
-            if (m_running[e].empty())
-                m_running[e] = runningParagraph(*m_held, held);
-            m_heldRuns[e] = runs[e] = true;
-        }
-        writeHeldPage();
-    }
-    m_held = page;
-    m_heldBodySize = bodySize;
-    m_heldRuns[0] = runs[0];
-    m_heldRuns[1] = runs[1];
-}
-
-void RtfWriter::writeHeldPage()
-{
-    if (!m_held)
-        return;
-    Page &page = *m_held;
-    // Running lines go into the header and footer, not the body.
-    const int top = m_heldRuns[0] ? edgeBlock(page, PageEdge::Top) : -1;
-    const int bottom = m_heldRuns[1] ? edgeBlock(page, PageEdge::Bottom) : -1;
-    for (int i : {std::max(top, bottom), std::min(top, bottom)})
-        if (i >= 0)
-            page.blocks.erase(page.blocks.begin() + i);
-    flowingPage(page, m_heldBodySize);
-    m_held.reset();
-}
-
-// A header or footer paragraph: the block's lines, aligned as on the page, with the page's
-// number made a page number field.
-std::string RtfWriter::runningParagraph(const Page &page, int block)
-{
-    Page alone;
-    alone.number = page.number;
-    alone.width = page.width;
-    alone.height = page.height;
-    alone.blocks.push_back(page.blocks[size_t(block)]);
-    std::vector<FlowItem> items = flowPage(alone, 0);
-    if (items.empty() || items.front().kind != FlowItem::Text)
-        return {};
-    Paragraph p = items.front().paragraph;
-    p.headingLevel = 0;
-    p.list = ListKind::None;
-    // Against margins as wide on the right as on the left: a page of short lines tells little.
-    Rect column = contentBox(page);
-    column.x1 = std::max(column.x1, page.width - column.x0);
-    p.align = alignmentOf(p.lines, column, p.size);
-    const std::string number = std::to_string(page.number);
-    const std::string marker = "\uE000"; // a private-use letter, replaced below
-    static const std::string placeholder = [] {
-        std::string s;
-        appendUtf8(s, 0xE000);
-        return s;
-    }();
-    for (Run &r : p.runs) {
-        size_t at = 0;
-        while ((at = r.text.find(number, at)) != std::string::npos) {
-            const bool alone = (at == 0 || !std::isdigit(static_cast<unsigned char>(r.text[at - 1])))
-                               && (at + number.size() == r.text.size()
-                                   || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
-            if (alone) {
-                r.text.replace(at, number.size(), placeholder);
-                at += placeholder.size();
-            } else {
-                at += number.size();
-            }
-        }
-    }
     std::string body = std::exchange(m_body, std::string());
-    const int listNow = m_listNow, listNext = m_listNext;
-    paragraph(p, std::string());
-    m_listNow = listNow;
-    m_listNext = listNext;
+    paragraph(p, std::string(), true);
     std::string rtf = std::exchange(m_body, std::move(body));
     while (!rtf.empty() && rtf.back() == '\n')
         rtf.pop_back();
-    const std::string escaped = rtfEscape(placeholder);
-    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos;) {
-        const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + number + "}}";
+    const std::string escaped = rtfEscape(PageNumberMark);
+    const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + std::to_string(pageNumber) + "}}";
+    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos; at += field.size())
         rtf.replace(at, escaped.size(), field);
-        at += field.size();
-    }
     return rtf;
 }
 
-void RtfWriter::flowingPage(const Page &page, float bodySize)
+void RtfWriter::flowingParagraph(const Paragraph &p)
 {
-    bool firstOnPage = true;
-    for (const FlowItem &item : flowPage(page, bodySize)) {
-        const bool first = std::exchange(firstOnPage, false);
-        if (item.kind == FlowItem::Table) {
-            if (m_pending) {
-                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-                m_pending.reset();
-            }
-            table(item.table, 0);
-            continue;
-        }
-        if (item.kind == FlowItem::Picture) {
-            if (m_pending) {
-                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-                m_pending.reset();
-            }
-            m_body += "\\pard\\plain\\qc ";
-            picture(item.picture->image, item.picture->bbox);
-            m_body += "\\par\n";
-            continue;
-        }
-        const Paragraph &p = item.paragraph;
-        // A paragraph broken by the end of a page goes on where the next page begins.
-        if (m_pending && !m_pending->headingLevel && !p.headingLevel && !endsSentence(*m_pending)
-            && startsLower(p) && std::fabs(m_pending->size - p.size) < 0.5f
-            && first) {
-            std::string &tail = m_pending->runs.back().text;
-            Join j = joinLines(tail, p.runs.front().text);
-            tail.resize(tail.size() - j.dropTail);
-            if (j.addSpace)
-                tail += ' ';
-            for (const Run &r : p.runs) {
-                if (m_pending->runs.back().style == r.style)
-                    m_pending->runs.back().text += r.text;
-                else
-                    m_pending->runs.push_back(r);
-            }
-            continue;
-        }
-        if (m_pending)
-            paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-        m_pending = p;
-    }
+    paragraph(p, control("sa", twips(p.size * 0.5f)));
 }
 
-void RtfWriter::continuousPage(const Page &page, float bodySize)
+void RtfWriter::flowingTable(const GridTable &t)
 {
-    sectionStart(page);
-    Rect content = contentBox(page);
-    float top = content.empty() ? 0 : std::clamp(content.y0, 0.0f, page.height / 3);
-    float left = content.empty() ? 0 : std::clamp(content.x0, 0.0f, page.width / 3);
-    float cursor = top;
-    for (const FlowItem &item : flowPage(page, bodySize)) {
-        float before = std::max(0.0f, item.bbox.y0 - cursor);
-        float indent = std::max(0.0f, item.bbox.x0 - left);
-        const bool indented = item.kind != FlowItem::Text
-                              || (item.paragraph.align != Align::Centre && item.paragraph.align != Align::Right
-                                  && item.paragraph.list == ListKind::None);
-        std::string layout = control("sb", twips(before)) + (indented ? control("li", twips(indent)) : std::string());
-        if (item.kind == FlowItem::Table) {
-            if (before > 0)
-                m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(before))) + "\\fs2\\par\n";
-            table(item.table, twips(indent));
-        } else if (item.kind == FlowItem::Picture) {
-            m_body += "\\pard\\plain" + layout + ' ';
-            picture(item.picture->image, item.picture->bbox);
-            m_body += "\\par\n";
-        } else {
-            paragraph(item.paragraph, layout);
-        }
-        cursor = std::max(cursor, item.bbox.y1);
-    }
+    table(t, 0);
+}
+
+void RtfWriter::flowingPicture(const Block &b)
+{
+    m_body += "\\pard\\plain\\qc ";
+    picture(b.image, b.bbox);
+    m_body += "\\par\n";
+}
+
+std::string RtfWriter::placed(const Placement &place)
+{
+    return control("sb", twips(place.before)) + (place.indented ? control("li", twips(place.indent)) : std::string());
+}
+
+void RtfWriter::continuousParagraph(const Paragraph &p, const Placement &place)
+{
+    paragraph(p, placed(place));
+}
+
+void RtfWriter::continuousTable(const GridTable &t, const Placement &place)
+{
+    if (place.before > 0)
+        m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(place.before))) + "\\fs2\\par\n";
+    table(t, twips(place.indent));
+}
+
+void RtfWriter::continuousPicture(const Block &b, const Placement &place)
+{
+    m_body += "\\pard\\plain" + placed(place) + ' ';
+    picture(b.image, b.bbox);
+    m_body += "\\par\n";
+}
+
+void RtfWriter::continuousPageEnd()
+{
     m_body += "\\pard\\plain\\fs2\\par\n"; // a section never ends without a paragraph
 }
 
 void RtfWriter::exactPage(const Page &page)
 {
     sectionStart(page);
-    auto frame = [](const Rect &r, float widthSlack) {
+    auto frame = [](const Rect &r, float width) {
         return "\\pvpg\\phpg" + control("posx", twips(r.x0)) + control("posy", twips(r.y0))
-               + control("absw", std::max(20, twips(r.width() * widthSlack + 4)))
-               + "\\nowrap\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
+               + control("absw", std::max(20, twips(width))) + "\\nowrap\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
     };
     for (const Block &block : page.blocks) {
         if (block.kind == Block::Picture) {
-            m_body += "\\pard\\plain" + frame(block.bbox, 1.0f) + ' ';
+            m_body += "\\pard\\plain" + frame(block.bbox, block.bbox.width() + 4) + ' ';
             picture(block.image, block.bbox);
             m_body += "\\par\n";
             continue;
         }
-        for (const Line &line : block.text.lines)
-            for (const Line &piece : splitAtGaps(line)) {
-                Paragraph p;
-                for (const Span &span : piece.spans) {
-                    std::string text = spanText(span);
-                    if (!p.runs.empty() && p.runs.back().style == span.style)
-                        p.runs.back().text += text;
-                    else
-                        p.runs.push_back({span.style, std::move(text)});
-                }
-                p.rtl = piece.rtl;
-                // The line box is the font's; its glyphs may start a little below its top.
-                // Substituted fonts run wider, hence the slack on the width, which a
-                // right-to-left line, aligned on its right, has on its left.
-                // The frame's top where the reader's font puts the baseline on the PDF's.
-                Rect box = piece.bbox;
-                const TextStyle &first = piece.spans.front().style;
-                const FontClass cls = first.symbol ? FontClass::Symbol
-                                      : first.mono ? FontClass::Mono
-                                      : first.serif ? FontClass::Serif
-                                                    : FontClass::Sans;
-                box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
-                if (piece.rtl) {
-                    box.x0 -= box.width() * 0.15f;
-                    box.x1 -= 4; // the frame adds 4 points to the width
-                }
-                // A substituted font that runs wider than the PDF's is narrowed to its width.
-                m_charScale = fitScale(piece);
-                paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
-                m_charScale = 100;
-            }
+        for (const ExactLine &line : exactLines(block.text)) {
+            m_charScale = line.charScale;
+            paragraph(line.paragraph, frame(line.frame, line.width) + "\\sl0\\sa0\\sb0");
+            m_charScale = 100;
+        }
     }
     m_body += "\\pard\\plain\\fs2 ";
     background(page);
@@ -524,12 +330,12 @@ void RtfWriter::background(const Page &page)
 
 void RtfWriter::finish(std::FILE *out)
 {
-    if (m_layout == WordLayout::Flowing)
-        writeHeldPage();
-    if (m_layout == WordLayout::Flowing && m_pending) {
-        paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-        m_pending.reset();
-    }
+    finishFlowing();
+    // Before the font and colour tables, which take what these paragraphs use.
+    std::string running[2];
+    for (int edge = 0; edge < 2; ++edge)
+        if (const std::optional<Paragraph> &p = m_running.running(edge))
+            running[edge] = runningRtf(*p, m_running.runningPage(edge));
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
     if (m_fonts.empty()) {
         TextStyle fallback;
@@ -564,16 +370,17 @@ void RtfWriter::finish(std::FILE *out)
     head += "}\n";
     head += "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
-    if (!m_lists.empty()) {
-        // One list per entry: 0 for bullets, else a numbered list starting there.
+    const std::vector<ListNumbering::List> &lists = m_lists.lists();
+    if (!lists.empty()) {
+        // One list per entry: bullets, or numbers from the list's start.
         std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
-        for (size_t i = 0; i < m_lists.size(); ++i) {
+        for (size_t i = 0; i < lists.size(); ++i) {
             const int id = int(i) + 1;
             table += "{\\list\\listtemplateid" + std::to_string(id) + "\\listsimple1{\\listlevel";
-            if (m_lists[i] == 0)
+            if (lists[i].bullet)
                 table += "\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
             else
-                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", m_lists[i])
+                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", lists[i].start)
                          + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
             table += "\\fi-360\\li360}" + control("listid", id) + "}";
             overrides += "{\\listoverride" + control("listid", id) + "\\listoverridecount0" + control("ls", id) + "}";
@@ -582,10 +389,9 @@ void RtfWriter::finish(std::FILE *out)
     }
     head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
     head += "\\viewkind1\n";
-    if (!m_running[0].empty())
-        head += "{\\header " + m_running[0] + "}\n";
-    if (!m_running[1].empty())
-        head += "{\\footer " + m_running[1] + "}\n";
+    for (int edge = 0; edge < 2; ++edge)
+        if (!running[edge].empty())
+            head += std::string(edge == 0 ? "{\\header " : "{\\footer ") + running[edge] + "}\n";
 
     auto put = [out](const std::string &s) {
         if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size())

@@ -90,6 +90,8 @@ core::Settings otherValues()
     s.TIFFCompressType = "LZW";
     s.RibbonForm = false;
     s.ASkinName = "Dark";
+    s.WordFileFormat = "docx";
+    s.ExcelFileFormat = "xlsx";
     return s;
 }
 
@@ -108,6 +110,8 @@ private slots:
     void listsMatchWithoutRegardToCase_data();
     void listsMatchWithoutRegardToCase();
     void unknownRenderModeKeepsTheDesignedChoice();
+    void saveAsChoices_data();
+    void saveAsChoices();
     void enablingFollowsTheControls();
     void keepFolderStructureFollowsTheOutputChoice_data();
     void keepFolderStructureFollowsTheOutputChoice();
@@ -256,6 +260,41 @@ void TestFormOptions::unknownRenderModeKeepsTheDesignedChoice()
     form.SaveToSettings();
     QCOMPARE(core::AppSettings().WordRenderMode, QString("Continuous"));
     QCOMPARE(core::AppSettings().ExcelRenderMode, QString("WithFormatting"));
+}
+
+void TestFormOptions::saveAsChoices_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("openXml");
+    QTest::newRow("older formats") << "doc" << false;
+    QTest::newRow("Office Open XML") << "docx" << true;
+    QTest::newRow("in capitals") << "DOCX" << true;
+    QTest::newRow("unknown: the older format") << "rtf" << false;
+}
+
+// "Save as" on the Word and Excel tabs: the stored format selects its choice, OK stores the
+// choice's own spelling.
+void TestFormOptions::saveAsChoices()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, openXml);
+    core::AppSettings().WordFileFormat = stored;
+    core::AppSettings().ExcelFileFormat = QString(stored).replace("doc", "xls", Qt::CaseInsensitive);
+    TFormOptions form(nullptr);
+    QCOMPARE(child<QGroupBox>(&form, "GroupBoxWordSaveAs")->title(), QString("Save &as"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDocx")->text(), QString("Word document (.docx)"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDoc")->text(), QString("Word 97-2003 document (.doc)"));
+    QCOMPARE(child<QGroupBox>(&form, "GroupBoxExcelSaveAs")->title(), QString("Save &as"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXlsx")->text(), QString("Excel workbook (.xlsx)"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXls")->text(), QString("Excel 97-2003 workbook (.xls)"));
+    form.LoadFromSettings();
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDocx")->isChecked(), openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDoc")->isChecked(), !openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXlsx")->isChecked(), openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXls")->isChecked(), !openXml);
+    form.SaveToSettings();
+    QCOMPARE(core::AppSettings().WordFileFormat, QString(openXml ? "docx" : "doc"));
+    QCOMPARE(core::AppSettings().ExcelFileFormat, QString(openXml ? "xlsx" : "xls"));
 }
 
 void TestFormOptions::enablingFollowsTheControls()
