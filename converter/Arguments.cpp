@@ -93,6 +93,14 @@ const OptionalArgument kOptionalArguments[] = {
                                 ? OutputIntent::New
                                 : OutputIntent::Replace;
      }},
+    {"WordFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.wordFileFormat = matchWord(position, "Word file format", value, kWordFormats);
+     }},
+    {"ExcelFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.excelFileFormat = matchWord(position, "Excel file format", value, kExcelFormats);
+     }},
 };
 
 void parseOptionalArgument(Job &job, int position, const std::string &arg)
