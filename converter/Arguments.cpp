@@ -117,6 +117,14 @@ const OptionalArgument kOptionalArguments[] = {
                                 "\" is not a list of language names joined by '+' (eng+deu)");
          job.recognitionLanguages = value;
      }},
+    {"WordFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.wordFileFormat = matchWord(position, "Word file format", value, kWordFormats);
+     }},
+    {"ExcelFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.excelFileFormat = matchWord(position, "Excel file format", value, kExcelFormats);
+     }},
 };
 
 void parseOptionalArgument(Job &job, int position, const std::string &arg)
