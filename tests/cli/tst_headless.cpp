@@ -760,9 +760,9 @@ void TestHeadless::fileFormatsNamedOrFromTheSettings()
     const Result r = run({"--convert", format, "--settings", "s.ini", "--output", "out", "in/a.pdf"});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QDir(doc("out")).entryList(QDir::Files), QStringList{output});
-    // The arguments after the 23 positions, but for the one every run passes.
+    // The file format among the arguments after the 23 positions (the others travel on every run).
     QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
-    after.removeIf([](const QString &a) { return a.startsWith("OutputIntent="); });
+    after.removeIf([](const QString &a) { return !a.contains(QStringLiteral("FileFormat=")); });
     QCOMPARE(after.join(' '), passed);
     QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }

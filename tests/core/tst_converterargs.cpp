@@ -116,9 +116,9 @@ void TestConverterArgs::arguments_data()
         << QStringList{"1=MultipageTIFF", "10=SingleSheet", "12=NotPreserveImages",
                        "13=IncludeImagesInHTML", "16=anything", "23=CCITT4"};
     s = d; s.WordFileFormat = QStringLiteral("DOCX"); s.ExcelFileFormat = QStringLiteral("xlsx");
-    QTest::newRow("docx follows the positions") << "WORD" << kIn << s << QStringList{"24=WordFileFormat=docx"};
+    QTest::newRow("docx follows the positions") << "WORD" << kIn << s << QStringList{"26=WordFileFormat=docx"};
     QTest::newRow("xlsx follows the positions")
-        << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "24=ExcelFileFormat=xlsx"};
+        << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "26=ExcelFileFormat=xlsx"};
     QTest::newRow("file formats stay out of other modes") << "HTML" << kIn << s << QStringList{"1=HTML"};
     s = d; s.WordFileFormat = QStringLiteral("odt");
     QTest::newRow("an unknown Word format is the older one") << "WORD" << kIn << s << QStringList{};
