@@ -196,9 +196,9 @@ private slots:
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("warning"); // empty: none
         QTest::newRow("blank") << true << QStringList{} << QStringList{} << QString();
-        // A second is less than the recognition needs, and more than its preparation does.
-        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=1"}
-                                     << "abandoned after 1 s";
+        // A fifth of a second is far less than the recognition needs, even on a fast machine.
+        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
+                                     << "abandoned after 200 ms";
         QTest::newRow("memory cap") << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
                                     << "memory limit";
         QTest::newRow("missing language") << false << QStringList{"RecognitionLanguages=eng+xqz"} << QStringList{}
