@@ -3,6 +3,7 @@
 #include "cli/HeadlessConvert.h"
 #include "cli/HeadlessOptions.h"
 #include "cli/InterruptSignals.h"
+#include "cli/PasswordInput.h"
 #include "core/Branding.h"
 #include "core/ConvertModes.h"
 #include "core/Error.h"
@@ -148,9 +149,23 @@ int RunHeadlessCommand(int argc, char *argv[])
     const core::IniFile file(settingsPath);
     if (file.exists())
         core::ReadSettings(settings, file);
+    if (options.convertMode == u"WORD" && !options.fileFormat.isEmpty())
+        settings.WordFileFormat = options.fileFormat;
+    if (options.convertMode == u"EXCEL" && !options.fileFormat.isEmpty())
+        settings.ExcelFileFormat = options.fileFormat;
     if (!options.outputFolder.isEmpty()) {
         settings.OutputSameAsInput = false;
         settings.OutputFolder = QDir::cleanPath(QDir::current().absoluteFilePath(options.outputFolder));
+    }
+
+    QList<QByteArray> passwords;
+    if (!options.passwordFile.isEmpty()) {
+        try {
+            passwords = ReadPasswordFile(options.passwordFile);
+        } catch (const core::Error &e) {
+            HeadlessConvert::writeError(QStringLiteral("pdfbatch: %1\n\n").arg(e.message()) + HeadlessUsageText());
+            return 2;
+        }
     }
 
     // Ctrl+C from here on stops the run instead of ending the process.
@@ -172,6 +187,7 @@ int RunHeadlessCommand(int argc, char *argv[])
     run.setJobs(options.jobs > 0 ? options.jobs
                                  : core::DefaultJobs(mode, QThread::idealThreadCount()));
     run.setQuiet(options.quiet);
+    run.setPasswords(passwords, ::isatty(STDIN_FILENO) != 0);
     run.setLiveProgress(!options.quiet && ::isatty(STDERR_FILENO));
 
     QObject::connect(stopSignals.get(), &InterruptSignals::interrupted, &run, &HeadlessConvert::interrupt);

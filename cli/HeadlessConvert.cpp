@@ -1,5 +1,8 @@
 #include "cli/HeadlessConvert.h"
 
+#include "cli/PasswordInput.h"
+#include "core/OutputFiles.h"
+#include "core/RunResults.h"
 #include "run/RunQueue.h"
 
 #include <QFileInfo>
@@ -50,9 +53,11 @@ HeadlessConvert::HeadlessConvert(const QString &convertMode, const core::Setting
                                  const QString &converterPath, QObject *parent)
     : QObject(parent),
       m_converter(converterPath),
+      m_mode(convertMode),
       m_queue(new run::RunQueue(converterPath, convertMode, settings, this))
 {
     connect(m_queue, &run::RunQueue::itemFinished, this, &HeadlessConvert::itemFinished);
+    connect(m_queue, &run::RunQueue::passwordNeeded, this, &HeadlessConvert::offerPassword);
     connect(m_queue, &run::RunQueue::converterCannotStart, this, &HeadlessConvert::cannotStart);
     connect(m_queue, &run::RunQueue::finished, this, &HeadlessConvert::queueFinished);
     connect(m_queue, &run::RunQueue::itemProgress, this, [this](int index, int done, int total) {
@@ -94,9 +99,49 @@ void HeadlessConvert::interrupt()
     m_queue->stop();
 }
 
+void HeadlessConvert::setPasswords(const QList<QByteArray> &passwords, bool ask)
+{
+    m_passwords = passwords;
+    m_askPasswords = ask;
+    // Without either, a file that needs a password fails with the converter's reason.
+    m_queue->setAskForPasswords(ask || !passwords.isEmpty());
+}
+
+void HeadlessConvert::offerPassword(int index)
+{
+    int &tried = m_triedPasswords[index];
+    if (tried < m_passwords.size()) {
+        m_queue->retry(index, m_passwords[tried++]);
+        return;
+    }
+    if (m_askPasswords) {
+        clearLiveProgress();
+        if (m_typed.count(index))
+            writeLine(QStringLiteral("the password is wrong"));
+        const std::optional<QByteArray> typed = ReadPasswordFromTerminal(
+            QStringLiteral("Password for %1 (Enter to skip): ").arg(m_inputs[size_t(index)].shown));
+        if (typed && !typed->isEmpty()) {
+            m_typed[index] = *typed;
+            m_queue->retry(index, *typed);
+            return;
+        }
+    }
+    m_typed.erase(index);
+    m_triedPasswords.erase(index);
+    m_queue->skip(index, tried > 0 || m_askPasswords
+                             ? QStringLiteral("the document needs a password, and none given opens it")
+                             : QStringLiteral("the document needs a password"));
+}
+
 void HeadlessConvert::itemFinished(int index, const run::ItemResult &result)
 {
     m_pages.erase(index);
+    m_triedPasswords.erase(index);
+    if (const auto typed = m_typed.find(index); typed != m_typed.end()) {
+        if (result.converted() && !m_passwords.contains(typed->second))
+            m_passwords << typed->second;
+        m_typed.erase(typed);
+    }
     const Input &input = m_inputs[size_t(index)];
     report(result.converted(), input,
            result.converted() ? result.output : run::FailureReason(result, run::ReasonStyle::Clause));
@@ -116,7 +161,11 @@ void HeadlessConvert::report(bool ok, const Input &input, const QString &detail)
     if (m_quiet && ok)
         return;
     const QString counter = QStringLiteral("[%1/%2] ").arg(m_done).arg(m_inputs.size());
-    writeLine(ok ? counter + QStringLiteral("converted %1 -> %2").arg(input.shown, detail)
+    // The files really written: for page images the first page's, not the name given the converter.
+    const QStringList written =
+        ok ? core::WrittenOutputFiles(detail, m_mode, m_queue->settings().ImageFormat) : QStringList();
+    const QString output = written.isEmpty() ? detail : core::FirstOutputText(written);
+    writeLine(ok ? counter + QStringLiteral("converted %1 -> %2").arg(input.shown, output)
                  : counter + QStringLiteral("failed %1: %2").arg(input.shown, detail));
 }
 
@@ -140,8 +189,9 @@ void HeadlessConvert::queueFinished(bool stopped)
         QString line = QStringLiteral("%1 converted, %2 failed").arg(m_converted).arg(m_failed + notDone);
         if (notDone > 0)
             line += QStringLiteral(" (%1 not started)").arg(notDone);
-        writeLine(line + QStringLiteral(", %1 files in %2 s")
+        writeLine(line + QStringLiteral(", %1 %2 in %3 s")
                              .arg(m_inputs.size())
+                             .arg(m_inputs.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                              .arg(double(m_clock.elapsed()) / 1000.0, 0, 'f', 1));
     }
     emit finished(m_failed + notDone > 0 ? 1 : 0);

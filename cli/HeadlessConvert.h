@@ -1,7 +1,9 @@
 #pragma once
 #include "core/Settings.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -34,6 +36,9 @@ public:
     void setQuiet(bool quiet) { m_quiet = quiet; }
     // One updating line with the page progress; only for a terminal.
     void setLiveProgress(bool live) { m_live = live; }
+    // Passwords for files that need one, tried in turn; with `ask`, then one typed on the
+    // terminal. A typed password that opens its file is tried on later files too.
+    void setPasswords(const QList<QByteArray> &passwords, bool ask);
 
     void start();
     // Ctrl+C: stop the running converters, which remove their unfinished output, end with 130.
@@ -56,12 +61,14 @@ private:
     void itemFinished(int index, const run::ItemResult &result);
     void cannotStart(int index, const QString &message);
     void report(bool ok, const Input &input, const QString &detail);
+    void offerPassword(int index);
     void queueFinished(bool stopped);
     void showLiveProgress(bool force = false);
     void clearLiveProgress();
     void writeLine(const QString &line);
 
     QString m_converter;
+    QString m_mode;
     run::RunQueue *m_queue;
     std::vector<Input> m_inputs;
     bool m_quiet = false;
@@ -71,6 +78,10 @@ private:
     int m_failed = 0;
     bool m_finished = false;
     std::map<int, Pages> m_pages;   // files converting now
+    QList<QByteArray> m_passwords;
+    bool m_askPasswords = false;
+    std::map<int, int> m_triedPasswords;   // a waiting file: how many of m_passwords it tried
+    std::map<int, QByteArray> m_typed;     // a file started with a typed password
     QTimer m_liveTimer;
     QElapsedTimer m_sinceLive;
     QElapsedTimer m_clock;

@@ -37,6 +37,18 @@ const OptionRule kOptions[] = {
      }},
     {"--jobs", "-j", true, [](HeadlessOptions &o, const QString &v) { o.jobs = JobsValue(v); }},
     {"--quiet", "-q", false, [](HeadlessOptions &o, const QString &) { o.quiet = true; }},
+    {"--password-file", nullptr, true,
+     [](HeadlessOptions &o, const QString &v) {
+         if (v.isEmpty())
+             throw HeadlessUsageError{QStringLiteral("--password-file needs a file")};
+         o.passwordFile = v;
+     }},
+    // Anything on the command line is seen by every user of the machine.
+    {"--password", nullptr, true,
+     [](HeadlessOptions &, const QString &) {
+         throw HeadlessUsageError{QStringLiteral(
+             "a password is never taken on the command line: use --password-file FILE, or type it when asked")};
+     }},
 };
 
 bool IsOption(const QString &arg, const char *name)
@@ -113,10 +125,18 @@ HeadlessOptions ParseHeadlessOptions(const QStringList &arguments)
             const QString word = value("--convert");
             if (haveMode)
                 throw HeadlessUsageError{QStringLiteral("--convert is given twice")};
-            const core::ConvertMode *mode = core::FindCommandWord(word);
+            // A file format named outright wins over the settings'; word and excel follow them.
+            const QString lower = word.toLower();
+            QString modeWord = word;
+            if (lower == u"docx" || lower == u"doc" || lower == u"xlsx" || lower == u"xls") {
+                modeWord = lower.startsWith(u'd') ? QStringLiteral("word") : QStringLiteral("excel");
+                o.fileFormat = lower;
+            }
+            const core::ConvertMode *mode = core::FindCommandWord(modeWord);
             if (!mode)
-                throw HeadlessUsageError{
-                    QStringLiteral("unknown format \"%1\" (word, excel, html, image or tiff)").arg(word)};
+                throw HeadlessUsageError{QStringLiteral("unknown format \"%1\" (word, docx, doc, excel, xlsx, "
+                                                        "xls, html, image or tiff)")
+                                             .arg(word)};
             o.convertMode = mode->mode;
             haveMode = true;
         } else if (const OptionRule *rule = FindRule(a)) {
@@ -148,6 +168,8 @@ QString HeadlessUsageText()
         "Usage: pdfbatch --convert word|excel|html|image|tiff [OPTION]... PATH...\n"
         "Converts PDF files, and every PDF file in the folders given and their subfolders,\n"
         "with the settings of the desktop program, without opening a window.\n"
+        "word and excel write the file formats the settings choose; docx or doc, xlsx or xls\n"
+        "instead of word or excel choose the format.\n"
         "\n"
         "  --output DIR     write all output files into DIR (default: as the settings say)\n"
         "  --jobs N         run up to N conversions at once (default: the number of cores\n"
@@ -155,6 +177,8 @@ QString HeadlessUsageText()
         "  --settings FILE  read the settings from FILE (default: the user's settings file);\n"
         "                   the file is never written\n"
         "  --quiet          print failures only\n"
+        "  --password-file FILE  passwords for files that need one, one a line, tried in\n"
+        "                   turn; on a terminal the command also asks, showing nothing typed\n"
         "  --help           show this text\n"
         "  --version        show the version\n"
         "\n"

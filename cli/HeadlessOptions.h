@@ -7,10 +7,12 @@ struct HeadlessOptions {
     enum class Action { Convert, Help, Version };
     Action action = Action::Convert;
     QString convertMode;    // "WORD", "EXCEL", "HTML", "IMAGE" or "MultipageTIFF"
+    QString fileFormat;     // "docx", "doc", "xlsx" or "xls" when named instead of word or excel
     QString outputFolder;   // empty: as the settings say
     int jobs = 0;           // 0: the mode's default
     QString settingsFile;   // empty: the user's settings file
     bool quiet = false;
+    QString passwordFile;   // passwords to try on files that need one; empty: none
     QStringList paths;
 };
 

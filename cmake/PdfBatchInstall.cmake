@@ -8,6 +8,7 @@ set(PDFBATCH_PROGRAM_DIR lib/pdfbatch)
 
 install(TARGETS pdfbatch convert RUNTIME DESTINATION ${PDFBATCH_PROGRAM_DIR})
 install(FILES ${PDFBATCH_BIN_DIR}/PDF.dll ${PDFBATCH_BIN_DIR}/icon.ico ${PDFBATCH_BIN_DIR}/done.wav
+  ${PDFBATCH_BIN_DIR}/README.md
   DESTINATION ${PDFBATCH_PROGRAM_DIR})
 
 # A relative link, so the tree can be moved and packaged as it is.
@@ -54,6 +55,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-qpa-plugins, qt6-image-formats-plugins")
+# Text recognition of scanned pages: the library comes with the program (found by shlibdeps);
+# the language data is the user's choice, English and page orientation recommended.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tesseract-ocr-eng, tesseract-ocr-osd")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

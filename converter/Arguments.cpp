@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <functional>
 
@@ -25,6 +26,8 @@ const std::vector<std::string> kDepths = {words::ColorMono, words::ColorGray24,
                                           words::ColorRgb32};
 const std::vector<std::string> kResizing = {"(None)", "Width", "Height"};
 const std::vector<std::string> kCompression = {"(None)", "CCITT3", "CCITT4", "LZW", "RLE"};
+const std::vector<std::string> kWordFormats = {"doc", "docx"};
+const std::vector<std::string> kExcelFormats = {"xls", "xlsx"};
 
 bool equalsNoCase(const std::string &a, const std::string &b)
 {
@@ -78,6 +81,16 @@ int parseInRange(int position, const char *name, const std::string &value, int l
     return n;
 }
 
+// Tesseract's names ("eng", "chi_sim") joined by '+'; nothing that could name a path.
+bool isLanguageList(const std::string &value)
+{
+    if (value.empty() || value.front() == '+' || value.back() == '+' || value.find("++") != std::string::npos)
+        return false;
+    return std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return c == '+' || c == '_' || c == '-' || std::isalnum(c);
+    });
+}
+
 // The optional arguments after the 23 positions, each one token Key=Value.
 struct OptionalArgument {
     const char *key;
@@ -91,6 +104,27 @@ const OptionalArgument kOptionalArguments[] = {
                                 ? OutputIntent::New
                                 : OutputIntent::Replace;
      }},
+    {"RecognizeText",
+     [](Job &job, int position, const std::string &value) {
+         if (value != "0" && value != "1")
+             fail(position, "RecognizeText \"" + value + "\" is not 0 or 1");
+         job.recognizeText = value == "1";
+     }},
+    {"RecognitionLanguages",
+     [](Job &job, int position, const std::string &value) {
+         if (!isLanguageList(value))
+             fail(position, "RecognitionLanguages \"" + value +
+                                "\" is not a list of language names joined by '+' (eng+deu)");
+         job.recognitionLanguages = value;
+     }},
+    {"WordFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.wordFileFormat = matchWord(position, "Word file format", value, kWordFormats);
+     }},
+    {"ExcelFileFormat",
+     [](Job &job, int position, const std::string &value) {
+         job.excelFileFormat = matchWord(position, "Excel file format", value, kExcelFormats);
+     }},
 };
 
 void parseOptionalArgument(Job &job, int position, const std::string &arg)
@@ -103,7 +137,8 @@ void parseOptionalArgument(Job &job, int position, const std::string &arg)
             return;
         }
     }
-    fail(position, "unknown optional argument \"" + arg + "\" (expected Key=Value: OutputIntent)");
+    fail(position, "unknown optional argument \"" + arg +
+                       "\" (expected Key=Value: OutputIntent, RecognizeText, RecognitionLanguages, WordFileFormat or ExcelFileFormat)");
 }
 
 } // namespace
@@ -214,6 +249,12 @@ without regard to letter case. Optional arguments may follow, each one Key=Value
      OutputIntent=new      the caller chose OUTPUT as a free name: nothing there is ever
                            replaced; whatever appears at it meanwhile is exit code 5
      OutputIntent=replace  OUTPUT is overwritten (a regular file or a symbolic link)
+     RecognizeText=0|1     read the text of scanned pages (default 1)
+     RecognitionLanguages=eng+deu
+                           languages of that text, by their Tesseract names (default eng)
+     WordFileFormat=doc    WORD writes RTF (the default); =docx an Office Open XML document
+     ExcelFileFormat=xls   EXCEL writes an Excel 97-2003 workbook (the default); =xlsx an
+                           Office Open XML workbook
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file
@@ -251,7 +292,8 @@ Exit codes:
      written
 A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
-Standard output has "progress: N/M" lines (N pages of the range done, M in the range).
+Standard output has "progress: N/M" lines (N pages of the range done, M in the range)
+and "recognizing: N/M" when the text of page N of the range is being recognised.
 Output appears complete or not at all.
 
 Environment: PDFBATCH_THREADS (worker threads), PDFBATCH_PAGE_SECONDS (time budget of a

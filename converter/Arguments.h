@@ -21,7 +21,9 @@ inline const char *const ColorRgb32 = "Colored 32-bit, Truecolor";
 // stored in their canonical spelling. Every position the mode uses is checked; a bad word or
 // an impossible number throws ConvError with exit code 1 and a message naming the position.
 // Positions that belong to another mode are taken when they parse and otherwise ignored, so
-// that a stray value in the settings of one format never breaks the others.
+// that a stray value in the settings of one format never breaks the others. Optional settings
+// `Key=Value` may follow the 23 positions; an unknown key or value throws ConvError (exit 1)
+// naming the argument.
 Job parseArguments(const std::vector<std::string> &args);
 
 std::string helpText();

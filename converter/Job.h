@@ -35,6 +35,10 @@ struct Job {
     std::string tiffColorDepth;  // 22
     std::string tiffCompressType; // 23: (None), CCITT3, CCITT4, LZW, RLE
     OutputIntent outputIntent = OutputIntent::Unstated; // optional OutputIntent=new|replace
+    bool recognizeText = true;                          // optional RecognizeText=0|1
+    std::string recognitionLanguages = "eng";           // optional RecognitionLanguages=eng+deu
+    std::string wordFileFormat = "doc";  // WordFileFormat: doc (RTF) or docx
+    std::string excelFileFormat = "xls"; // ExcelFileFormat: xls (BIFF8) or xlsx
 };
 
 } // namespace conv

@@ -34,6 +34,8 @@ using LinkPtr = FzPtr<fz_link, fz_drop_link>;
 using FontPtr = FzPtr<fz_font, fz_drop_font>;
 using ImagePtr = FzPtr<fz_image, fz_drop_image>;
 using PdfObjPtr = FzPtr<pdf_obj, pdf_drop_obj>;
+using OutputPtr = FzPtr<fz_output, fz_drop_output>;
+using ZipWriterPtr = FzPtr<fz_zip_writer, fz_drop_zip_writer>;
 
 // Takes ownership of p (which may be null) for the context ctx.
 template <class Ptr>

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -23,10 +22,10 @@ namespace fs = std::filesystem;
 namespace conv {
 
 struct OutputTransaction::Entry {
-    char *staged;      // owned, malloc'd: the staged file, the marker, or the created folder
-    char *finalPath;   // owned; null for markers and created folders
+    char *staged;      // owned, malloc'd: the staged file, the run's record, or the created folder
+    char *finalPath;   // owned; null for records and created folders
     char *backup;      // owned; during commit: where the replaced file waits
-    int lockFd;        // the staged file held open with an flock, or -1
+    int lockFd;        // a record held open with its flock, or -1
     bool replace;      // may replace an existing target (else: the name must still be free)
     bool owned;        // a file in a folder of ours beside the user's (recorded in its list)
     bool createdFolder; // a missing folder this run made: removed when empty
@@ -95,15 +94,6 @@ OutputTransaction::OutputTransaction()
     // Room for a long document's page images up front; growth happens with signals blocked.
     m_capacity = 256;
     m_entries = new Entry[m_capacity];
-    // Every staged file is held open for its lock: use the hard limit of open files, and keep
-    // a margin for the writers.
-    struct rlimit files {};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-        getrlimit(RLIMIT_NOFILE, &files);
-        m_lockLimit = files.rlim_cur > 512 ? size_t(files.rlim_cur) - 256 : 0;
-    }
     g_committing.store(false);
     g_live.store(this);
 }
@@ -162,16 +152,17 @@ void OutputTransaction::makeParent(const std::string &finalPath)
         throw ConvError(ExitFailed, "cannot create the folder \"" + parent.string() +
                                         "\": a file has that name");
     for (const fs::path &p : missing) {
-        TerminationSignalBlock block; // the marker and the folder are registered as they appear
-        int markerFd = -1;
-        const std::string marker = createLockedStagedFile(p.parent_path(), p.filename().string(), kFolderMarker, markerFd);
-        append(Entry{copyOf(marker), nullptr, nullptr, markerFd, false, false, false, false});
+        TerminationSignalBlock block; // the folder is listed and registered as it appears
+        const RunRecord &record = recordFor(p.parent_path().string());
         if (mkdir(p.c_str(), 0777) != 0) {
             if (errno == EEXIST && fs::is_directory(p, ec))
                 continue; // another run made it meanwhile: not ours
             throw ConvError(ExitFailed, "cannot create the folder \"" + parent.string() + "\": " +
                                             errnoText(errno));
         }
+        struct stat st {};
+        if (lstat(p.c_str(), &st) == 0)
+            recordFolder(record, p.filename().string(), st);
         append(Entry{copyOf(p.string()), nullptr, nullptr, -1, false, false, true, false});
     }
     if (!fs::is_directory(parent, ec))
@@ -183,6 +174,23 @@ void OutputTransaction::cleanStaleOnce(const std::string &folder)
 {
     if (m_cleanedFolders.insert(folder).second)
         removeStaleStagedFiles(folder);
+}
+
+const RunRecord &OutputTransaction::recordFor(const std::string &folder)
+{
+    const auto found = m_records.find(folder);
+    if (found != m_records.end())
+        return found->second;
+    TerminationSignalBlock block; // no window between creating the record and registering it
+    const RunRecord record = createRunRecord(folder);
+    try {
+        append(Entry{copyOf(record.path), nullptr, nullptr, record.fd, false, false, false, false});
+    } catch (...) {
+        unlink(record.path.c_str());
+        close(record.fd);
+        throw;
+    }
+    return m_records.emplace(folder, record).first->second;
 }
 
 void OutputTransaction::checkNotInput(const std::string &finalPath) const
@@ -206,20 +214,11 @@ std::string OutputTransaction::stage(const std::string &finalPath, bool replace,
     const std::string folder = target.parent_path().string();
     cleanStaleOnce(folder);
     TerminationSignalBlock block; // no window between creating the file and registering it
-    int fd = -1;
-    const std::string staged = createLockedStagedFile(target.parent_path(), target.filename().string(), {}, fd);
-    if (fd >= 0 && m_locked >= m_lockLimit) {
-        close(fd); // out of descriptors: this one stays unlocked
-        fd = -1;
-    }
-    if (fd >= 0)
-        ++m_locked;
+    const std::string staged = createStagedFile(target.parent_path(), recordFor(folder));
     try {
-        append(Entry{copyOf(staged), copyOf(finalPath), nullptr, fd, replace, owned, false, false});
+        append(Entry{copyOf(staged), copyOf(finalPath), nullptr, -1, replace, owned, false, false});
     } catch (...) {
         unlink(staged.c_str());
-        if (fd >= 0)
-            close(fd);
         throw;
     }
     return staged;
@@ -269,10 +268,6 @@ void OutputTransaction::discard(const std::string &stagedPath)
         Entry &e = m_entries[i];
         if (e.finalPath && stagedPath == e.staged) {
             unlink(e.staged);
-            if (e.lockFd >= 0) {
-                close(e.lockFd);
-                --m_locked;
-            }
             std::free(e.staged);
             std::free(e.finalPath);
             std::copy(m_entries + i + 1, m_entries + m_count, m_entries + i);
@@ -364,8 +359,10 @@ void OutputTransaction::commit()
         if (e.replace && lstat(e.finalPath, &st) == 0) {
             // Keep the old file under a staged name until everything is in place.
             const fs::path p(e.finalPath);
+            const RunRecord &record = recordFor(p.parent_path().string());
             for (int attempt = 0; attempt < 100 && !e.backup; ++attempt) {
-                const std::string aside = stagedNameIn(p.parent_path(), p.filename().string());
+                const std::string aside = stagedNameIn(p.parent_path());
+                recordStaged(record, fs::path(aside).filename().string(), st); // listed before it exists
                 if (link(e.finalPath, aside.c_str()) == 0 || renameNoReplace(e.finalPath, aside.c_str()) == 0)
                     e.backup = copyOf(aside);
                 else if (errno != EEXIST)
@@ -415,13 +412,13 @@ void OutputTransaction::commit()
                                            "\": the name was taken by another run meanwhile");
         throw ConvError(ExitFailed, "cannot write \"" + target + "\": " + errnoText(err));
     }
-    // Done: the replaced files, the markers and the lock descriptors go; the folders stay.
+    // Done: the replaced files, the records and their descriptors go; the folders stay.
     for (size_t i = 0; i < m_count; ++i) {
         Entry &e = m_entries[i];
         if (e.backup)
             unlink(e.backup);
         if (!e.finalPath && !e.createdFolder)
-            unlink(e.staged); // a folder marker
+            unlink(e.staged); // a record
         if (e.lockFd >= 0)
             close(e.lockFd);
         std::free(e.staged);
@@ -429,13 +426,13 @@ void OutputTransaction::commit()
         std::free(e.backup);
     }
     m_count = 0;
-    m_locked = 0;
+    m_records.clear();
 }
 
 void OutputTransaction::removeAll(bool fromSignal) noexcept
 {
-    // Newest first: files inside a created folder go before the folder, the folder before its
-    // marker.
+    // Newest first: files go before the record that lists them, files inside a created folder
+    // before the folder, the folder before the record that lists it.
     for (size_t i = m_count; i-- > 0;) {
         const Entry &e = m_entries[i];
         if (e.createdFolder)
@@ -452,7 +449,7 @@ void OutputTransaction::removeAll(bool fromSignal) noexcept
             std::free(m_entries[i].backup);
         }
         m_count = 0;
-        m_locked = 0;
+        m_records.clear();
     }
 }
 

@@ -10,17 +10,16 @@
 
 namespace conv {
 
-// All files of one run appear complete or not at all. Every output is written to a temporary
-// name (`.<name>.part-XXXXXX`) in its final folder (same file system, so the final rename is
+// All files of one run appear complete or not at all. Every output is written to a staged file
+// (`.pdfbatch-<random>.part`) in its final folder (same file system, so the final rename is
 // atomic); commit() puts them in place only when every one of them can be put in place, and
 // restores what it replaced when a rename fails part-way. Whatever is still staged when the
 // transaction dies, or when a termination signal arrives, is removed, and so are the (then
 // empty) folders the run created.
 //
-// Each staged file is held with an flock while its run lives. A run removes the staged files it
-// can lock in every folder it writes into: they belong to runs that were killed. A folder a run
-// creates is claimed the same way by a locked marker `.<folder>.part-XXXXXX` beside it, so that
-// a later run can also remove the folders a killed run left empty.
+// In each folder it stages into or makes a folder in, the run keeps a record, locked while it
+// lives, of what it put there (see StagedFile.h). A run removes in every folder it writes into
+// what the records of dead runs list and prove: they belong to runs that were killed.
 //
 // Not thread-safe: stage and commit from the thread that created the transaction. Threads that
 // write staged files must block the termination signals (see TerminationSignalBlock) so that
@@ -82,6 +81,7 @@ private:
     void stageManifests();
     void removeAll(bool fromSignal) noexcept;
     void cleanStaleOnce(const std::string &folder);
+    const RunRecord &recordFor(const std::string &folder);
     static void onSignal(int sig);
     Entry *m_entries = nullptr; // published to the signal handler
     size_t m_count = 0;
@@ -90,8 +90,7 @@ private:
     OutputIntent m_intent = OutputIntent::Unstated;
     std::map<std::string, bool> m_existedAtStart;
     std::set<std::string> m_cleanedFolders;
-    size_t m_lockLimit = 0; // staged files beyond this many are not held open
-    size_t m_locked = 0;
+    std::map<std::string, RunRecord> m_records; // by folder
 };
 
 // Blocks the termination signals on the calling thread for its lifetime; threads started

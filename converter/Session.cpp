@@ -23,7 +23,10 @@ void Session::warn(int pageNumber, const std::string &message) const
 {
     if (++warnings > kShownWarnings)
         return;
-    std::fprintf(stderr, "warning: page %d: %s\n", pageNumber, escapeLineBreaks(message).c_str());
+    if (pageNumber > 0)
+        std::fprintf(stderr, "warning: page %d: %s\n", pageNumber, escapeLineBreaks(message).c_str());
+    else
+        std::fprintf(stderr, "warning: %s\n", escapeLineBreaks(message).c_str());
     std::fflush(stderr);
 }
 
@@ -35,6 +38,12 @@ void Session::pageDone() const
         return;
     lastProgress = now;
     std::fprintf(stdout, "progress: %zu/%zu\n", pagesDone, pages.size());
+    std::fflush(stdout);
+}
+
+void Session::recognizing(size_t position) const
+{
+    std::fprintf(stdout, "recognizing: %zu/%zu\n", position, pages.size());
     std::fflush(stdout);
 }
 

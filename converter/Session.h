@@ -25,12 +25,19 @@ struct Session {
     ~Session();
 
     // "warning: page N: message" on stderr. pageNumber is 1-based, as the user counts
-    // (pages[i] + 1). Only the first few are printed; the rest are counted.
+    // (pages[i] + 1); 0 for the document as a whole ("warning: message"). Only the first few
+    // are printed; the rest are counted.
     void warn(int pageNumber, const std::string &message) const;
 
     // One more page of the range is done (converted or skipped): "progress: N/M" on stdout,
     // at most about ten lines a second, and always the line where N = M.
     void pageDone() const;
+
+    // Text recognition of the page at `position` (1-based) of the range has begun:
+    // "recognizing: N/M" on stdout.
+    void recognizing(size_t position) const;
+
+    int threads = 1; // worker threads for the pages' own work (rendering, recognition)
 
     mutable int warnings = 0;
     mutable size_t pagesDone = 0;

@@ -1,15 +1,14 @@
 #include "StagedFile.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,15 +18,24 @@ namespace fs = std::filesystem;
 
 namespace conv {
 
-const char kFolderMarker[] = "folder created by a conversion\n";
-
 namespace {
 
-std::string randomSuffix()
+constexpr std::string_view kPrefix = ".pdfbatch-";
+constexpr size_t kRandomLength = 16;
+constexpr std::string_view kStagedSuffix = ".part";
+constexpr std::string_view kRecordSuffix = ".run";
+// The first line of every record: a file without it is not ours, whatever its name.
+constexpr std::string_view kRecordHeader = "pdfbatch run record 1\n";
+// A record lists a run's files; more than this is not one of ours.
+constexpr off_t kMaxRecordBytes = 16 << 20;
+// Folders a record may claim inside one another.
+constexpr int kMaxDepth = 16;
+
+std::string randomPart()
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static unsigned counter = 0;
-    unsigned char bytes[6];
+    unsigned char bytes[kRandomLength];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
         unsigned x = unsigned(getpid()) * 2654435761u + ++counter * 40503u + unsigned(time(nullptr));
         for (unsigned char &b : bytes) {
@@ -35,40 +43,87 @@ std::string randomSuffix()
             b = (unsigned char)(x >> 24);
         }
     }
-    std::string s(6, 'A');
-    for (size_t i = 0; i < 6; ++i)
+    std::string s(kRandomLength, 'A');
+    for (size_t i = 0; i < kRandomLength; ++i)
         s[i] = alphabet[bytes[i] % 62];
     return s;
 }
 
-} // namespace
-
-std::string stagedNameIn(const fs::path &folder, std::string name)
+std::string randomName(std::string_view suffix)
 {
-    if (name.size() > 200)
-        name.resize(200);
-    return (folder / ("." + name + ".part-" + randomSuffix())).string();
+    return std::string(kPrefix) + randomPart() + std::string(suffix);
 }
 
-namespace {
-
-// Whether a folder entry has the form of a staged name.
-bool isStagedName(const char *name)
+// ".pdfbatch-" + 16 letters or digits + suffix, and nothing else.
+bool hasOurForm(std::string_view name, std::string_view suffix)
 {
-    const size_t n = std::strlen(name);
-    constexpr size_t tail = 6 + 6; // ".part-" + XXXXXX
-    if (n < 2 + tail || name[0] != '.')
+    if (name.size() != kPrefix.size() + kRandomLength + suffix.size() || !name.starts_with(kPrefix) ||
+        !name.ends_with(suffix))
         return false;
-    if (std::strncmp(name + n - tail, ".part-", 6) != 0)
-        return false;
-    for (size_t i = n - 6; i < n; ++i)
-        if (!std::isalnum((unsigned char)name[i]))
+    for (size_t i = kPrefix.size(); i < kPrefix.size() + kRandomLength; ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
             return false;
+    }
     return true;
 }
 
-// Removes the staged files in folder that no live run holds, and the folders that killed runs
-// created there when they are empty.
+// A plain name inside the folder: no separator, not "." or "..".
+bool staysInside(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+void appendLine(const RunRecord &record, const char *kind, const std::string &name, const struct stat &st)
+{
+    // Names with a line break cannot be listed; ours never have one.
+    if (name.find('\n') != std::string::npos)
+        return;
+    char ids[64];
+    std::snprintf(ids, sizeof ids, " %llu %llu ", (unsigned long long)st.st_dev, (unsigned long long)st.st_ino);
+    const std::string line = std::string(kind) + ids + name + "\n";
+    writeAll(record.fd, line.data(), line.size());
+}
+
+struct Listed {
+    bool folder = false;
+    unsigned long long dev = 0;
+    unsigned long long ino = 0;
+    std::string name;
+};
+
+// The entries of a record whose lock we hold; false when it does not prove to be one.
+bool readRecord(int fd, off_t size, std::vector<Listed> &entries)
+{
+    std::string text(size_t(size), '\0');
+    if (size <= 0 || pread(fd, text.data(), text.size(), 0) != ssize_t(size) || !text.starts_with(kRecordHeader))
+        return false;
+    size_t at = kRecordHeader.size();
+    while (at < text.size()) {
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break; // a line cut off by the kill: its file was not created yet
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        Listed e;
+        char kind[8] = {};
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), "%7s %llu %llu %n", kind, &e.dev, &e.ino, &consumed) != 3)
+            continue;
+        e.folder = std::strcmp(kind, "folder") == 0;
+        if (!e.folder && std::strcmp(kind, "file") != 0)
+            continue;
+        e.name = line.substr(size_t(consumed));
+        entries.push_back(e);
+    }
+    return true;
+}
+
+bool sameNode(const struct stat &st, const Listed &e)
+{
+    return (unsigned long long)st.st_dev == e.dev && (unsigned long long)st.st_ino == e.ino;
+}
+
 void cleanStale(const std::string &folder, int depth)
 {
     const int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -79,75 +134,131 @@ void cleanStale(const std::string &folder, int depth)
         close(dirFd);
         return;
     }
-    std::vector<std::string> stale;
+    std::vector<std::string> records;
     while (const dirent *d = readdir(dir))
-        if (isStagedName(d->d_name))
-            stale.emplace_back(d->d_name);
-    closedir(dir);
-    for (const std::string &name : stale) {
-        const std::string path = (fs::path(folder) / name).string();
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (hasOurForm(d->d_name, kRecordSuffix))
+            records.emplace_back(d->d_name);
+    // Everything below goes through the folder's descriptor: a folder swapped for a link
+    // meanwhile is never followed.
+    for (const std::string &name : records) {
+        const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat held {}, named {};
-        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
-            lstat(path.c_str(), &named) != 0 || named.st_dev != held.st_dev ||
-            named.st_ino != held.st_ino) {
-            close(fd);
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_size > kMaxRecordBytes ||
+            flock(fd, LOCK_EX | LOCK_NB) != 0 || fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_dev != held.st_dev || named.st_ino != held.st_ino) {
+            close(fd); // a live run's record, or not a record at all
             continue;
         }
-        char head[sizeof kFolderMarker] = {};
-        const bool marker = held.st_size == ssize_t(sizeof kFolderMarker - 1) &&
-                            pread(fd, head, sizeof head - 1, 0) == ssize_t(sizeof kFolderMarker - 1) &&
-                            std::strcmp(head, kFolderMarker) == 0;
-        if (marker && depth < 16) {
-            // ".<folder>.part-XXXXXX": the folder it claims is beside it.
-            const std::string claimed = (fs::path(folder) / name.substr(1, name.size() - 1 - 12)).string();
-            cleanStale(claimed, depth + 1);
-            rmdir(claimed.c_str());
+        std::vector<Listed> entries;
+        if (!readRecord(fd, held.st_size, entries)) {
+            close(fd); // no proof that it is ours: whoever made it keeps it
+            continue;
         }
-        unlink(path.c_str());
+        for (const Listed &e : entries) {
+            struct stat st {};
+            if (!staysInside(e.name) || fstatat(dirFd, e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !sameNode(st, e))
+                continue;
+            if (!e.folder && S_ISREG(st.st_mode) && hasOurForm(e.name, kStagedSuffix)) {
+                unlinkat(dirFd, e.name.c_str(), 0);
+            } else if (e.folder && S_ISDIR(st.st_mode) && depth < kMaxDepth) {
+                cleanStale((fs::path(folder) / e.name).string(), depth + 1);
+                unlinkat(dirFd, e.name.c_str(), AT_REMOVEDIR); // only when empty
+            }
+        }
+        unlinkat(dirFd, name.c_str(), 0);
         close(fd);
     }
+    closedir(dir);
 }
-
 
 } // namespace
 
-std::string createLockedStagedFile(const fs::path &folder, const std::string &name,
-                                   const std::string &content, int &lockFd)
+std::string stagedNameIn(const fs::path &folder)
 {
-    lockFd = -1;
+    return (folder / randomName(kStagedSuffix)).string();
+}
+
+RunRecord createRunRecord(const fs::path &folder)
+{
     const std::string dir = folder.empty() ? std::string(".") : folder.string();
-    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    // Unnamed until it is locked and holds its header, so a cleaning run never sees it open.
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) {
         flock(fd, LOCK_EX);
-        if (!content.empty())
-            writeAll(fd, content.data(), content.size());
+        writeAll(fd, kRecordHeader.data(), kRecordHeader.size());
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string path = stagedNameIn(folder, name);
-            if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                lockFd = fd;
-                return path;
-            }
+            const std::string path = (fs::path(dir) / randomName(kRecordSuffix)).string();
+            if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                return {path, fd};
             if (errno != EEXIST)
                 break;
         }
         close(fd); // no /proc or no linking here: name it first, then lock it
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = stagedNameIn(folder, name);
-        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const std::string path = (fs::path(dir) / randomName(kRecordSuffix)).string();
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             break;
+        // A cleaning run that locks it first finds no header and leaves it alone.
         flock(fd, LOCK_EX);
-        if (!content.empty())
-            writeAll(fd, content.data(), content.size());
-        lockFd = fd;
+        writeAll(fd, kRecordHeader.data(), kRecordHeader.size());
+        return {path, fd};
+    }
+    throw ConvError(ExitFailed, "cannot write in the folder \"" + dir + "\": " + std::strerror(errno));
+}
+
+void recordStaged(const RunRecord &record, const std::string &name, const struct stat &st)
+{
+    appendLine(record, "file", name, st);
+}
+
+void recordFolder(const RunRecord &record, const std::string &name, const struct stat &st)
+{
+    appendLine(record, "folder", name, st);
+}
+
+std::string createStagedFile(const fs::path &folder, const RunRecord &record)
+{
+    const std::string dir = folder.empty() ? std::string(".") : folder.string();
+    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat st {};
+        fstat(fd, &st);
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string name = randomName(kStagedSuffix);
+            const std::string path = (fs::path(dir) / name).string();
+            recordStaged(record, name, st);
+            if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                close(fd);
+                return path;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        close(fd);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = randomName(kStagedSuffix);
+        const std::string path = (fs::path(dir) / name).string();
+        fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            break;
+        struct stat st {};
+        fstat(fd, &st);
+        recordStaged(record, name, st);
+        close(fd);
         return path;
     }
     throw ConvError(ExitFailed, "cannot write in the folder \"" + dir + "\": " + std::strerror(errno));
@@ -157,7 +268,6 @@ void removeStaleStagedFiles(const std::string &folder)
 {
     cleanStale(folder.empty() ? std::string(".") : folder, 0);
 }
-
 int renameNoReplace(const char *from, const char *to)
 {
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)

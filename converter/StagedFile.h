@@ -2,27 +2,41 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace conv {
 
-// The files a run stages: `.<name>.part-XXXXXX` beside their final name, each held with an
-// flock for the life of its run, so that a later run can tell a killed run's leftovers from a
-// live run's work.
+// The files a run stages are named `.pdfbatch-<16 random letters and digits>.part`, a name no
+// user picks. In every folder it stages into (or makes a folder in), a run keeps a record
+// `.pdfbatch-<random>.run`, held with an flock for the life of the run, that lists each staged
+// file and each folder it made there by name, device and inode. One descriptor per folder, not
+// per file, so a low limit of open files never leaves work unprotected.
+//
+// A later run into the folder removes what the records of dead runs (no lock held) list and
+// still proves to be the same file or folder: staged names only, never a path that leaves the
+// folder, folders only when empty. Nothing else is ever removed by its name.
 
-// The content of a marker that claims a folder the run created (see OutputTransaction).
-extern const char kFolderMarker[];
+// A fresh staged name in folder.
+std::string stagedNameIn(const std::filesystem::path &folder);
 
-// A fresh staged name for `name` in folder (the name is cut so the result fits NAME_MAX).
-std::string stagedNameIn(const std::filesystem::path &folder, std::string name);
+// The run's record in one folder: created on first use and locked while the run lives.
+struct RunRecord {
+    std::string path;
+    int fd = -1;
+};
 
-// Creates folder/.<name>.part-XXXXXX holding content, locked while lockFd stays open. Where
-// the file system allows (O_TMPFILE), the file gets its name only once it is locked, so a
-// cleaning run never sees it unlocked. Throws ConvError (code 3).
-std::string createLockedStagedFile(const std::filesystem::path &folder, const std::string &name,
-                                   const std::string &content, int &lockFd);
+// Creates the record in folder. Throws ConvError (code 3).
+RunRecord createRunRecord(const std::filesystem::path &folder);
 
-// Removes the staged files in folder that no live run holds, and the folders that killed runs
-// created there (claimed by a marker) once they are empty.
+// Adds a line for a staged file or a folder the run made, both in the record's folder.
+void recordStaged(const RunRecord &record, const std::string &name, const struct stat &st);
+void recordFolder(const RunRecord &record, const std::string &name, const struct stat &st);
+
+// Creates an empty staged file in folder, listed in its record first. Where the file system
+// allows (O_TMPFILE), the file gets its name only once it is listed. Throws ConvError (code 3).
+std::string createStagedFile(const std::filesystem::path &folder, const RunRecord &record);
+
+// Removes, in folder, what the records of dead runs list and prove, and those records.
 void removeStaleStagedFiles(const std::string &folder);
 
 // rename() that fails with EEXIST instead of replacing an existing file.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,7 @@ int run(const std::vector<std::string> &args)
     const DocumentPtr doc = openInputPdf(ctx, job.input);
     const int pageCount = countPages(ctx, doc.get(), job.input);
     Session session{ctx, doc.get(), selectPages(job.firstPage, job.lastPage, pageCount), out, budget};
+    session.threads = renderThreadCount();
     budget.setDocumentLimit(documentTimeLimit(budget, session.pages.size()));
     dispatch(job, session);
     out.commit();
@@ -121,6 +123,13 @@ int run(const std::vector<std::string> &args)
 
 int main(int argc, char **argv)
 {
+    // Text recognition runs one page per thread; the OpenMP threads Tesseract would start inside
+    // each page only fight those for the cores. OpenMP reads its limit when the program loads,
+    // so the limit takes a fresh start of the program.
+    if (!std::getenv("OMP_THREAD_LIMIT")) {
+        setenv("OMP_THREAD_LIMIT", "1", 1);
+        execv("/proc/self/exe", argv);
+    }
     // Page rasters of a few MB are allocated and freed for every page. Keeping them on the
     // heap instead of fresh mappings saves the page faults of zero-filled memory each time
     // (a third of the CPU time on image-heavy documents); the process is short-lived.

@@ -22,11 +22,27 @@ QString BlankQuoted(const QStringList &values)
     return out;
 }
 
-QStringList PageRange(const Settings &s)
+QStringList PageRange(bool all, int from, int to)
 {
-    if (s.WordAllPages)
+    if (all)
         return {QStringLiteral("-1"), QStringLiteral("-1")};
-    return {QString::number(s.WordFromPage), QString::number(s.WordToPage)};
+    return {QString::number(from), QString::number(to)};
+}
+
+// The range set on the tab of the mode being converted; image and TIFF runs, which have no tab
+// range of their own, take the Word range.
+QStringList PageRange(const QString &mode, const Settings &s)
+{
+    if (mode == u"EXCEL")
+        return PageRange(s.ExcelAllPages, s.ExcelFromPage, s.ExcelToPage);
+    if (mode == u"HTML")
+        return PageRange(s.HTMLAllPages, s.HTMLFromPage, s.HTMLToPage);
+    return PageRange(s.WordAllPages, s.WordFromPage, s.WordToPage);
+}
+
+QString QuotedRange(const QStringList &range)
+{
+    return Quoted(range[0]) + u' ' + Quoted(range[1]);
 }
 
 QStringList ExcelValues(const Settings &s)
@@ -59,10 +75,20 @@ QStringList TiffValues(const Settings &s)
 
 } // namespace
 
+QStringList OptionalConverterArgs(const QString &mode, const Settings &s)
+{
+    // Only what differs from the converter's defaults, so that the 23 positions alone still
+    // say everything for the formats the older settings knew.
+    if (mode == u"WORD" && WordAsDocx(s))
+        return {QStringLiteral("WordFileFormat=docx")};
+    if (mode == u"EXCEL" && ExcelAsXlsx(s))
+        return {QStringLiteral("ExcelFileFormat=xlsx")};
+    return {};
+}
+
 QString WordPageRangeArgs(const Settings &s)
 {
-    const QStringList range = PageRange(s);
-    return Quoted(range[0]) + u' ' + Quoted(range[1]);
+    return QuotedRange(PageRange(QStringLiteral("WORD"), s));
 }
 
 QString WordArgs(const Settings &s)
@@ -96,6 +122,15 @@ QString HtmlTitle(const QString &inputPath, const Settings &s)
                                   : s.HTMLTitleCustom;
 }
 
+QStringList OptionalArguments(const Settings &s)
+{
+    QStringList args{QStringLiteral("RecognizeText=") + (s.RecognizeText ? u'1' : u'0')};
+    // No languages at all leaves the converter's own default.
+    if (!s.RecognitionLanguages.isEmpty())
+        args << QStringLiteral("RecognitionLanguages=") + s.RecognitionLanguages;
+    return args;
+}
+
 QString ConverterCommandLine(const QString &programFolder, const QString &mode,
                              const QString &inputPath, const QString &outputPath,
                              const Settings &s)
@@ -104,7 +139,7 @@ QString ConverterCommandLine(const QString &programFolder, const QString &mode,
     // documented form.
     return AddTrailingBackslash(programFolder) + QStringLiteral("Convert.dll") + u' '
         + Quoted(mode) + u' ' + Quoted(inputPath) + u' ' + Quoted(outputPath) + u' '
-        + WordPageRangeArgs(s) + u' ' + Quoted(WordArgs(s)) + u' ' + ExcelArgs(s) + HtmlArgs(s)
+        + QuotedRange(PageRange(mode, s)) + u' ' + Quoted(WordArgs(s)) + u' ' + ExcelArgs(s) + HtmlArgs(s)
         + u' ' + Quoted(HtmlTitle(inputPath, s)) + u' ' + ImageArgs(s) + TiffArgs(s);
 }
 
@@ -112,13 +147,15 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
                                const QString &outputPath, const Settings &s)
 {
     QStringList args{mode, inputPath, outputPath};
-    args += PageRange(s);
+    args += PageRange(mode, s);
     args += s.WordRenderMode;
     args += ExcelValues(s);
     args += HtmlValues(s);
     args += HtmlTitle(inputPath, s);
     args += ImageValues(s);
     args += TiffValues(s);
+    args += OptionalArguments(s);
+    args += OptionalConverterArgs(mode, s);
     return args;
 }
 

@@ -13,16 +13,26 @@ QString HtmlArgs(const Settings &s);
 QString ImageArgs(const Settings &s);
 QString TiffArgs(const Settings &s);
 
+// Settings after the 23 positions, each one `Key=Value` argument: the Word or Excel file format
+// when it is not the older default (and only in its own mode).
+QStringList OptionalConverterArgs(const QString &mode, const Settings &s);
+
 // Position 15: the input's name without folder and extension, or the custom title.
 QString HtmlTitle(const QString &inputPath, const Settings &s);
 
-// The full command line as one text, byte for byte in the documented form (for display and
+// Positions 4 and 5 carry the page range of the mode being converted (see PageRange in the
+// source). The full command line as one text, byte for byte in the documented form (for display and
 // logs). programFolder is passed through AddTrailingBackslash.
 QString ConverterCommandLine(const QString &programFolder, const QString &mode,
                              const QString &inputPath, const QString &outputPath,
                              const Settings &s);
 
-// The same 23 values as an argument list: what actually starts the converter (no shell).
+// The optional arguments after the 23 positions, each "Key=Value": RecognizeText and
+// RecognitionLanguages.
+QStringList OptionalArguments(const Settings &s);
+
+// The same 23 values as an argument list, followed by the optional arguments: what actually
+// starts the converter (no shell).
 QStringList ConverterArguments(const QString &mode, const QString &inputPath,
                                const QString &outputPath, const Settings &s);
 

@@ -28,10 +28,12 @@ std::optional<int> Number(QByteArrayView text, qsizetype &at)
 
 std::optional<PageProgress> ParseProgressLine(QByteArrayView line)
 {
-    constexpr QByteArrayView prefix("progress:");
-    if (!line.startsWith(prefix))
+    constexpr QByteArrayView progress("progress:");
+    constexpr QByteArrayView recognizing("recognizing:");
+    const bool recognition = line.startsWith(recognizing);
+    if (!recognition && !line.startsWith(progress))
         return std::nullopt;
-    qsizetype at = prefix.size();
+    qsizetype at = recognition ? recognizing.size() : progress.size();
     while (at < line.size() && IsBlank(line[at]))
         ++at;
     const std::optional<int> done = Number(line, at);
@@ -43,7 +45,9 @@ std::optional<PageProgress> ParseProgressLine(QByteArrayView line)
         ++at;
     if (!total || at != line.size() || *total == 0 || *done > *total)
         return std::nullopt;
-    return PageProgress{*done, *total};
+    if (recognition && *done == 0)
+        return std::nullopt;
+    return PageProgress{*done, *total, recognition};
 }
 
 } // namespace core

@@ -24,6 +24,10 @@ QHash<QString, bool> EnabledCommands(const CommandInputs &in)
     on.insert(QStringLiteral("actPDFtoTIFF"), hasRows && in.formats[4]);
     on.insert(QStringLiteral("acMoveUp"), s >= 1 && idle);
     on.insert(QStringLiteral("acMoveDown"), s >= 0 && s < n - 1 && idle);
+    // After a run: its outputs and results.
+    on.insert(QStringLiteral("acOpenConvertedFile"), s >= 0 && in.currentConverted && idle);
+    on.insert(QStringLiteral("acRemoveConverted"), in.converted > 0 && idle);
+    on.insert(QStringLiteral("acShowResults"), in.converted + in.failed > 0 && idle);
     for (const char *always : {"actHelpContent", "actHomePage", "actCheckforUpdates", "actContactSupport",
                                "actMoreFreeTools", "actAbout", "acExit"})
         on.insert(QString::fromLatin1(always), true);

@@ -10,6 +10,9 @@ struct CommandInputs {
     int rows = 0;                    // rows in the conversion list
     int current = -1;                // the current (and marked) row, -1 for none
     bool clipboardHasFiles = false;  // Paste would find something to add
+    bool currentConverted = false;   // the current row was converted, its output is known
+    int converted = 0;               // rows marked converted
+    int failed = 0;                  // rows marked failed
     // Format switches of the branding, in the order Word, Excel, HTML, image, TIFF. A format
     // that is switched off stays disabled, so its function key does nothing.
     bool formats[5] = {true, true, true, true, true};

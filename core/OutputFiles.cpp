@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "OutputNaming.h"
 
@@ -10,39 +13,36 @@ namespace core {
 
 bool OutputWritten(const QString &outputPath, const QString &convertMode, const QString &imageFormat)
 {
+    return !WrittenOutputFiles(outputPath, convertMode, imageFormat).isEmpty();
+}
+
+QStringList WrittenOutputFiles(const QString &outputPath, const QString &convertMode, const QString &imageFormat)
+{
     if (QFileInfo(outputPath).isFile())
-        return true;
+        return {outputPath};
     if (convertMode != u"IMAGE")
-        return false;
+        return {};
     const QString base = StripExtension(outputPath);
     const QString ext = ImageFileExtension(imageFormat);
     if (QFileInfo(base + u'.' + ext).isFile())
-        return true;
+        return {base + u'.' + ext};
     const QFileInfo baseInfo(base);
-    const QRegularExpression numbered(QStringLiteral("^%1-[0-9]+\\.%2$")
+    const QRegularExpression numbered(QStringLiteral("^%1-([0-9]+)\\.%2$")
                                           .arg(QRegularExpression::escape(baseInfo.fileName()),
                                                QRegularExpression::escape(ext)));
     const QStringList names = baseInfo.dir().entryList({baseInfo.fileName() + QStringLiteral("-*.") + ext},
                                                        QDir::Files | QDir::Hidden);
+    std::vector<std::pair<qulonglong, QString>> pages;
     for (const QString &name : names) {
-        if (numbered.match(name).hasMatch())
-            return true;
+        const QRegularExpressionMatch m = numbered.match(name);
+        if (m.hasMatch())
+            pages.emplace_back(m.captured(1).toULongLong(), baseInfo.dir().filePath(name));
     }
-    return false;
-}
-
-QStringList UnfinishedOutputFilters(const QString &outputPath, const QString &convertMode,
-                                    const QString &imageFormat)
-{
-    const QString name = QFileInfo(outputPath).fileName();
-    QStringList filters{u'.' + name + QStringLiteral(".part-*")};
-    if (convertMode == u"IMAGE") {
-        const QString base = StripExtension(name);
-        const QString ext = ImageFileExtension(imageFormat);
-        filters << u'.' + base + u'.' + ext + QStringLiteral(".part-*")
-                << u'.' + base + QStringLiteral("-[0-9]*.") + ext + QStringLiteral(".part-*");
-    }
-    return filters;
+    std::sort(pages.begin(), pages.end());
+    QStringList files;
+    for (const auto &page : pages)
+        files << page.second;
+    return files;
 }
 
 } // namespace core

@@ -7,10 +7,7 @@ namespace core {
 // The files a successful converter run leaves for an output path: the path itself, or in image
 // mode <base>.<ext> for one page and <base>-<page>.<ext> for several.
 bool OutputWritten(const QString &outputPath, const QString &convertMode, const QString &imageFormat);
-
-// Patterns (QDir name filters) of the converter's unfinished files for an output path: its
-// ".<name>.part-*" temporaries, and in image mode those of every page file.
-QStringList UnfinishedOutputFilters(const QString &outputPath, const QString &convertMode,
-                                    const QString &imageFormat);
+// Those files themselves, page files in page order; empty when there are none.
+QStringList WrittenOutputFiles(const QString &outputPath, const QString &convertMode, const QString &imageFormat);
 
 } // namespace core

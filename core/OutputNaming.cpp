@@ -54,6 +54,25 @@ QString OutputExtension(const QString &convertMode)
     return mode ? mode->extension : QString();
 }
 
+bool WordAsDocx(const Settings &settings)
+{
+    return settings.WordFileFormat.compare(u"docx", Qt::CaseInsensitive) == 0;
+}
+
+bool ExcelAsXlsx(const Settings &settings)
+{
+    return settings.ExcelFileFormat.compare(u"xlsx", Qt::CaseInsensitive) == 0;
+}
+
+QString OutputExtension(const QString &convertMode, const Settings &settings)
+{
+    if (convertMode == u"WORD" && WordAsDocx(settings))
+        return QStringLiteral(".docx");
+    if (convertMode == u"EXCEL" && ExcelAsXlsx(settings))
+        return QStringLiteral(".xlsx");
+    return OutputExtension(convertMode);
+}
+
 QString ImageFileExtension(const QString &imageFormat)
 {
     const QString f = imageFormat.toUpper();

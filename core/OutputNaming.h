@@ -12,6 +12,13 @@ QString StripExtension(const QString &text);
 
 // ".doc", ".xls", ".html", ".IMAGE", ".tiff" for the five modes (exact case); empty otherwise.
 QString OutputExtension(const QString &convertMode);
+// The same with the file formats the settings choose: ".docx" for WORD when WordFileFormat is
+// "docx", ".xlsx" for EXCEL when ExcelFileFormat is "xlsx" (any letter case).
+QString OutputExtension(const QString &convertMode, const Settings &settings);
+
+// Whether the settings choose the Office Open XML formats; any other value is the older one.
+bool WordAsDocx(const Settings &settings);
+bool ExcelAsXlsx(const Settings &settings);
 
 // Lower-case file extension the converter writes in image mode for an ImageFormat value:
 // png, jpg, gif, bmp or tif.

@@ -7,6 +7,7 @@
 
 #include "IniFile.h"
 #include "PathUtils.h"
+#include "RecognitionLanguages.h"
 
 namespace core {
 
@@ -69,6 +70,10 @@ static_assert(std::size(kFields) == 42);
 // Keys added later go after the 42, so a file written without them changes by one line each.
 const Field kLaterFields[] = {
     {"KeepFolderStructure", &Settings::KeepFolderStructure},
+    {"RecognizeText", &Settings::RecognizeText},
+    {"RecognitionLanguages", &Settings::RecognitionLanguages},
+    {"WordFileFormat", &Settings::WordFileFormat},
+    {"ExcelFileFormat", &Settings::ExcelFileFormat},
 };
 
 template <class Visit> void ForEachField(Visit visit)
@@ -90,6 +95,8 @@ Settings DefaultSettings(const QString &documentsFolder)
     s.OutputFolder = documentsFolder;
     s.AddFolderPath = documentsFolder;
     s.LastOpenDir = documentsFolder;
+    s.RecognitionLanguages =
+        DefaultRecognitionLanguages(QLocale(), InstalledRecognitionLanguages(RecognitionDataFolder()));
     return s;
 }
 

@@ -52,11 +52,16 @@ struct Settings {
     // Written after the 42 keys above, so that files and readers that know only those keep
     // working.
     bool KeepFolderStructure = false;     // output of a folder's files mirrors its subfolders
+    bool RecognizeText = true;            // read the text of scanned pages
+    QString RecognitionLanguages = QStringLiteral("eng"); // Tesseract names joined by '+'
+    QString WordFileFormat = QStringLiteral("doc");  // "doc" (RTF) or "docx"
+    QString ExcelFileFormat = QStringLiteral("xls"); // "xls" (Excel 97-2003) or "xlsx"
 
     bool operator==(const Settings &) const = default;
 };
 
-// Defaults, with the three documents-folder fields set to the given folder.
+// Defaults, with the three documents-folder fields set to the given folder and the recognition
+// languages from the user's locale and the installed language data.
 Settings DefaultSettings(const QString &documentsFolder);
 
 // "AppData": the user's config folder; "Personal": the documents folder; the home folder

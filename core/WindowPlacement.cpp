@@ -72,4 +72,19 @@ QPoint CentredOver(const QRect &owner, const QSize &dialog)
     return QPoint(left, top);
 }
 
+QPoint PlacedClearOf(const QRect &keepVisible, const QSize &dialog, const QRect &screen)
+{
+    constexpr int gap = 8;
+    const auto clamp = [](int value, int low, int high) { return qMax(low, qMin(value, high)); };
+    const int left = clamp(keepVisible.left() + (keepVisible.width() - dialog.width()) / 2, screen.left(),
+                           screen.right() + 1 - dialog.width());
+    const int below = keepVisible.bottom() + 1 + gap;
+    if (below + dialog.height() <= screen.bottom() + 1)
+        return QPoint(left, below);
+    const int above = keepVisible.top() - gap - dialog.height();
+    if (above >= screen.top())
+        return QPoint(left, above);
+    return QPoint(left, qMax(screen.top(), screen.bottom() + 1 - dialog.height()));
+}
+
 } // namespace core

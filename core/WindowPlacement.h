@@ -37,4 +37,9 @@ QRect FirstRunGeometry(int formatsOffered, const QSize &designedSize, const QSiz
 // Dialog centred over its owner: top first, then left; not clamped.
 QPoint CentredOver(const QRect &owner, const QSize &dialog);
 
+// A dialog beside a window that must stay in sight (the progress window under a question about
+// its file): below it, or above it when there is no room below, centred on it across and kept
+// on the screen; covering part of it only when the screen has no room above or below.
+QPoint PlacedClearOf(const QRect &keepVisible, const QSize &dialog, const QRect &screen);
+
 } // namespace core

@@ -125,7 +125,10 @@ void ConverterJob::takeLine(const QByteArray &line, bool fromStderr)
     if (!fromStderr) {
         // Lines that do not parse are dropped: an older or odd converter shows no pages.
         if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line.trimmed())) {
-            emit progress(p->done, p->total);
+            if (p->recognizing)
+                emit recognizing(p->done, p->total);
+            else
+                emit progress(p->done, p->total);
             return;
         }
     }

@@ -49,6 +49,7 @@ public:
 
 signals:
     void progress(int done, int total);
+    void recognizing(int page, int total); // the text of that page of the range is being recognised
     void warning(const QString &line);
     void finished(const run::JobOutcome &outcome);
 

@@ -4,9 +4,11 @@
 #include "core/ConverterExit.h"
 #include "core/Error.h"
 #include "core/OutputFiles.h"
+#include "converter/StagedFile.h"
 #include "core/OutputNaming.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -128,7 +130,7 @@ bool RunQueue::nameOutput(Slot &slot)
 {
     const RunItem &item = m_items[size_t(slot.index)];
     const auto reserved = [this](const QString &path) { return m_reserved.contains(path); };
-    slot.output = core::MakeOutputFileName(item.input, core::OutputExtension(m_mode), m_settings,
+    slot.output = core::MakeOutputFileName(item.input, core::OutputExtension(m_mode, m_settings), m_settings,
                                            reserved, item.root);
     // Replacing: a name that a running conversion writes waits for it, so the later file of
     // the list wins, as it would one after another.
@@ -158,6 +160,8 @@ void RunQueue::launch(Slot &slot)
     const int index = slot.index;
     connect(job, &ConverterJob::progress, this,
             [this, index](int done, int total) { emit itemProgress(index, done, total); });
+    connect(job, &ConverterJob::recognizing, this,
+            [this, index](int page, int total) { emit itemRecognizing(index, page, total); });
     connect(job, &ConverterJob::warning, this,
             [this, index](const QString &line) { emit itemWarning(index, line); });
     connect(job, &ConverterJob::finished, this,
@@ -305,14 +309,12 @@ void RunQueue::removeEmptyFolders()
 
 void RunQueue::removeLeftovers(const Slot &slot) const
 {
-    // A converter that had to be killed could not remove its own temporary files.
-    const QFileInfo info(slot.output);
-    QDir folder = info.dir();
-    const QStringList parts = folder.entryList(
-        core::UnfinishedOutputFilters(slot.output, m_mode, m_settings.ImageFormat),
-        QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : parts)
-        folder.remove(name);
+    // A converter that had to be killed could not remove its staged files. Its records (their
+    // lock went with it) name exactly those; nothing is removed by its name alone.
+    const QString folder = QFileInfo(slot.output).absolutePath();
+    conv::removeStaleStagedFiles(QFile::encodeName(folder).toStdString());
+    if (m_mode == u"HTML")
+        conv::removeStaleStagedFiles(QFile::encodeName(core::StripExtension(slot.output) + QStringLiteral("_files")).toStdString());
 }
 
 } // namespace run

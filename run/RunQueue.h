@@ -77,6 +77,7 @@ public:
 signals:
     void itemStarted(int index, const QString &output);
     void itemProgress(int index, int done, int total);
+    void itemRecognizing(int index, int page, int total);
     void itemWarning(int index, const QString &line);
     void itemFinished(int index, const run::ItemResult &result);
     void passwordNeeded(int index);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Text fidelity: the share of the reference's words (MuPDF's plain-text output) that appear,
 in the same order, in a converted document's text. Usage: fidelity.py REFERENCE.txt OUTPUT
-(OUTPUT is .doc (RTF) or .html)."""
+(OUTPUT is .doc (RTF), .docx or .html)."""
 import difflib
 import html.parser
 import re
 import sys
+import xml.etree.ElementTree as ET
+import zipfile
 
 
 def rtf_text(data):
@@ -82,6 +84,37 @@ class HtmlText(html.parser.HTMLParser):
             self.parts.append(data)
 
 
+def docx_text(path):
+    """The text of a .docx as a reader shows it: list items with their numbers or bullets."""
+    w = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+    package = zipfile.ZipFile(path)
+    formats = {}
+    if "word/numbering.xml" in package.namelist():
+        numbering = ET.fromstring(package.read("word/numbering.xml"))
+        abstract = {}
+        for a in numbering.findall(w + "abstractNum"):
+            lvl = a.find(w + "lvl")
+            abstract[a.get(w + "abstractNumId")] = (lvl.find(w + "numFmt").get(w + "val"),
+                                                    int(lvl.find(w + "start").get(w + "val")))
+        for n in numbering.findall(w + "num"):
+            formats[n.get(w + "numId")] = abstract[n.find(w + "abstractNumId").get(w + "val")]
+    counters = {}
+    out = []
+    for node in ET.fromstring(package.read("word/document.xml")).iter():
+        if node.tag == w + "t" and node.text:
+            out.append(node.text)
+        elif node.tag in (w + "tab", w + "br"):
+            out.append(" ")
+        elif node.tag == w + "p":
+            out.append("\n")
+        elif node.tag == w + "numId" and node.get(w + "val") in formats:
+            kind, start = formats[node.get(w + "val")]
+            n = counters.get(node.get(w + "val"), start)
+            counters[node.get(w + "val")] = n + 1
+            out.append("\u2022 " if kind == "bullet" else "%d. " % n)
+    return "".join(out)
+
+
 def words(text):
     return re.findall(r"\w+(?:[-'.,]\w+)*-?", text)
 
@@ -121,6 +154,10 @@ def in_order_share(reference, ours):
 
 def main():
     reference = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+    if sys.argv[2].endswith(".docx"):
+        share, count = in_order_share(words(reference), words(docx_text(sys.argv[2])))
+        print("%.2f%% of %d words" % (100 * share, count))
+        return
     data = open(sys.argv[2], encoding="utf-8", errors="replace").read()
     if sys.argv[2].endswith(".html"):
         p = HtmlText()

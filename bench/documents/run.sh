@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Word and HTML conversion of a real multi-page text document: Convert.dll against MuPDF's own
-# writers (mutool convert -F docx / -F html, the same engine), and text fidelity (the share of
-# the words of `mutool draw -F txt` that appear, in order, in our output's text).
+# writers (mutool convert -F docx / -F html, the same engine), our .docx and .xlsx writers
+# against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
+# that appear, in order, in our output's text), and whether LibreOffice opens every output.
 # Usage: bench/documents/run.sh [BIN_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,10 @@ t_muhtml=$(best mutool convert -F html -o "$work/mu.html" "$work/text.pdf")
 t_cont=$(best "$convert" WORD "$work/text.pdf" "$work/cont.doc" -1 -1 Continuous "${rest[@]}")
 t_exact=$(best "$convert" WORD "$work/text.pdf" "$work/exact.doc" -1 -1 Exact "${rest[@]}")
 t_xls=$(best "$convert" EXCEL "$work/text.pdf" "$work/out.xls" -1 -1 Flowing "${rest[@]}")
+t_wordx=$(best "$convert" WORD "$work/text.pdf" "$work/out.docx" -1 -1 Flowing "${rest[@]}" WordFileFormat=docx)
+t_contx=$(best "$convert" WORD "$work/text.pdf" "$work/cont.docx" -1 -1 Continuous "${rest[@]}" WordFileFormat=docx)
+t_exactx=$(best "$convert" WORD "$work/text.pdf" "$work/exact.docx" -1 -1 Exact "${rest[@]}" WordFileFormat=docx)
+t_xlsx=$(best "$convert" EXCEL "$work/text.pdf" "$work/out.xlsx" -1 -1 Flowing "${rest[@]}" ExcelFileFormat=xlsx)
 
 row() { # label "wall cpu" ["wall cpu" of MuPDF]
   if [ -n "${3:-}" ]; then
@@ -47,10 +52,31 @@ row "WORD Exact" "$t_exact"
 row "EXCEL" "$t_xls"
 echo "goal: ratio at most 1.5"
 echo
+printf '%-26s %15s   %15s   %13s\n' "" ".docx/.xlsx s" ".doc/.xls s" "ratio w/cpu"
+row "WORD Flowing" "$t_wordx" "$t_word"
+row "WORD Continuous" "$t_contx" "$t_cont"
+row "WORD Exact" "$t_exactx" "$t_exact"
+row "EXCEL" "$t_xlsx" "$t_xls"
+echo "goal: ratio at most 1.2"
+echo
 echo "text fidelity (words of mutool draw -F txt found in order; goal at least 99%):"
 printf '  %-20s %s\n' "WORD Flowing" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.doc")"
 printf '  %-20s %s\n' "HTML" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.html")"
 printf '  %-20s %s\n' "WORD Continuous" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/cont.doc")"
+printf '  %-20s %s\n' "WORD Flowing .docx" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.docx")"
+printf '  %-20s %s\n' "WORD Continuous .docx" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/cont.docx")"
+
+echo
+# Every output opens in LibreOffice: printed to PDF, each must give a file with pages.
+opened=0 total=0
+for f in out.doc cont.doc exact.doc out.xls out.docx cont.docx exact.docx out.xlsx; do
+  total=$((total + 1))
+  dir="$work/office-${f//./-}"
+  soffice -env:UserInstallation=file://"$work/profile" --headless --convert-to pdf --outdir "$dir" \
+    "$work/$f" >/dev/null 2>&1 || true
+  if [ -s "$dir/${f%.*}.pdf" ]; then opened=$((opened + 1)); else echo "  LibreOffice did not open $f"; fi
+done
+echo "opened by LibreOffice: $opened of $total outputs"
 
 echo
 echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"

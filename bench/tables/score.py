@@ -4,7 +4,8 @@ Cell recall: the share of expected non-empty cells that come out as a cell of th
 text, blanks folded; numbers by value). Alignment: of the pairs of found cells that share a row
 (a column) in the source, the share that share a row (a column) in the sheet; a cell spanning
 columns counts for its first column.
-Usage: score.py DIR   (DIR holds cases.json and <case>.xls)"""
+Usage: score.py DIR [EXTENSION]   (DIR holds cases.json and <case>.xls, or <case>.xlsx with
+EXTENSION xlsx, read by openpyxl)"""
 import json
 import os
 import re
@@ -26,8 +27,23 @@ def as_number(s):
         return None
 
 
+def xlsx_cells(path):
+    import openpyxl
+    out = []
+    for si, sh in enumerate(openpyxl.load_workbook(path, read_only=True).worksheets):
+        for r, row in enumerate(sh.iter_rows(values_only=True)):
+            for c, value in enumerate(row):
+                if isinstance(value, (int, float)) and not isinstance(value, bool):
+                    out.append((None, float(value), si, r, c))
+                elif isinstance(value, str) and norm(value):
+                    out.append((norm(value), as_number(norm(value)), si, r, c))
+    return out
+
+
 def sheet_cells(path):
     """(text, number, sheet, row, column) of every non-empty cell, in reading order."""
+    if path.endswith(".xlsx"):
+        return xlsx_cells(path)
     book = xlrd.open_workbook(path)
     out = []
     for si in range(book.nsheets):
@@ -78,11 +94,12 @@ def score(case, xls):
 
 def main():
     d = sys.argv[1]
+    extension = sys.argv[2] if len(sys.argv) > 2 else "xls"
     cases = json.load(open(os.path.join(d, "cases.json")))
     rows = []
     print("%-24s %7s %7s %7s" % ("case", "recall", "rows", "columns"))
     for case in cases:
-        rec, ar, ac = score(case, os.path.join(d, case["name"] + ".xls"))
+        rec, ar, ac = score(case, os.path.join(d, case["name"] + "." + extension))
         rows.append((rec, ar, ac))
         print("%-24s %7.2f %7.2f %7.2f" % (case["name"], rec, ar, ac))
     med = [statistics.median(x[i] for x in rows) for i in range(3)]

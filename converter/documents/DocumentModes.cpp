@@ -9,11 +9,15 @@
 #include "write/CompoundFile.h"
 #include "write/HtmlWriter.h"
 #include "write/RtfWriter.h"
+#include "write/DocxWriter.h"
+#include "write/XlsxWorkbook.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <malloc.h>
 #include <optional>
@@ -54,33 +58,52 @@ void closeStaged(File &f, const std::string &finalPath)
 }
 
 // Reads every page of the range and lays it out (read -> layout), hands each readable one to
-// `use` (the rest of its layout and the writer), and counts them.
+// `use` (the rest of its layout and the writer) in page order, and counts them. Scanned pages are
+// recognised on the pool's threads meanwhile, a few pages ahead.
 template <class Use>
-void forEachPage(Session &session, const ReadOptions &options, const LayoutOptions &layout, Use use)
+void forEachPage(const Job &job, Session &session, ReadOptions options, const LayoutOptions &layout, Use use)
 {
+    ScanPool scans(session.budget, job.recognizeText, job.recognitionLanguages, session.threads);
+    options.scans = &scans;
     // Every page builds and frees a structured-text page of a few megabytes; without this the
     // C library hands that memory back to the system and faults it in again each time, which
     // costs a third of the run.
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 16 << 20);
     int converted = 0;
-    for (int index : session.pages) {
-        std::optional<Page> page;
-        {
-            // The budget bounds MuPDF's work on the page: reading it and drawing its figures.
-            PageBudget::Guard guard(session.budget, index + 1);
-            std::optional<PageRead> read = readPage(session, index, options, guard);
-            if (read) {
+    std::deque<std::optional<PageRead>> inFlight;
+    auto ready = [](const std::optional<PageRead> &read) {
+        return !read || !read->scan || read->scan->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    auto finishFirst = [&] {
+        std::optional<PageRead> read = std::move(inFlight.front());
+        inFlight.pop_front();
+        if (read) {
+            finishScan(session, *read, options);
+            {
+                // The budget bounds MuPDF's work on the page: drawing its figures here.
+                PageBudget::Guard guard(session.budget, read->page.number);
                 layOut(session, *read, layout, guard);
-                page = std::move(read->page);
             }
-        }
-        if (page) {
-            use(std::move(*page));
+            use(std::move(read->page));
             ++converted;
         }
         session.pageDone();
+    };
+    for (size_t i = 0; i < session.pages.size(); ++i) {
+        {
+            PageBudget::Guard guard(session.budget, session.pages[i] + 1);
+            inFlight.push_back(readPage(session, session.pages[i], options, guard));
+        }
+        if (inFlight.back() && inFlight.back()->scan && inFlight.back()->placement.recognised)
+            session.recognizing(i + 1);
+        // A page is handed on as soon as it is ready, so that progress keeps pace; only a scan
+        // still at work holds the pages after it, up to one per thread.
+        while (!inFlight.empty() && (inFlight.size() > size_t(scans.threads()) || ready(inFlight.front())))
+            finishFirst();
     }
+    while (!inFlight.empty())
+        finishFirst();
     if (converted == 0)
         throw ConvError(ExitFailed, "no page converted");
 }
@@ -111,27 +134,40 @@ void ConvertWord(const Job &job, Session &session)
     pageLayout.figures = layout != WordLayout::Exact;
     pageLayout.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
     pageLayout.imagePolicy = options.imagePolicy;
-    RtfWriter writer(layout);
-    BodySize body;
-    RunningPages running;
-    // Running headers and footers are known one page later; the writer gets them first.
-    auto write = [&](std::optional<LaidOutPage> page) {
-        for (PageEdge edge : {PageEdge::Top, PageEdge::Bottom})
-            if (running.running(edge))
-                writer.setRunning(edge, *running.running(edge));
-        if (page)
-            writer.addPage(*page);
-    };
     try {
-        forEachPage(session, options, pageLayout, [&](Page page) {
-            const float bodySize = body.update(page);
+        auto run = [&](WordDocumentWriter &writer) {
+            BodySize body;
+            RunningPages running;
+            // Running headers and footers are known one page later; the writer gets them first.
+            auto write = [&](std::optional<LaidOutPage> page) {
+                for (PageEdge edge : {PageEdge::Top, PageEdge::Bottom})
+                    if (running.running(edge))
+                        writer.setRunning(edge, *running.running(edge));
+                if (page)
+                    writer.addPage(*page);
+            };
+            forEachPage(job, session, options, pageLayout, [&](Page page) {
+                const float bodySize = body.update(page);
+                if (layout == WordLayout::Flowing)
+                    write(running.next(std::move(page), bodySize));
+                else
+                    writer.addPage(laidOut(std::move(page), bodySize, layout == WordLayout::Continuous));
+            });
             if (layout == WordLayout::Flowing)
-                write(running.next(std::move(page), bodySize));
-            else
-                writer.addPage(laidOut(std::move(page), bodySize, layout == WordLayout::Continuous));
-        });
-        if (layout == WordLayout::Flowing)
-            write(running.last());
+                write(running.last());
+        };
+        if (job.wordFileFormat == "docx") {
+            // The package is written as the pages come, so the file is staged first.
+            const std::string staged = session.out.stageFile(job.output);
+            File f = openStaged(staged);
+            DocxWriter writer(layout, session.ctx, f.get());
+            run(writer);
+            writer.finish();
+            closeStaged(f, job.output);
+            return;
+        }
+        RtfWriter writer(layout);
+        run(writer);
         const std::string staged = session.out.stageFile(job.output);
         File f = openStaged(staged);
         writer.finish(f.get());
@@ -151,10 +187,23 @@ void ConvertExcel(const Job &job, Session &session)
     layout.topIndent = job.excelTopIndent;
     layout.singleSheet = job.excelSingleSheet;
     layout.spacing = job.excelSpacing;
+    const bool xlsx = job.excelFileFormat == "xlsx";
+    if (xlsx) {
+        layout.maxRows = XlsxMaxRows;
+        layout.maxColumns = XlsxMaxColumns;
+    }
     ExcelSheets sheets(layout);
-    forEachPage(session, ReadOptions{}, LayoutOptions{}, [&](Page page) { sheets.addPage(page); });
-    const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
+    forEachPage(job, session, ReadOptions{}, LayoutOptions{}, [&](const Page &page) { sheets.addPage(page); });
     const std::string staged = session.out.stageFile(job.output);
+    if (xlsx) {
+        try {
+            writeXlsx(sheets.sheets(), staged);
+        } catch (const std::exception &e) {
+            throw ConvError(ExitFailed, "cannot write " + job.output + ": " + e.what());
+        }
+        return;
+    }
+    const std::string bytes = compoundFileWithWorkbook(workbookStream(sheets.sheets()));
     File f = openStaged(staged);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
         throw ConvError(ExitFailed, "cannot write " + job.output + ": " + std::strerror(errno));
@@ -195,7 +244,7 @@ void ConvertHtml(const Job &job, Session &session)
     try {
         HtmlWriter writer(f.get(), job.htmlTitle, images, folderName, saveImage);
         BodySize body;
-        forEachPage(session, options, pageLayout, [&](Page page) {
+        forEachPage(job, session, options, pageLayout, [&](Page page) {
             const float bodySize = body.update(page);
             writer.addPage(laidOut(std::move(page), bodySize, true));
         });

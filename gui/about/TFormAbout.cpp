@@ -24,6 +24,8 @@ TFormAbout::TFormAbout(QWidget *mainWindow)
     m_ui->setupUi(this);
     connect(m_ui->ButtonOK, &QPushButton::clicked, this, &QDialog::accept);
     m_ui->LabelWeb->installEventFilter(this);
+    // The licence's text, through the desktop like every link of the product.
+    connect(m_ui->LabelWarning, &QLabel::linkActivated, this, [this](const QString &link) { ShellOpen(link, this); });
     fill();
 }
 
@@ -69,7 +71,7 @@ QString TFormAbout::copyrightYears(int first, int current)
 
 void TFormAbout::openHomePage()
 {
-    ShellOpen(core::AppBranding().HelpHomePageLink);
+    ShellOpen(core::AppBranding().HelpHomePageLink, this);
 }
 
 void TFormAbout::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "app/CommandTable.h"
 #include "ui_TFormMain.h"
 
+#include "app/ToolBarOverflow.h"
 #include "common/Artwork.h"
 #include "common/ErrorBox.h"
 #include "core/Error.h"
@@ -92,9 +93,19 @@ CommandTable::CommandTable(QWidget *window, Ui::TFormMain *ui) : QObject(window)
         b->setProperty("designedWidth", b->minimumWidth());
     connect(ui->acExit, &QAction::triggered, window, &QWidget::close);
 
+    m_overflow = new ToolBarOverflow(
+        ui->sPanelTop, {ui->btnAddFiles, ui->btnAddFolder, ui->btnPaste, ui->spliter1, ui->btnRemove,
+                        ui->btnRemoveAll, ui->spliter2, ui->btnOptions, ui->spliter3, ui->btnPDFtoWord,
+                        ui->btnPDFtoExcel, ui->btnPDFtoHTML, ui->btnPDFtoImage, ui->btnPDFtoTIFF, ui->btnConvertTo});
+
     addToolsEntries();
     createMenus();
     fitToolButtons();
+}
+
+int CommandTable::toolBarWidth() const
+{
+    return m_overflow->fullWidth();
 }
 
 QAction *CommandTable::command(const QString &objectName) const
@@ -146,20 +157,23 @@ void CommandTable::showFormats(const bool formats[5])
     for (int i = 0; i < 5; ++i)
         offered += formats[i] ? 1 : 0;
     const bool all = offered == 5;
-    m_ui->btnConvertTo->setVisible(all);
+    m_overflow->setOffered(m_ui->btnConvertTo, all);
     for (int i = 0; i < 5; ++i) {
-        m_window->findChild<QToolButton *>(name(kFormats[i].button))->setVisible(!all && formats[i]);
+        m_overflow->setOffered(m_window->findChild<QToolButton *>(name(kFormats[i].button)), !all && formats[i]);
         command(name(kFormats[i].command))->setVisible(formats[i]);
         command(name(kFormats[i].entry))->setVisible(formats[i]);
     }
     // A divider before the conversion buttons only when one of them shows.
-    m_ui->spliter3->setVisible(offered > 0);
+    m_overflow->setOffered(m_ui->spliter3, offered > 0);
+    m_overflow->relayout();
 }
 
 void CommandTable::fitToolButtons()
 {
     for (QToolButton *b : m_ui->sPanelTop->findChildren<QToolButton *>())
         b->setMinimumWidth(qMax(b->property("designedWidth").toInt(), b->sizeHint().width()));
+    if (m_overflow)
+        m_overflow->relayout();
 }
 
 void CommandTable::addToolsEntries()
@@ -194,14 +208,16 @@ void CommandTable::createMenus()
     m_listMenu->addSeparator();
     m_listMenu->addAction(ui->actPaste);
     m_listMenu->addSeparator();
-    m_listMenu->addActions({ui->acRemove, ui->acRemoveAll});
+    m_listMenu->addActions({ui->acRemove, ui->acRemoveAll, ui->acRemoveConverted});
     m_listMenu->addSeparator();
-    m_listMenu->addActions({ui->acOpenSelectFileFolder, ui->acOpenOutputFolder});
+    m_listMenu->addActions({ui->acOpenSelectFileFolder, ui->acOpenOutputFolder, ui->acOpenConvertedFile});
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(ui->acShowResults);
     m_listMenu->addSeparator();
     m_listMenu->addAction(ui->acOptions);
     hideImagesWhileOpen(m_listMenu);
 
-    auto *convertMenu = new QMenu(m_window);
+    auto *convertMenu = new QMenu(QStringLiteral("Convert"), m_window);
     convertMenu->setObjectName(QStringLiteral("PopupMenuConvert"));
     convertMenu->addActions({ui->actPDFtoWord, ui->actPDFtoExcel, ui->actPDFtoHTML, ui->actPDFtoImage,
                              ui->actPDFtoTIFF});

@@ -8,6 +8,7 @@ class QAction;
 class QMenu;
 class QToolButton;
 class QWidget;
+class ToolBarOverflow;
 
 namespace Ui {
 class TFormMain;
@@ -45,6 +46,8 @@ public:
     // Tool buttons keep their designed widths as a minimum and grow to show their whole
     // caption; re-run when fonts or the style change. Captions changed by a command fit at once.
     void fitToolButtons();
+    // The tool bar's width with every button it offers showing.
+    int toolBarWidth() const;
 
 private:
     void addToolsEntries();
@@ -53,4 +56,5 @@ private:
     QWidget *m_window;
     Ui::TFormMain *m_ui;
     QMenu *m_listMenu = nullptr;
+    ToolBarOverflow *m_overflow = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "common/ShellServices.h"
 #include "common/Skin.h"
 #include "convert/BatchRun.h"
+#include "convert/TFormResults.h"
 #include "core/Branding.h"
 #include "core/EnablingRule.h"
 #include "core/Error.h"
@@ -30,10 +31,24 @@
 #include <QMimeData>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QSize kDesignedSize(932, 604);
+const QPoint kDesignedPos(305, 174);
+
+// The Help menu's link commands and the branding field each one opens.
+const struct {
+    const char *command;
+    QString core::Branding::*link;
+} kLinkCommands[] = {
+    {"actHelpContent", &core::Branding::HelpContectLink},
+    {"actHomePage", &core::Branding::HelpHomePageLink},
+    {"actCheckforUpdates", &core::Branding::HelpCheckForUpdatesLink},
+    {"actContactSupport", &core::Branding::HelpSupportLink},
+    {"actMoreFreeTools", &core::Branding::HelpMoreFreeToolsLink},
+};
 
 QString settingsFilePath()
 {
@@ -57,6 +72,8 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent), m_ui(std::make_uniq
 
     // The batch run and its hidden progress window live as long as the main window.
     m_batchRun = new BatchRun(this, m_list, this);
+    connect(m_batchRun, &BatchRun::runFinished, this, &TFormMain::addPendingFiles, Qt::QueuedConnection);
+    connect(m_adder, &FileAdder::busyChanged, this, &TFormMain::addPendingFiles, Qt::QueuedConnection);
     updateCommands();
 }
 
@@ -85,18 +102,19 @@ void TFormMain::connectCommands()
     c.onTriggered(QStringLiteral("acMoveDown"), [list] { list->moveCurrentRow(1); });
     c.onTriggered(QStringLiteral("acOpenSelectFileFolder"), [list] { list->openSourceFolder(); });
     c.onTriggered(QStringLiteral("acOpenOutputFolder"), [list] { list->openOutputFolder(); });
+    c.onTriggered(QStringLiteral("acOpenConvertedFile"), [list] { list->openConvertedFile(); });
+    c.onTriggered(QStringLiteral("acRemoveConverted"), [list] { list->removeConvertedRows(); });
+    c.onTriggered(QStringLiteral("acShowResults"), [this] { showResults(); });
     c.onTriggered(QStringLiteral("acOptions"), [this] { showOptions(); });
     c.onTriggered(QStringLiteral("actPDFtoWord"), [this] { startRun(QStringLiteral("WORD")); });
     c.onTriggered(QStringLiteral("actPDFtoExcel"), [this] { startRun(QStringLiteral("EXCEL")); });
     c.onTriggered(QStringLiteral("actPDFtoHTML"), [this] { startRun(QStringLiteral("HTML")); });
     c.onTriggered(QStringLiteral("actPDFtoImage"), [this] { startRun(QStringLiteral("IMAGE")); });
     c.onTriggered(QStringLiteral("actPDFtoTIFF"), [this] { startRun(QStringLiteral("MultipageTIFF")); });
-    const core::Branding &b = core::AppBranding();   // links are read at the moment of the run
-    c.onTriggered(QStringLiteral("actHelpContent"), [&b] { ShellOpen(b.HelpContectLink); });
-    c.onTriggered(QStringLiteral("actHomePage"), [&b] { ShellOpen(b.HelpHomePageLink); });
-    c.onTriggered(QStringLiteral("actCheckforUpdates"), [&b] { ShellOpen(b.HelpCheckForUpdatesLink); });
-    c.onTriggered(QStringLiteral("actContactSupport"), [&b] { ShellOpen(b.HelpSupportLink); });
-    c.onTriggered(QStringLiteral("actMoreFreeTools"), [&b] { ShellOpen(b.HelpMoreFreeToolsLink); });
+    for (const auto &[command, link] : kLinkCommands) {   // links are read at the moment of the run
+        const auto field = link;
+        c.onTriggered(QLatin1String(command), [this, field] { ShellOpen(core::AppBranding().*field, this); });
+    }
     c.onTriggered(QStringLiteral("actAbout"), [this] { TFormAbout::execute(this); });
 
     connect(m_ui->NextGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -111,6 +129,9 @@ void TFormMain::connectCommands()
     m_countPanel = new QLabel(core::ItemCountText(0, 0), this);
     m_countPanel->setObjectName(QStringLiteral("StatusPanel1"));
     m_countPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // No size grip: it appears only when the window is shown, so it would widen the minimum
+    // after the stored box was clamped to the screen; the window's frame resizes it.
+    m_ui->sStatusBar->setSizeGripEnabled(false);
     m_ui->sStatusBar->addWidget(m_searchPanel);
     m_ui->sStatusBar->addWidget(m_countPanel, 1);
 
@@ -120,6 +141,7 @@ void TFormMain::connectCommands()
     connect(m_list, &QAbstractItemModel::rowsMoved, this, &TFormMain::updateCommands);
     connect(m_list, &QAbstractItemModel::modelReset, this, &TFormMain::updateCommands);
     connect(m_list, &QAbstractItemModel::layoutChanged, this, &TFormMain::updateCommands);
+    connect(m_list, &QAbstractItemModel::dataChanged, this, &TFormMain::updateCommands);   // a row's status
     QItemSelectionModel *selection = m_ui->NextGrid->selectionModel();
     connect(selection, &QItemSelectionModel::currentChanged, this, &TFormMain::updateCommands);
     connect(selection, &QItemSelectionModel::selectionChanged, this, &TFormMain::updateCommands);
@@ -139,6 +161,8 @@ void TFormMain::connectCommands()
 void TFormMain::runCreationSequence()
 {
     applyBranding();
+    // The designed position, which settings without a placement keep (.ui files give a size only).
+    move(kDesignedPos);
 
     // The window takes the menu font; the list keeps its own size and takes only the face.
     const QFont menuFont = QApplication::font("QMenu");
@@ -170,6 +194,9 @@ void TFormMain::applyBranding()
     ApplySkin(b.Skin);
     const bool formats[5] = {b.ToWord, b.ToExcel, b.ToHTML, b.ToImage, b.ToTIFF};
     m_commands->showFormats(formats);
+    // A link command with no link would do nothing: the product offers no such command.
+    for (const auto &[command, link] : kLinkCommands)
+        this->command(QLatin1String(command))->setVisible(!(b.*link).trimmed().isEmpty());
     updateCommands();
 }
 
@@ -184,6 +211,9 @@ void TFormMain::updateCommands()
     in.rows = m_list->rowCount();
     in.current = selectedRow();
     in.clipboardHasFiles = !m_adder->clipboardLacksFiles();
+    in.currentConverted = !m_list->openableOutput(in.current).isEmpty();
+    in.converted = m_list->statusCount(ConversionListModel::StatusConverted);
+    in.failed = m_list->statusCount(ConversionListModel::StatusFailed);
     const bool formats[5] = {b.ToWord, b.ToExcel, b.ToHTML, b.ToImage, b.ToTIFF};
     std::copy(std::begin(formats), std::end(formats), in.formats);
     m_commands->setEnabledStates(core::EnabledCommands(in));
@@ -216,6 +246,8 @@ void TFormMain::openOnDoubleClick()
 {
     if (m_list->rowCount() == 0)
         command(QStringLiteral("acAddFiles"))->trigger();
+    else if (!m_list->openableOutput(selectedRow()).isEmpty())
+        m_listCommands->openConvertedFile();   // what was made, rather than where it came from
     else
         m_listCommands->openSourceFolder();
 }
@@ -227,6 +259,27 @@ bool TFormMain::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- files from the desktop
+
+void TFormMain::openFiles(const QStringList &paths)
+{
+    m_pendingFiles += paths;
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    activateWindow();
+    addPendingFiles();
+}
+
+void TFormMain::addPendingFiles()
+{
+    // The list never changes under a run or a folder search; the files wait for their end.
+    if (m_pendingFiles.isEmpty() || m_adder->isBusy() || (m_batchRun && m_batchRun->isRunning()))
+        return;
+    const QStringList paths = std::exchange(m_pendingFiles, {});
+    m_commands->runGuarded([this, &paths] { m_adder->dropFiles(paths); });
 }
 
 // ---- drops on the window outside the list
@@ -266,6 +319,11 @@ void TFormMain::showOptions()
         m_commands->setImageFormat(core::AppSettings().ImageFormat, CommandTable::ImageCaption::AfterOptions);
 }
 
+void TFormMain::showResults()
+{
+    TFormResults::execute(this, m_list);
+}
+
 void TFormMain::startRun(const QString &mode)
 {
     if (m_batchRun && !m_batchRun->isRunning())
@@ -284,11 +342,13 @@ void TFormMain::startUp()
 
 core::Placement TFormMain::firstRunPlacement() const
 {
-    // Centred with the size the window really takes when its tool bar needs more.
+    // Centred, and wide enough for the whole tool bar where the screen allows it: no command
+    // starts in the tool bar's overflow when there is room for it.
     const QSize frame = frameGeometry().size() - geometry().size();
-    const QRect outer = core::FirstRunGeometry(core::AppBranding().formatsOffered(), kDesignedSize,
-                                               QGuiApplication::primaryScreen()->geometry().size(),
-                                               minimumSizeHint().expandedTo(minimumSize()) + frame);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QSize least = minimumSizeHint().expandedTo(minimumSize()) + frame;
+    least.setWidth(qMax(least.width(), qMin(m_commands->toolBarWidth() + frame.width(), screen.width())));
+    const QRect outer = core::FirstRunGeometry(core::AppBranding().formatsOffered(), kDesignedSize, screen, least);
     return {outer.x(), outer.y(), outer.width(), outer.height(), false};
 }
 
@@ -319,7 +379,8 @@ QSize TFormMain::placeOuterBox(core::Placement p)
     p.width = qMax(p.width, minimum.width());
     p.height = qMax(p.height, minimum.height());
     move(p.x, p.y);
-    resize(p.width - frame.width(), p.height - frame.height());
+    m_innerSize = QSize(p.width - frame.width(), p.height - frame.height());
+    resize(m_innerSize);
     m_outerPos = QPoint(p.x, p.y);
     m_outerSize = QSize(p.width, p.height);
     return frame;
@@ -328,13 +389,21 @@ QSize TFormMain::placeOuterBox(core::Placement p)
 void TFormMain::fitFrame()
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame.isNull() || windowState() != Qt::WindowNoState)
+    if (frame.isNull())
+        return;
+    // A window the manager maximised has the manager's box. One that says maximised but kept
+    // the size it was given (a manager that does not maximise) is fitted like a normal one, so
+    // the box saved at close is the box stored.
+    if (windowState() != Qt::WindowNoState && size() != m_innerSize)
         return;
     m_fitFramePending = false;
+    const Qt::WindowStates state = windowState();
     if (m_firstRun)
         placeOuterBox(firstRunPlacement());
     else
         placeOuterBox({m_outerPos.x(), m_outerPos.y(), m_outerSize.width(), m_outerSize.height(), false});
+    if (windowState() != state)
+        setWindowState(state);   // resizing drops the maximised state the window asked for
 }
 
 bool TFormMain::event(QEvent *event)

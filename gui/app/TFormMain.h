@@ -41,6 +41,10 @@ public:
 
     ListCommands *listCommands() const { return m_listCommands; }
 
+    // Files named at start or handed over by a later start: added as a drop adds them (folders
+    // searched), once no folder search or run is going on; the window comes to the front.
+    void openFiles(const QStringList &paths);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -65,7 +69,9 @@ private:
 
     void showOptions();
     void startRun(const QString &mode);
+    void showResults();
     void openOnDoubleClick();
+    void addPendingFiles();
 
     std::unique_ptr<Ui::TFormMain> m_ui;
     ConversionListModel *m_list = nullptr;
@@ -81,5 +87,7 @@ private:
     QPoint m_outerPos;
     QSize m_outerSize;
     bool m_fitFramePending = false;
+    QSize m_innerSize;   // the inner size last asked for
     bool m_firstRun = false;   // no settings file at start: centred at the first-run width
+    QStringList m_pendingFiles;
 };

@@ -1,12 +1,14 @@
 #include "cli/HeadlessCommand.h"
 #include "cli/HeadlessOptions.h"
 #include "app/ProgramEntry.h"
+#include "app/SingleInstance.h"
 #include "app/TFormMain.h"
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/PathUtils.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -36,8 +38,17 @@ int main(int argc, char *argv[])
     core::ApplicationTitle() = files.title;
     QApplication::setWindowIcon(files.icon);
 
+    // Files named on the command line (a file manager's "Open with") go into the list; when a
+    // window of this user and title runs already, they go into its list instead.
+    const QStringList paths = StartupPaths(QCoreApplication::arguments().mid(1), QDir::currentPath());
+    SingleInstance instance(SingleInstanceKey(core::ApplicationTitle()));
+    if (instance.handOver(paths))
+        return 0;
+
     // The window's creation also creates the hidden progress window of the batch run.
     TFormMain window;
+    QObject::connect(&instance, &SingleInstance::filesOpened, &window, &TFormMain::openFiles);
     window.show();
+    window.openFiles(paths);
     return app.exec();
 }

@@ -1,13 +1,16 @@
 #include "convert/BatchRun.h"
 
 #include "common/BusyCursor.h"
+#include "common/DesktopNotification.h"
 #include "common/ErrorBox.h"
 #include "common/ShellServices.h"
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TFormPassword.h"
+#include "convert/TFormResults.h"
 #include "convert/TProgressForm.h"
 #include "core/FileNameText.h"
 #include "core/Globals.h"
+#include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/WindowPlacement.h"
@@ -19,6 +22,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -39,7 +44,7 @@ BatchRun::BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *pare
       m_mainWindow(mainWindow),
       m_list(list),
       m_progressForm(new TProgressForm(mainWindow)),
-      m_openFolder([](const QString &folder) { OpenFolder(folder); })
+      m_openFolder([mainWindow](const QString &folder) { OpenFolder(folder, mainWindow); })
 {
     m_progressForm->hide();
     connect(m_progressForm, &TProgressForm::cancelRequested, this, &BatchRun::ButtonStopClick);
@@ -70,6 +75,7 @@ void BatchRun::start(const QString &mode, const core::Settings &settings)
     if (m_running || !m_list || m_list->count() == 0)
         return;
     m_running = true;
+    m_sinceStart.start();
     m_mode = mode;
     m_settings = settings;
     m_failed = 0;
@@ -103,7 +109,16 @@ void BatchRun::start(const QString &mode, const core::Settings &settings)
         FCurrentIndex = index;
         m_pagesDone = done;
         m_pageCount = total;
-        showProgress({});
+        // Pages are recognised ahead of the pages done; the last one named stays until it is done.
+        if (m_pagesDone >= m_recognizingPage)
+            m_recognizingPage = 0;
+        showProgress();
+    });
+    connect(m_queue, &run::RunQueue::itemRecognizing, this, [this](int index, int page, int total) {
+        FCurrentIndex = index;
+        m_recognizingPage = page;
+        m_pageCount = total;
+        showProgress();
     });
     connect(m_queue, &run::RunQueue::itemFinished, this, &BatchRun::itemFinished);
     connect(m_queue, &run::RunQueue::passwordNeeded, this, &BatchRun::passwordNeeded);
@@ -120,9 +135,10 @@ void BatchRun::itemStarted(int index, const QString &output)
 {
     FCurrentIndex = index;
     m_pageCount = 0;
+    m_recognizingPage = 0;
     const QString input = m_queue->items()[size_t(index)].input;
-    showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...")
-                     .arg(core::ShownOnOneLine(input), core::ShownOnOneLine(output)));
+    m_pendingFiles = {core::ShownOnOneLine(input), core::ShownOnOneLine(output)};
+    showProgress();
 }
 
 void BatchRun::itemFinished(int index, const run::ItemResult &result)
@@ -131,9 +147,9 @@ void BatchRun::itemFinished(int index, const run::ItemResult &result)
     m_pageCount = 0;
     if (result.converted() && m_passwordTyped && m_keepPassword && !m_runPasswords.contains(m_password))
         m_runPasswords.append(m_password);
-    markRow(index, result.converted(), run::FailureReason(result, run::ReasonStyle::Sentence));
+    markRow(index, result.converted(), run::FailureReason(result, run::ReasonStyle::Sentence), result.output);
     startRowWithoutPassword();
-    showProgress({});
+    showProgress();
 }
 
 void BatchRun::cannotStart(const QString &message)
@@ -148,10 +164,11 @@ void BatchRun::cannotStart(const QString &message)
     emit runFinished();
 }
 
-void BatchRun::markRow(int index, bool ok, const QString &reason)
+void BatchRun::markRow(int index, bool ok, const QString &reason, const QString &output)
 {
     if (ok) {
-        m_list->setStatus(index, ConversionListModel::StatusConverted, {});
+        m_list->setStatus(index, ConversionListModel::StatusConverted, {},
+                          core::WrittenOutputFiles(output, m_mode, m_settings.ImageFormat));
     } else {
         ++m_failed;
         m_list->setStatus(index, ConversionListModel::StatusFailed, reason);
@@ -171,19 +188,45 @@ void BatchRun::detachQueue()
 
 void BatchRun::finishRun()
 {
+    // Asked before the progress window goes: while it shows, it is the window a user works in.
+    const bool away = !(m_mainWindow && m_mainWindow->isActiveWindow()) && !m_progressForm->isActiveWindow();
     if (m_queue) {
         m_queue->deleteLater();
         m_queue = nullptr;
     }
     endRun();
+    notifyDesktop(away);
     giveCompletionNotices();
     emit runFinished();
 }
 
-void BatchRun::showProgress(const QString &text)
+void BatchRun::notifyDesktop(bool away)
 {
-    if (!text.isEmpty())
-        m_pendingText = text;
+    if (!away || m_sinceStart.elapsed() < m_longRunMs)
+        return;
+    if (!m_notification) {
+        m_notification = new DesktopNotification(this);
+        connect(m_notification, &DesktopNotification::activated, this, [this] {
+            if (!m_mainWindow)
+                return;
+            m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+            m_mainWindow->show();
+            m_mainWindow->raise();
+            m_mainWindow->activateWindow();
+        });
+    }
+    m_notification->show(core::ApplicationTitle(), completionText());
+}
+
+QString BatchRun::completionText() const
+{
+    if (m_failed > 0)
+        return QStringLiteral("Conversion is complete. ") + failureSummary();
+    return QStringLiteral("Conversion is complete.");
+}
+
+void BatchRun::showProgress()
+{
     if (m_paintTimer.isActive())
         return;   // the newest texts go out when it fires
     if (m_sinceShown.isValid() && m_sinceShown.elapsed() < ProgressTextMs) {
@@ -196,15 +239,18 @@ void BatchRun::showProgress(const QString &text)
 void BatchRun::applyProgress()
 {
     m_paintTimer.stop();
-    if (!m_pendingText.isEmpty())
-        m_progressForm->LabelConvertInfo()->setText(m_pendingText);
+    if (!m_pendingFiles.isEmpty())
+        m_progressForm->setFiles(m_pendingFiles.at(0), m_pendingFiles.at(1));
+    m_pendingFiles.clear();
     // File k of n: k/n of the gauge; at page N of M: (k - 1 + N/M)/n.
     const int file = FCurrentIndex + 1;
     int value = file * m_gaugeScale;
     QString pages;
     if (m_pageCount > 0) {
         value = (file - 1) * m_gaugeScale + int(qint64(m_gaugeScale) * m_pagesDone / m_pageCount);
-        pages = QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
+        pages = m_recognizingPage > 0
+                    ? QStringLiteral("Recognizing text, page %1 of %2").arg(m_recognizingPage).arg(m_pageCount)
+                    : QStringLiteral("Page %1 of %2").arg(m_pagesDone).arg(m_pageCount);
     }
     m_progressForm->sGauge()->setValue(value);
     m_progressForm->LabelPages()->setText(pages);
@@ -214,7 +260,7 @@ void BatchRun::applyProgress()
 void BatchRun::endRun()
 {
     m_paintTimer.stop();
-    m_pendingText.clear();
+    m_pendingFiles.clear();
     m_running = false;
     forgetRunPasswords();
     if (m_mainWindow)
@@ -272,9 +318,11 @@ void BatchRun::giveCompletionNotices()
         if (s.PlayASoundWhenFinished)
             playDoneSound();
         TFormOpenOutputConfirmation dialog(m_mainWindow);   // centred over it when shown
-        if (m_failed > 0)
+        if (m_failed > 0) {
             dialog.setMessage(QStringLiteral("Conversion is complete, but %1 Do you want to open output folder?")
                                   .arg(failureSummary()));
+            dialog.offerDetails([this, &dialog] { TFormResults::execute(&dialog, m_list); });
+        }
         dialog.LoadFromSettings();
         if (dialog.exec() == QDialog::Accepted) {
             dialog.SaveToSettings();
@@ -285,15 +333,23 @@ void BatchRun::giveCompletionNotices()
     } else if (s.PlayASoundWhenFinished) {
         playDoneSound();
         if (m_failed > 0)
-            QMessageBox::warning(m_mainWindow, core::ApplicationTitle(),
-                                 QStringLiteral("Conversion is complete. ") + failureSummary());
+            warnOfFailures(completionText());
         else
-            QMessageBox::information(m_mainWindow, core::ApplicationTitle(),
-                                     QStringLiteral("Conversion is complete."));
+            QMessageBox::information(m_mainWindow, core::ApplicationTitle(), completionText());
     } else if (m_failed > 0) {
         // Failed rows are never reported by their pictures alone.
-        QMessageBox::warning(m_mainWindow, core::ApplicationTitle(), failureSummary());
+        warnOfFailures(failureSummary());
     }
+}
+
+void BatchRun::warnOfFailures(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, core::ApplicationTitle(), text, QMessageBox::Ok, m_mainWindow);
+    QPushButton *details = box.addButton(QStringLiteral("&Details"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == details)
+        TFormResults::execute(m_mainWindow, m_list);
 }
 
 void BatchRun::startRowWithoutPassword()
@@ -340,8 +396,10 @@ void BatchRun::askForPassword(bool wrong)
     connect(form, &QDialog::finished, this, [this, form](int choice) { passwordAnswered(form, choice); });
     m_passwordForm = form;
     form->show();
-    if (m_mainWindow)
-        form->move(core::CentredOver(m_mainWindow->frameGeometry(), form->frameGeometry().size()));
+    // Clear of the progress window, whose text names the file the dialog asks about.
+    const QScreen *screen = m_progressForm->screen();
+    form->move(core::PlacedClearOf(m_progressForm->frameGeometry(), form->frameGeometry().size(),
+                                   screen ? screen->availableGeometry() : QRect()));
 }
 
 void BatchRun::passwordAnswered(TFormPassword *form, int choice)

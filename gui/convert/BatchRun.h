@@ -12,6 +12,7 @@
 class QSoundEffect;
 class QWidget;
 class ConversionListModel;
+class DesktopNotification;
 class TFormPassword;
 class TProgressForm;
 namespace run {
@@ -48,6 +49,10 @@ public:
     // process it started, is killed.
     void setCancelGraceMs(int ms) { m_graceMs = ms; }
 
+    // A run that took at least this long and ends while none of the program's windows is
+    // active also says so in a desktop notification; a click on it brings the window back.
+    void setLongRunMs(int ms) { m_longRunMs = ms; }
+
 signals:
     void runFinished();
     // Emitted when the completion sound is asked for (whether or not a device plays it).
@@ -58,17 +63,22 @@ private:
     void itemStarted(int index, const QString &output);
     void itemFinished(int index, const run::ItemResult &result);
     void cannotStart(const QString &message);
-    void markRow(int index, bool ok, const QString &reason);
+    // `output`: the name the converter was given, for a converted row.
+    void markRow(int index, bool ok, const QString &reason, const QString &output = {});
     void detachQueue();
     void endRun();
     void giveCompletionNotices();
+    void notifyDesktop(bool away);
+    // The warning that files failed, with "Details" for the run's results.
+    void warnOfFailures(const QString &text);
+    QString completionText() const;
     void playDoneSound();
     QString outputFolderToOpen() const;
     QString failureSummary() const;
     void finishRun();
-    // The file's text (empty: keep the current one); the gauge and the page count follow
-    // the run's state when the window next takes them.
-    void showProgress(const QString &text);
+    // The file's paths (m_pendingFiles), the gauge and the page count go to the window, at
+    // a bounded rate.
+    void showProgress();
     void applyProgress();
 
     // A converter that needs a password (exit code 4): the run's passwords are tried first,
@@ -89,14 +99,18 @@ private:
     int FCurrentIndex = 0;
     int m_failed = 0;
     int m_graceMs = 3000;
+    int m_longRunMs = 10000;
+    QElapsedTimer m_sinceStart;
+    DesktopNotification *m_notification = nullptr;
     int m_pagesDone = 0;
     int m_pageCount = 0;         // 0 until the converter says how many pages it converts
+    int m_recognizingPage = 0;   // the page whose text is being recognised, 0: none
     int m_gaugeScale = 1;        // gauge steps per file
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;
     QTimer m_paintTimer;
     QElapsedTimer m_sinceShown;
-    QString m_pendingText;
+    QStringList m_pendingFiles;   // input and output of the file the window shows next
 
     // Passwords given with "Use for the remaining protected files of this run" that opened
     // their file. Memory only, cleared when the run ends.

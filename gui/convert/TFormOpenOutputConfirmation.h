@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui { class TFormOpenOutputConfirmation; }
@@ -16,6 +17,8 @@ public:
     void SaveToSettings();
     // The question under the title; a run with failures says how many.
     void setMessage(const QString &text);
+    // A "Details" button that runs `show` (the run's results) and leaves the dialog open.
+    void offerDetails(const std::function<void()> &show);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,10 +1,13 @@
 #include "convert/TFormPassword.h"
 #include "ui_TFormPassword.h"
 
+#include "common/TextFit.h"
 #include "core/FileNameText.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 
 TFormPassword::TFormPassword(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -28,8 +31,21 @@ TFormPassword::~TFormPassword()
 
 void TFormPassword::setFile(const QString &path)
 {
+    m_path = path;
     ui->LabelFileName->setText(core::ShownOnOneLine(QFileInfo(path).fileName()));
-    ui->LabelFileName->setToolTip(core::ShownOnOneLine(path));
+    ui->LabelFileName->setToolTip(PlainToolTip(path));
+    ui->LabelFolder->setToolTip(PlainToolTip(QFileInfo(path).path()));
+    showFolder();
+}
+
+void TFormPassword::showFolder()
+{
+    // "in <folder>", shortened in its middle to the width the file name has.
+    const QString folder = core::ShownOnOneLine(QDir::toNativeSeparators(QFileInfo(m_path).path()));
+    const QString in = QStringLiteral("in ");
+    const QFontMetrics metrics(ui->LabelFolder->font());
+    const int width = qMax(ui->LabelFolder->minimumWidth(), ui->LabelFileName->width());
+    ui->LabelFolder->setText(in + ElidedPath(metrics, folder, width - metrics.horizontalAdvance(in)));
 }
 
 void TFormPassword::setWrongPassword(bool wrong)
@@ -55,6 +71,7 @@ bool TFormPassword::useForRemaining() const
 void TFormPassword::showEvent(QShowEvent *event)
 {
     setFont(QApplication::font("QMenu"));
+    showFolder();
     adjustSize();
     ui->EditPassword->setFocus();
     QDialog::showEvent(event);

@@ -14,7 +14,8 @@ public:
     explicit TFormPassword(QWidget *parent);
     ~TFormPassword() override;
 
-    // The file's full path; its name is shown as plain text on one line, the path as tooltip.
+    // The file's full path: its name on one line, its folder under it (shortened in the middle
+    // when long), both as plain text, the full path as tooltip.
     void setFile(const QString &path);
     // The note that the password given before did not open the file.
     void setWrongPassword(bool wrong);
@@ -27,5 +28,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showFolder();
+
     std::unique_ptr<Ui::TFormPassword> ui;
+    QString m_path;
 };

@@ -1,6 +1,7 @@
 #include "convert/TProgressForm.h"
 #include "ui_TProgressForm.h"
 
+#include "common/TextFit.h"
 #include "core/WindowPlacement.h"
 
 #include <QApplication>
@@ -54,9 +55,40 @@ void TProgressForm::applyFontAndSize()
     heading.setFamily(menu.family());
     heading.setResolveMask(QFont::AllPropertiesResolved);   // nothing more from the window
     ui->LabelConverting->setFont(heading);
+    // Two whole lines of the file text in this font, descenders included.
+    const QFontMetrics metrics(menu);
+    ui->LabelConvertInfo->setMinimumHeight(qMax(40, 2 * metrics.lineSpacing() + 2));
+    ui->LabelPages->setMinimumHeight(metrics.lineSpacing());
     // Fixed while shown, so the window keeps still as the texts change file by file.
     layout()->activate();
     setFixedSize(layout()->minimumSize().expandedTo(QSize(445, 156)));
+    layout()->activate();
+    showFiles();
+}
+
+void TProgressForm::setFiles(const QString &input, const QString &output)
+{
+    m_input = input;
+    m_output = output;
+    showFiles();
+}
+
+void TProgressForm::showFiles()
+{
+    if (m_input.isEmpty() && m_output.isEmpty())
+        return;
+    QLabel *label = ui->LabelConvertInfo;
+    const QString head = QStringLiteral("Convert file \"");
+    const QString middle = QStringLiteral("\" to \"");
+    const QString tail = QStringLiteral("\", please wait...");
+    label->setToolTip(PlainToolTip(head + m_input + middle + m_output + tail));
+    const QFontMetrics metrics(label->font());
+    const int width = qMax(label->width(), label->minimumWidth()) - 2;
+    const QString to = middle.mid(2);   // the second line starts with "to"
+    const QString first = head + ElidedPath(metrics, m_input, width - metrics.horizontalAdvance(head + u'"'))
+                          + u'"';
+    const QString second = to + ElidedPath(metrics, m_output, width - metrics.horizontalAdvance(to + tail)) + tail;
+    label->setText(first + u'\n' + second);
 }
 
 void TProgressForm::showEvent(QShowEvent *event)

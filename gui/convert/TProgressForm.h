@@ -24,6 +24,10 @@ public:
     // Shows the window centred over the main window.
     void showOver(QWidget *mainWindow);
 
+    // The file being converted, as "Convert file "%s" to "%s", please wait...": each path on a
+    // line of its own, shortened in its middle to fit, the whole text in the tooltip.
+    void setFiles(const QString &input, const QString &output);
+
 signals:
     void cancelRequested();
 
@@ -36,5 +40,9 @@ private:
     // Menu font, and a fixed size that fits the texts in that font (at least the designed one).
     void applyFontAndSize();
 
+    void showFiles();
+
     std::unique_ptr<Ui::TProgressForm> ui;
+    QString m_input;
+    QString m_output;
 };

@@ -1,5 +1,6 @@
 #include "list/ConversionListModel.h"
 
+#include "common/TextFit.h"
 #include "core/FileFacts.h"
 #include "core/FileNameText.h"
 #include "core/PathUtils.h"
@@ -26,16 +27,6 @@ bool EndsWithPdf(const QString &name)
     const qsizetype n = name.size();
     return n >= 4 && name[n - 4] == u'.' && (name[n - 3].unicode() | 0x20) == u'p'
         && (name[n - 2].unicode() | 0x20) == u'd' && (name[n - 1].unicode() | 0x20) == u'f';
-}
-
-// Tooltips take text that looks like markup as rich text; names and converter lines are shown
-// as they are, on one line.
-QString PlainToolTip(const QString &text)
-{
-    const QString line = core::ShownOnOneLine(text);
-    if (!Qt::mightBeRichText(line))
-        return line;
-    return QStringLiteral("<p style='white-space:pre'>") + line.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace
@@ -89,6 +80,7 @@ bool ConversionListModel::AddFile(const ListedFile &file, const QString &root)
         row.status = StatusFailed;
         row.toolTip = core::NotUtf8NameReason();
     }
+    ++m_statusCount[row.status];
     if (m_deferred) {
         m_rows.push_back(std::move(row));
         return true;
@@ -175,12 +167,24 @@ QDateTime ConversionListModel::localTime(qint64 secondsSinceEpoch)
 int ConversionListModel::status(int row) const { return valid(row) ? m_rows[row].status : StatusWaiting; }
 QString ConversionListModel::statusToolTip(int row) const { return valid(row) ? m_rows[row].toolTip : QString(); }
 
-void ConversionListModel::setStatus(int row, int status, const QString &toolTip)
+QStringList ConversionListModel::outputs(int row) const { return valid(row) ? m_rows[row].outputs : QStringList(); }
+
+QString ConversionListModel::openableOutput(int row) const
 {
-    if (!valid(row))
+    if (!valid(row) || m_rows[row].status != StatusConverted || m_rows[row].outputs.isEmpty())
+        return {};
+    return m_rows[row].outputs.constFirst();
+}
+
+void ConversionListModel::setStatus(int row, int status, const QString &toolTip, const QStringList &outputs)
+{
+    if (!valid(row) || status < StatusWaiting || status > StatusFailed)
         return;
+    --m_statusCount[m_rows[row].status];
     m_rows[row].status = status;
+    ++m_statusCount[status];
     m_rows[row].toolTip = toolTip;
+    m_rows[row].outputs = outputs;
     if (row < m_shown)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
@@ -207,9 +211,29 @@ void ConversionListModel::removeRowAt(int row)
             forgetNames();
         }
     }
+    --m_statusCount[r.status];
     m_rows.erase(m_rows.begin() + row);
     m_shown = count();
     endRemoveRows();
+}
+
+int ConversionListModel::removeRowsWithStatus(int status)
+{
+    if (status < 0 || status > StatusFailed || m_statusCount[status] == 0)
+        return 0;
+    flushPending();
+    // One pass and one reset: removing rows one by one would move the rest of a long list
+    // for each of them.
+    beginResetModel();
+    const int removed = int(std::erase_if(m_rows, [status](const Row &r) { return r.status == status; }));
+    m_statusCount[status] = 0;
+    m_index.clear();
+    for (const Row &r : m_rows)
+        m_index[r.folder].insert(r.exactName ? r.name : u'/' + r.name);
+    forgetNames();
+    m_shown = count();
+    endResetModel();
+    return removed;
 }
 
 void ConversionListModel::clear()
@@ -220,6 +244,7 @@ void ConversionListModel::clear()
     m_index.clear();
     m_index.squeeze();
     forgetNames();
+    std::fill(std::begin(m_statusCount), std::end(m_statusCount), 0);
     m_shown = 0;
     endResetModel();
 }

@@ -43,13 +43,22 @@ public:
     QDateTime created(int row) const;
     int status(int row) const;
     QString statusToolTip(int row) const;
-    void setStatus(int row, int status, const QString &toolTip = {});
+    void setStatus(int row, int status, const QString &toolTip = {}, const QStringList &outputs = {});
+    // The files the last run wrote for a converted row (page images in page order).
+    QStringList outputs(int row) const;
+    // The file that opens a converted row's output (the first page's for page images); empty
+    // for a row that is not converted.
+    QString openableOutput(int row) const;
     bool contains(const QString &path) const;
     // False for a row whose name or folder is not valid UTF-8 (shown escaped; never converted).
     bool hasExactName(int row) const;
 
     void removeRowAt(int row);
     void clear();
+    // Removes every row of that status (the converted ones, so the next run converts what is
+    // left); returns how many.
+    int removeRowsWithStatus(int status);
+    int statusCount(int status) const { return status >= 0 && status <= StatusFailed ? m_statusCount[status] : 0; }
     // Moves one row; false when either index is out of range.
     bool moveRowTo(int from, int to);
 
@@ -83,6 +92,7 @@ private:
     struct Row : ListedFile {
         QString root;
         QString toolTip;
+        QStringList outputs;
         int status = StatusWaiting;
     };
     bool valid(int row) const { return row >= 0 && row < count(); }
@@ -99,4 +109,5 @@ private:
     QSet<QString> *m_lastNames = nullptr;    // m_index[m_lastFolder]
     int m_shown = 0;               // rows announced to views
     bool m_deferred = false;
+    int m_statusCount[3] = {0, 0, 0};   // rows by status
 };

@@ -12,9 +12,10 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTableView>
+#include <QUrl>
 
 ListCommands::ListCommands(QTableView *view, ConversionListModel *list, QWidget *window)
-    : QObject(window), m_view(view), m_list(list)
+    : QObject(window), m_view(view), m_list(list), m_window(window)
 {
     confirm = [window](const QString &question) {
         return QMessageBox::question(window, core::ApplicationTitle(), question,
@@ -89,7 +90,21 @@ void ListCommands::openSourceFolder()
     if (s < 0)
         return;
     BusyCursorScope busy;
-    ShowInFileManager(m_list->filePath(s));
+    ShowInFileManager(m_list->filePath(s), m_window);
+}
+
+QString ListCommands::outputFolderOf(int row) const
+{
+    const core::Settings &settings = core::AppSettings();
+    QString folder = settings.OutputSameAsInput ? core::AddTrailingBackslash(m_list->folder(row))
+                                                : settings.OutputFolder;
+    // The row's own subfolder once a run has made it; before that, the output folder.
+    if (!settings.OutputSameAsInput && settings.KeepFolderStructure && !folder.isEmpty()) {
+        const QString target = core::OutputFolderFor(m_list->filePath(row), m_list->root(row), settings);
+        if (QFileInfo(target).isDir())
+            folder = target;
+    }
+    return folder;
 }
 
 void ListCommands::openOutputFolder()
@@ -97,15 +112,26 @@ void ListCommands::openOutputFolder()
     const int s = selectedRow();
     if (s < 0)
         return;
-    const core::Settings &settings = core::AppSettings();
-    QString folder = settings.OutputSameAsInput ? core::AddTrailingBackslash(m_list->folder(s))
-                                                : settings.OutputFolder;
-    // The row's own subfolder once a run has made it; before that, the output folder.
-    if (!settings.OutputSameAsInput && settings.KeepFolderStructure && !folder.isEmpty()) {
-        const QString target = core::OutputFolderFor(m_list->filePath(s), m_list->root(s), settings);
-        if (QFileInfo(target).isDir())
-            folder = target;
-    }
     BusyCursorScope busy;
-    OpenFolder(folder);
+    OpenFolder(outputFolderOf(s), m_window);
+}
+
+void ListCommands::openConvertedFile()
+{
+    const QString output = m_list->openableOutput(selectedRow());
+    if (output.isEmpty())
+        return;
+    BusyCursorScope busy;
+    DesktopOpen(QUrl::fromLocalFile(output), m_window);
+}
+
+void ListCommands::removeConvertedRows()
+{
+    if (m_list->statusCount(ConversionListModel::StatusConverted) == 0)
+        return;
+    if (core::AppSettings().PromptRemove && !confirm(QStringLiteral("Are you sure?")))
+        return;
+    m_list->removeRowsWithStatus(ConversionListModel::StatusConverted);
+    m_view->selectionModel()->clear();
+    emit selectionCleared();
 }

@@ -25,6 +25,13 @@ public:
     void moveCurrentRow(int by);
     void openSourceFolder();
     void openOutputFolder();
+    // The folder Open Output Folder opens for a row.
+    QString outputFolderOf(int row) const;
+    // The converted row's output with the desktop's application for it (the first page's
+    // file for page images).
+    void openConvertedFile();
+    // Removes the converted rows, asking first when PromptRemove is on.
+    void removeConvertedRows();
 
     // Asked before Remove and Remove All when PromptRemove is on; true means Yes.
     std::function<bool(const QString &question)> confirm;
@@ -38,4 +45,5 @@ private:
 
     QTableView *m_view;
     ConversionListModel *m_list;
+    QWidget *m_window;
 };

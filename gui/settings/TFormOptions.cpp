@@ -6,14 +6,21 @@
 #include "core/Error.h"
 #include "core/Globals.h"
 #include "core/NumberSyntax.h"
+#include "core/OutputNaming.h"
 #include "core/PathUtils.h"
+#include "core/RecognitionLanguages.h"
 #include "core/WindowPlacement.h"
 #include "list/BrowseForFolder.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLayout>
 #include <QTabBar>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QLocale>
 
 namespace {
 
@@ -88,6 +95,18 @@ TFormOptions::TFormOptions(QWidget *mainWindow)
         connect(b, &QRadioButton::clicked, this, &TFormOptions::enableCustomTitle);
     connect(m_ui->ComboBoxResizingMode, &QComboBox::currentIndexChanged, this,
             &TFormOptions::enableResizeTo);
+    connect(m_ui->CheckBoxRecognizeText, &QCheckBox::toggled, this, &TFormOptions::enableRecognitionLanguages);
+
+    // Only languages whose data is installed can be chosen.
+    for (const QString &code : core::InstalledRecognitionLanguages(core::RecognitionDataFolder())) {
+        const QLocale::Language language = QLocale::codeToLanguage(code.section(u'_', 0, 0));
+        const QString name = language == QLocale::AnyLanguage ? code
+                                                              : QLocale::languageToString(language) + QStringLiteral(" (") + code + u')';
+        auto *item = new QListWidgetItem(name, m_ui->ListRecognitionLanguages);
+        item->setData(Qt::UserRole, code);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        item->setCheckState(Qt::Unchecked);
+    }
 
     for (QLineEdit *box : numberBoxes())
         box->installEventFilter(this);
@@ -136,6 +155,7 @@ void TFormOptions::LoadFromSettings()
         m_ui->RadioButtonContinuous->setChecked(true);
     else if (s.WordRenderMode == QLatin1String("Exact"))
         m_ui->RadioButtonExact->setChecked(true);
+    setPair(m_ui->RadioButtonWordDocx, m_ui->RadioButtonWordDoc, core::WordAsDocx(s));
 
     setPair(m_ui->RadioButtonExcelAllPages, m_ui->RadioButtonExcelCustomRange, s.ExcelAllPages);
     m_ui->EditExcelFrompage->setText(QString::number(s.ExcelFromPage));
@@ -148,6 +168,7 @@ void TFormOptions::LoadFromSettings()
         m_ui->RadioButtonExcelWithoutFormatting->setChecked(true);
     m_ui->CheckBoxExcelPutAllPages->setChecked(s.ExcelPutAllToSign);
     m_ui->EditExcelSpacing->setText(QString::number(s.ExcelSpacing));
+    setPair(m_ui->RadioButtonExcelXlsx, m_ui->RadioButtonExcelXls, core::ExcelAsXlsx(s));
 
     setPair(m_ui->RadioButtonHTMLAllPages, m_ui->RadioButtonHTMLCustomRange, s.HTMLAllPages);
     m_ui->EditHTMLFrompage->setText(QString::number(s.HTMLFromPage));
@@ -166,6 +187,13 @@ void TFormOptions::LoadFromSettings()
     m_ui->EditTIFFDPI->setText(QString::number(s.TIFFDPI));
     selectItem(m_ui->ComboBoxTIFFColorDepth, s.TIFFColorDepth);
     selectItem(m_ui->ComboBoxTIFFCompressionType, s.TIFFCompressType);
+
+    m_ui->CheckBoxRecognizeText->setChecked(s.RecognizeText);
+    const QStringList chosen = s.RecognitionLanguages.split(u'+', Qt::SkipEmptyParts);
+    for (int i = 0; i < m_ui->ListRecognitionLanguages->count(); ++i) {
+        QListWidgetItem *item = m_ui->ListRecognitionLanguages->item(i);
+        item->setCheckState(chosen.contains(item->data(Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
 }
 
 void TFormOptions::SaveToSettings()
@@ -179,6 +207,8 @@ void TFormOptions::SaveToSettings()
     s.OutputSameAsInput = m_ui->RadioButtonOriginaldirectory->isChecked();
     s.OutputFolder = m_ui->EditOutputDir->text();
     s.KeepFolderStructure = m_ui->CheckBoxKeepFolderStructure->isChecked();
+    s.WordFileFormat = m_ui->RadioButtonWordDocx->isChecked() ? QStringLiteral("docx") : QStringLiteral("doc");
+    s.ExcelFileFormat = m_ui->RadioButtonExcelXlsx->isChecked() ? QStringLiteral("xlsx") : QStringLiteral("xls");
     s.OverwriteFile = m_ui->RadioButtonOverwritethefile->isChecked();
     s.PromptRemove = m_ui->CheckBoxPromptRemove->isChecked();
     s.PromptOpenOuput = m_ui->CheckBoxPromptOpenOuput->isChecked();
@@ -219,6 +249,15 @@ void TFormOptions::SaveToSettings()
     s.TIFFDPI = numbers[12];
     s.TIFFColorDepth = m_ui->ComboBoxTIFFColorDepth->currentText();
     s.TIFFCompressType = m_ui->ComboBoxTIFFCompressionType->currentText();
+    s.RecognizeText = m_ui->CheckBoxRecognizeText->isChecked();
+    // The languages ticked, in the list's order; a language no longer installed is dropped.
+    QStringList languages;
+    for (int i = 0; i < m_ui->ListRecognitionLanguages->count(); ++i) {
+        const QListWidgetItem *item = m_ui->ListRecognitionLanguages->item(i);
+        if (item->checkState() == Qt::Checked)
+            languages << item->data(Qt::UserRole).toString();
+    }
+    s.RecognitionLanguages = languages.join(u'+');
     core::AppSettings() = s;
 }
 
@@ -252,8 +291,6 @@ void TFormOptions::showEvent(QShowEvent *event)
 void TFormOptions::prepareToShow()
 {
     setFont(QApplication::font("QMenu"));
-    FitAndCentre(this);
-    placePreserveImagesBox();
     const core::Branding &b = core::AppBranding();
     QTabWidget *pages = m_ui->PageControl;
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetWordOptions), b.ToWord);
@@ -261,6 +298,10 @@ void TFormOptions::prepareToShow()
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetHTMLOptions), b.ToHTML);
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetImageOptions), b.ToImage);
     pages->setTabVisible(pages->indexOf(m_ui->TabSheetTIFFOptions), b.ToTIFF);
+    // Every tab within the frame: the pages are at least as wide as the tabs in this font.
+    pages->setMinimumWidth(qMax(553, pages->tabBar()->sizeHint().width() + 2));
+    FitAndCentre(this);
+    placePreserveImagesBox();
 
     enableOutputFolder();
     enableWordPageRange();
@@ -270,6 +311,7 @@ void TFormOptions::prepareToShow()
     enableImageChoices();
     enableCustomTitle();
     enableResizeTo();
+    enableRecognitionLanguages();
 }
 
 void TFormOptions::placePreserveImagesBox()
@@ -277,9 +319,19 @@ void TFormOptions::placePreserveImagesBox()
     // The check box sits on the frame line of the group it governs, where its title would be;
     // it follows the group wherever the layout puts it.
     QCheckBox *box = m_ui->CheckBoxHTMLPreserveImages;
+    QGroupBox *group = m_ui->GroupBoxPreserveImages;
     box->adjustSize();
-    box->move(m_ui->GroupBoxPreserveImages->geometry().topLeft() + QPoint(10, -4));
+    box->move(group->geometry().topLeft() + QPoint(10, -4));
     box->raise();
+    // The group's first line starts below the check box, which is taller than a title; the
+    // same gap as between the lines below.
+    QLayout *lines = group->layout();
+    const int top = qMax(6, box->height() - 4 + lines->spacing() - group->contentsRect().top());
+    QMargins margins = lines->contentsMargins();
+    if (margins.top() != top) {
+        margins.setTop(top);
+        lines->setContentsMargins(margins);
+    }
 }
 
 void TFormOptions::enableOutputFolder()
@@ -288,6 +340,13 @@ void TFormOptions::enableOutputFolder()
     m_ui->EditOutputDir->setEnabled(on);
     m_ui->btnChangeOutputDir->setEnabled(on);
     m_ui->CheckBoxKeepFolderStructure->setEnabled(on);
+}
+
+void TFormOptions::enableRecognitionLanguages()
+{
+    const bool on = m_ui->CheckBoxRecognizeText->isChecked();
+    m_ui->LabelRecognitionLanguages->setEnabled(on);
+    m_ui->ListRecognitionLanguages->setEnabled(on);
 }
 
 void TFormOptions::enableWordPageRange()

@@ -39,6 +39,7 @@ private:
     void enableImageChoices();
     void enableCustomTitle();
     void enableResizeTo();
+    void enableRecognitionLanguages();
     void chooseOutputFolder();
     QList<QLineEdit *> numberBoxes() const;
     void placePreserveImagesBox();

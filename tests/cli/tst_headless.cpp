@@ -68,6 +68,9 @@ private slots:
     void interruptStopsConvertersAndRemovesOutput();
     void realConverterWithoutDisplay();
     void realConverterKeepsTheFolderTree();
+    void passwordsFromAFile_data();
+    void passwordsFromAFile();
+    void passwordTypedOnTheTerminal();
     void settingsReadNeverWritten();
     void pageProgressOnlyOnTerminal();
     void formatSwitchedOffByBranding();
@@ -77,6 +80,8 @@ private slots:
     void closedStandardErrorNeverStopsTheRun();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
+    void fileFormatsNamedOrFromTheSettings_data();
+    void fileFormatsNamedOrFromTheSettings();
 
 private:
     QString program() const { return m_program->filePath(QStringLiteral("pdfbatch")); }
@@ -87,6 +92,8 @@ private:
     Result run(const QStringList &args) const;
     QStringList calls() const;
     void useRealConverter();
+    // A one-page PDF that opens with the user password "secret" only.
+    void lockedPdf(const QString &relative);
 
     std::unique_ptr<QTemporaryDir> m_program;
     std::unique_ptr<QTemporaryDir> m_docs;
@@ -516,6 +523,11 @@ void TestHeadless::realConverterWithoutDisplay()
     const QByteArray rtf = ReadAll(doc("in/real.doc"));
     QVERIFY(rtf.startsWith("{\\rtf"));
     QVERIFY(rtf.contains("Headless words"));
+    // Page images: the line names the file written, not the name the converter was given.
+    const Result image = run({"--convert", "image", "in"});
+    QCOMPARE(image.exitCode, 0);
+    QVERIFY2(image.err.contains(" -> " + doc("in/real.jpg") + "\n"), qPrintable(image.err));
+    QVERIFY2(image.err.contains("1 converted, 0 failed, 1 file in"), qPrintable(image.err));
 }
 
 // Folders named on the command line are the roots of the tree kept under the output folder.
@@ -549,6 +561,93 @@ void TestHeadless::realConverterKeepsTheFolderTree()
     }
     QStringList outputs = QDir(doc("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(outputs, (QStringList{"same.doc", "tree"}));
+}
+
+void TestHeadless::lockedPdf(const QString &relative)
+{
+    QProcess make;
+    make.start("mutool", {"create", "-o", doc("plain.pdf"), "/dev/stdin"});
+    QVERIFY(make.waitForStarted());
+    make.write("%%Font F1 Helvetica\nBT /F1 12 Tf 72 720 Td (Locked words) Tj ET\n");
+    make.closeWriteChannel();
+    QVERIFY(make.waitForFinished() && make.exitCode() == 0);
+    QProcess lock;
+    lock.start("mutool", {"clean", "-E", "aes-256", "-U", "secret", "-O", "owner", doc("plain.pdf"), doc(relative)});
+    QVERIFY(lock.waitForFinished() && lock.exitCode() == 0);
+    QFile::remove(doc("plain.pdf"));
+}
+
+void TestHeadless::passwordsFromAFile_data()
+{
+    QTest::addColumn<QByteArray>("file");       // empty: no --password-file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("wrong, then right, CR LF") << QByteArray("wrong\r\n\nsecret\n") << 0 << "converted locked.pdf -> ";
+    QTest::newRow("none of them opens it") << QByteArray("wrong\nworse") << 1
+                                           << "failed locked.pdf: the document needs a password, and none given opens it";
+    QTest::newRow("no file, no terminal") << QByteArray() << 1 << "failed locked.pdf: ";
+}
+
+void TestHeadless::passwordsFromAFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    useRealConverter();
+    lockedPdf("locked.pdf");
+    QStringList args{"--convert", "word", "locked.pdf"};
+    if (!file.isEmpty()) {
+        QVERIFY(WriteFile(doc("pw.txt"), file));
+        args << "--password-file" << "pw.txt";
+    }
+    const Result r = run(args);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(line), qPrintable(r.err));
+    QCOMPARE(QFileInfo::exists(doc("locked.doc")), exitCode == 0);
+    QVERIFY2(!r.err.contains("secret"), qPrintable(r.err));
+    // Never on the command line, where every user of the machine sees it.
+    const Result refused = run({"--convert", "word", "--password", "secret", "locked.pdf"});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains("a password is never taken on the command line"), qPrintable(refused.err));
+    const Result missing = run({"--convert", "word", "--password-file", "nowhere.txt", "locked.pdf"});
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.err.contains("cannot read the password file"), qPrintable(missing.err));
+}
+
+void TestHeadless::passwordTypedOnTheTerminal()
+{
+    // Two files with one password: asked once, without echo; the typed password opens the second.
+    useRealConverter();
+    lockedPdf("locked.pdf");
+    lockedPdf("second.pdf");
+    int master = -1, slave = -1;
+    QVERIFY(::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0);
+    ::fcntl(master, F_SETFL, O_NONBLOCK);
+    QProcess p;
+    prepare(p, {"--convert", "word", "--jobs", "1", "locked.pdf", "second.pdf"});
+    p.setChildProcessModifier([slave] {
+        ::setsid();
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+    });
+    p.start();
+    QByteArray tty;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            tty.append(buffer, n);
+        return tty;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drain().contains("Password for locked.pdf (Enter to skip): "), 30000);
+    QVERIFY(::write(master, "secret\n", 7) == 7);
+    QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 60000);
+    ::close(slave);
+    drain();
+    ::close(master);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY2(!tty.contains("secret"), tty.constData());
+    QCOMPARE(tty.count("Password for"), 1);
+    QVERIFY(QFileInfo::exists(doc("locked.doc")) && QFileInfo::exists(doc("second.doc")));
 }
 
 void TestHeadless::settingsReadNeverWritten()
@@ -630,6 +729,42 @@ void TestHeadless::formatSwitchedOffByBranding()
     const Result broken = run({"--convert", "word", "a.pdf"});
     QCOMPARE(broken.exitCode, 1);
     QVERIFY2(broken.err.contains("PDF.dll"), qPrintable(broken.err));
+}
+
+void TestHeadless::fileFormatsNamedOrFromTheSettings_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("passed"); // what follows the 23 positions
+    QTest::newRow("word, older default") << "word" << QByteArray() << "a.doc" << "";
+    QTest::newRow("docx named") << "docx" << QByteArray() << "a.docx" << "WordFileFormat=docx";
+    QTest::newRow("word as the settings say") << "Word" << QByteArray("WordFileFormat=docx\n") << "a.docx"
+                                              << "WordFileFormat=docx";
+    QTest::newRow("doc named over the settings") << "doc" << QByteArray("WordFileFormat=docx\n") << "a.doc" << "";
+    QTest::newRow("xlsx named") << "XLSX" << QByteArray() << "a.xlsx" << "ExcelFileFormat=xlsx";
+    QTest::newRow("excel as the settings say") << "excel" << QByteArray("ExcelFileFormat=xlsx\n") << "a.xlsx"
+                                               << "ExcelFileFormat=xlsx";
+}
+
+// docx and xlsx name the format outright; word and excel take the settings' choice. The output
+// name ends in the format, which the converter learns after its 23 positions.
+void TestHeadless::fileFormatsNamedOrFromTheSettings()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, output);
+    QFETCH(QString, passed);
+    QVERIFY(WriteFile(doc("s.ini"), "[System]\n" + settings));
+    pdf("in/a.pdf");
+    const Result r = run({"--convert", format, "--settings", "s.ini", "--output", "out", "in/a.pdf"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(QDir(doc("out")).entryList(QDir::Files), QStringList{output});
+    // The file format among the arguments after the 23 positions (the others travel on every run).
+    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
+    after.removeIf([](const QString &a) { return !a.contains(QStringLiteral("FileFormat=")); });
+    QCOMPARE(after.join(' '), passed);
+    QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }
 
 QTEST_GUILESS_MAIN(TestHeadless)

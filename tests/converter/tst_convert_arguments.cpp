@@ -16,8 +16,13 @@ private slots:
     void initTestCase();
     void helpAndVersion();
     void wrongArgumentCount();
+    void optionalArguments_data();
+    void optionalArguments();
     void badArgument_data();
     void badArgument();
+    void badOptionalArgument_data();
+    void badOptionalArgument();
+    void optionalArgumentsInAnyMode();
     void wordsIgnoreLetterCase_data();
     void wordsIgnoreLetterCase();
     void otherModesPositionsDoNotMatter();
@@ -59,6 +64,37 @@ void TestConvertArguments::wrongArgumentCount()
         QCOMPARE(r.errorLines().size(), 1);
         QVERIFY(r.errorLines().first().contains("expected 23 arguments"));
     }
+}
+
+// After the 23 positions: Key=Value arguments, each checked in every mode.
+void TestConvertArguments::optionalArguments_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("both") << QStringList{"RecognizeText=0", "RecognitionLanguages=eng+chi_sim"} << QString();
+    QTest::newRow("not Key=Value") << QStringList{"x"} << R"(position 24: unknown optional argument "x")";
+    QTest::newRow("key in another case") << QStringList{"recognizetext=1"} << "position 24: unknown optional argument";
+    QTest::newRow("flag not 0 or 1") << QStringList{"RecognizeText=yes"}
+                                     << R"(position 24: RecognizeText "yes" is not 0 or 1)";
+    QTest::newRow("second one bad") << QStringList{"RecognizeText=1", "RecognitionLanguages="}
+                                    << R"(position 25: RecognitionLanguages "" is not a list)";
+    QTest::newRow("language as a path") << QStringList{"RecognitionLanguages=../../tmp/x"} << "is not a list";
+    QTest::newRow("doubled plus") << QStringList{"RecognitionLanguages=eng++deu"} << "is not a list";
+}
+
+void TestConvertArguments::optionalArguments()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QString, error);
+    const QString out = m_dir.filePath("optional/opt.IMAGE"); // outDir() is for runs that write nothing
+    const ConverterResult r = runConverter(ConverterArgs("IMAGE", m_pdf, out).set(4, "1").set(5, "1").values + extra);
+    if (error.isEmpty()) {
+        QCOMPARE(r.exitCode, 0);
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errorLines().size(), 1);
+    QVERIFY2(r.errorLines().first().contains(error), r.err.constData());
 }
 
 void TestConvertArguments::badArgument_data()
@@ -117,6 +153,43 @@ void TestConvertArguments::badArgument()
     QVERIFY2(line.startsWith(QString("error: position %1: ").arg(position)), qPrintable(line));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QDir(outDir()).exists());
+}
+
+void TestConvertArguments::badOptionalArgument_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::newRow("no key and value") << "docx";
+    QTest::newRow("unknown key") << "Colour=red";
+    QTest::newRow("key in the wrong case") << "wordfileformat=docx";
+    QTest::newRow("unknown Word format") << "WordFileFormat=odt";
+    QTest::newRow("empty Excel format") << "ExcelFileFormat=";
+}
+
+// A setting after the 23 positions that the converter does not know ends the run before
+// anything is written, naming the argument.
+void TestConvertArguments::badOptionalArgument()
+{
+    QFETCH(QString, token);
+    ConverterArgs args("WORD", m_pdf, outDir() + "/r.doc");
+    args.values << "ExcelFileFormat=xlsx" << token;
+    const ConverterResult r = runConverter(args);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.errorLines().size(), 1);
+    const QString line = r.errorLines().first();
+    QVERIFY2(line.startsWith("error: position 25: "), qPrintable(line));
+    QVERIFY(!QDir(outDir()).exists());
+}
+
+// Values in any letter case, in any mode: the front end passes what the settings hold.
+void TestConvertArguments::optionalArgumentsInAnyMode()
+{
+    QTemporaryDir out;
+    ConverterArgs args("IMAGE", m_pdf, out.filePath("r.IMAGE"));
+    args.set(4, "1").set(5, "1").set(16, "PNG").set(17, "20");
+    args.values << "WordFileFormat=DOCX" << "ExcelFileFormat=Xls";
+    const ConverterResult r = runConverter(args);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QCOMPARE(listTree(out.path()), QStringList{"r.png"});
 }
 
 void TestConvertArguments::wordsIgnoreLetterCase_data()

@@ -69,7 +69,7 @@ QByteArray readAll(const QString &path)
 bool hasStagedFiles(const QString &root)
 {
     for (const QString &name : listTree(root))
-        if (name.contains(".part-"))
+        if (name.contains(".pdfbatch-"))
             return true;
     return false;
 }
@@ -157,6 +157,9 @@ private slots:
     void outputIntent();
     void imagesListThatIsNotAFile_data();
     void imagesListThatIsNotAFile();
+    void cleanupRemovesOnlyWhatProvesToBeOurs_data();
+    void cleanupRemovesOnlyWhatProvesToBeOurs();
+    void fewOpenFilesStillOwnTheWork();
     void progressLines_data();
     void progressLines();
     void stderrHoldsOnlyOurLines_data();
@@ -287,7 +290,7 @@ void TestConvertReliability::killedRunIsCleanedUpLater_data()
     QTest::addColumn<QString>("laterOutput"); // relative to the folder the killed run wrote under
     QTest::addColumn<QString>("heldFile");    // a staged file a live run holds
     QTest::addColumn<QStringList>("expected"); // in the later run's folder
-    // (The marker that claims "sub" stays beside it until a run writes there.)
+    // (The killed run's record that claims "sub" stays beside it until a run writes there.)
     QTest::newRow("into the folder the killed run created")
         << "sub/later.IMAGE" << "sub/.live.png.part-AAAAAA"
         << QStringList{".live.png.part-AAAAAA", "later.png"};
@@ -455,6 +458,91 @@ void TestConvertReliability::imagesListThatIsNotAFile()
         QVERIFY(after.isFile() && !after.isSymLink());
     else
         QVERIFY2(r.errorLines().value(0).contains("a named pipe has that name"), r.err.constData());
+}
+
+void TestConvertReliability::cleanupRemovesOnlyWhatProvesToBeOurs_data()
+{
+    // Paths below the test's folder; the run writes into out/. In a file's content, @{path} is
+    // the device and inode of that path, as a run's record lists them.
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("gone");   // afterwards; everything else of the tree stays
+    const QString header = "pdfbatch run record 1\n";
+    const QString a = "out/.pdfbatch-AAAAAAAAAAAAAAAA.run";
+    const QString b = ".pdfbatch-BBBBBBBBBBBBBBBB.part";
+    QTest::newRow("a dead run's record and its staged file go")
+        << QStringList{"out/" + b + "=partial", a + "=" + header + "file @{out/" + b + "} " + b + "\n"}
+        << QStringList{"out/" + b, a};
+    QTest::newRow("names like the old staged files are the user's")
+        << QStringList{"out/.diary.part-2024ab=dear diary", "out/.video.mkv.part-000002=" + QString(100000, 'v')}
+        << QStringList{};
+    QTest::newRow("a record never removes a file of the user's")
+        << QStringList{"out/notes.txt=mine", a + "=" + header + "file @{out/notes.txt} notes.txt\n"}
+        << QStringList{a};
+    QTest::newRow("a record never leaves its folder")
+        << QStringList{b + "=partial", "victim/" + b + "=partial",
+                       a + "=" + header + "folder @{.} ..\nfile @{" + b + "} ../" + b + "\nfolder @{victim} ../victim\n"}
+        << QStringList{a};
+    QTest::newRow("without our first line a record proves nothing")
+        << QStringList{"out/" + b + "=partial", a + "=notes of mine\nfile @{out/" + b + "} " + b + "\n"}
+        << QStringList{};
+    QTest::newRow("a staged name holding another file stays")
+        << QStringList{"out/other=x", "out/" + b + "=partial", a + "=" + header + "file @{out/other} " + b + "\n"}
+        << QStringList{a};
+}
+
+// Whoever can write into a shared folder may plant files: a run removes only staged files that a
+// dead run's record lists and that are still the same file, never a path outside the folder.
+void TestConvertReliability::cleanupRemovesOnlyWhatProvesToBeOurs()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, gone);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out")));
+    QStringList made;
+    for (QString entry : tree) {
+        static const QRegularExpression ref("@\\{([^}]*)\\}");
+        for (QRegularExpressionMatch m = ref.match(entry); m.hasMatch(); m = ref.match(entry)) {
+            struct stat st {};
+            QCOMPARE(lstat(QFile::encodeName(dir.filePath(m.captured(1))).constData(), &st), 0);
+            entry.replace(m.capturedStart(), m.capturedLength(),
+                          QString::number(qulonglong(st.st_dev)) + ' ' + QString::number(qulonglong(st.st_ino)));
+        }
+        makeTree(dir.path(), {entry});
+        made << entry.section('=', 0, 0);
+    }
+    const ConverterResult r = runConverter(ConverterArgs("WORD", m_threePages, dir.filePath("out/r.doc")).set(4, "1").set(5, "1"));
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    for (const QString &path : made)
+        QVERIFY2(QFileInfo::exists(dir.filePath(path)) == !gone.contains(path), qPrintable(path));
+}
+
+// With few descriptors (a hard limit of 64 open files) a run's staged pages are still its own:
+// another run into the folder meanwhile leaves them alone.
+void TestConvertReliability::fewOpenFilesStillOwnTheWork()
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("long.pdf");
+    writePdf(in.toStdString(), samplePages(200));
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    ConverterArgs args("IMAGE", in, out + "/long.IMAGE");
+    args.set(16, "PNG").set(17, "150");
+    QProcess p;
+    p.setChildProcessModifier([] {
+        struct rlimit files {64, 64};
+        setrlimit(RLIMIT_NOFILE, &files);
+    });
+    p.start(converterPath(), args.values);
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(listTree(out).size() >= 5, 60000);
+
+    ConverterArgs other("IMAGE", m_threePages, out + "/other.IMAGE");
+    other.set(4, "1").set(5, "1").set(16, "PNG").set(17, "30");
+    const ConverterResult r = runConverter(other);
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    QVERIFY(p.waitForFinished(120000));
+    QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+    QCOMPARE(QDir(out).entryList({"long-*.png"}, QDir::Files).size(), 200);
 }
 
 void TestConvertReliability::progressLines_data()

@@ -1,5 +1,6 @@
 // Damaged input, pages that cannot be rendered, budgets, cancellation and thread-count
 // independence of Convert.dll.
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -166,7 +167,7 @@ void TestConvertRobustness::damagedInput()
             QVERIFY(!QDir(out).exists() || listTree(out).isEmpty());
         }
         for (const QString &name : listTree(out))
-            QVERIFY2(!name.contains(".part-"), qPrintable(name));
+            QVERIFY2(!name.contains(".pdfbatch-"), qPrintable(name));
     }
 }
 
@@ -316,7 +317,10 @@ void TestConvertRobustness::terminationLeavesNothing()
             const QStringList entries = listTree(out);
             if (mode == "IMAGE")
                 return entries.size() >= 3;
-            return entries.size() == 1 && QFileInfo(out + "/" + entries.first()).size() > 200000;
+            // Beside the staged file the folder holds the run's record of what it staged.
+            return std::any_of(entries.begin(), entries.end(), [&](const QString &e) {
+                return e.endsWith(".part") && QFileInfo(out + "/" + e).size() > 200000;
+            });
         }(),
         60000);
     QVERIFY(p.state() == QProcess::Running);

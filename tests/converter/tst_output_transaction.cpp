@@ -70,8 +70,9 @@ void TestOutputTransaction::rollbackRemovesEverythingItMade()
         writeText(out.stageFile(root + "/existing/a.png"), "a");
         writeText(out.stageFile(root + "/new/deeper/b.tif"), "b");
         writeText(out.stageFileInFolder(root + "/new/c_files", "x.png"), "x");
-        // deeper, its marker and file, c_files, its marker and file
-        QCOMPARE(listTree(dir.filePath("new")).size(), 6);
+        // the record of the folders made in new, deeper with its record and file, c_files with
+        // its record and file
+        QCOMPARE(listTree(dir.filePath("new")).size(), 7);
     } // no commit: a failed run
     QCOMPARE(listTree(dir.path()), (QStringList{"existing", "existing/keep.txt"}));
 }

@@ -19,7 +19,7 @@ QStringList DefaultArguments()
     return {"WORD", kIn, kOut, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
             "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report",
             "JPG", "120", "Colored 24-bit, Truecolor", "(None)", "800", "120",
-            "Colored 24-bit, Truecolor", "(None)"};
+            "Colored 24-bit, Truecolor", "(None)", "RecognizeText=1", "RecognitionLanguages=eng"};
 }
 
 } // namespace
@@ -37,6 +37,8 @@ private slots:
     void quoteReachesTheConverter();
     void progressLine_data();
     void progressLine();
+    void optionalArguments_data();
+    void optionalArguments();
 };
 
 void TestConverterArgs::documentedExample()
@@ -87,7 +89,12 @@ void TestConverterArgs::arguments_data()
     s.WordAllPages = false;
     s.ExcelAllPages = false; s.ExcelFromPage = 9; s.ExcelToPage = 10;
     QTest::newRow("page range on") << "WORD" << kIn << s << QStringList{"4=3", "5=7"};
-    QTest::newRow("Word range in Excel mode") << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "4=3", "5=7"};
+    s.HTMLAllPages = false; s.HTMLFromPage = 2; s.HTMLToPage = 3;
+    QTest::newRow("Excel range in Excel mode") << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "4=9", "5=10"};
+    QTest::newRow("HTML range in HTML mode") << "HTML" << kIn << s << QStringList{"1=HTML", "4=2", "5=3"};
+    QTest::newRow("Word range for images") << "IMAGE" << kIn << s << QStringList{"1=IMAGE", "4=3", "5=7"};
+    s.HTMLAllPages = true;
+    QTest::newRow("HTML all pages, Word range set") << "HTML" << kIn << s << QStringList{"1=HTML"};
     s = d;
     QTest::newRow("title from a dotted name")
         << "HTML" << "/in/annual.report.pdf" << s
@@ -108,6 +115,13 @@ void TestConverterArgs::arguments_data()
         << "MultipageTIFF" << kIn << s
         << QStringList{"1=MultipageTIFF", "10=SingleSheet", "12=NotPreserveImages",
                        "13=IncludeImagesInHTML", "16=anything", "23=CCITT4"};
+    s = d; s.WordFileFormat = QStringLiteral("DOCX"); s.ExcelFileFormat = QStringLiteral("xlsx");
+    QTest::newRow("docx follows the positions") << "WORD" << kIn << s << QStringList{"26=WordFileFormat=docx"};
+    QTest::newRow("xlsx follows the positions")
+        << "EXCEL" << kIn << s << QStringList{"1=EXCEL", "26=ExcelFileFormat=xlsx"};
+    QTest::newRow("file formats stay out of other modes") << "HTML" << kIn << s << QStringList{"1=HTML"};
+    s = d; s.WordFileFormat = QStringLiteral("odt");
+    QTest::newRow("an unknown Word format is the older one") << "WORD" << kIn << s << QStringList{};
     s = d;
     QTest::newRow("blanks and commas in the path")
         << "WORD" << "/in/my files, 2024/q 1.pdf" << s
@@ -124,14 +138,18 @@ void TestConverterArgs::arguments()
     QStringList expected = DefaultArguments();
     for (const QString &c : changes) {
         const qsizetype eq = c.indexOf(u'=');
-        expected[c.left(eq).toInt() - 1] = c.mid(eq + 1);
+        const int position = c.left(eq).toInt();
+        if (position > expected.size())
+            expected.append(c.mid(eq + 1)); // an optional setting after the 23
+        else
+            expected[position - 1] = c.mid(eq + 1);
     }
     const QStringList args = ConverterArguments(mode, input, kOut, settings);
     QCOMPARE(args, expected);
 
-    // The display line carries the same values, each quoted, with its two double blanks.
+    // The display line carries the same 23 values, each quoted, with its two double blanks.
     QString line = QStringLiteral("/opt/app/Convert.dll");
-    for (int i = 0; i < args.size(); ++i)
+    for (int i = 0; i < 23; ++i)
         line += QLatin1String((i == 6 || i == 15) ? "  " : " ") + u'"' + args[i] + u'"';
     QCOMPARE(ConverterCommandLine(QStringLiteral("/opt/app"), mode, input, kOut, settings), line);
 }
@@ -160,7 +178,7 @@ void TestConverterArgs::quoteReachesTheConverter()
     s.HTMLTitleCustom = QStringLiteral(R"x(The "best" title \" ' $HOME `x`)x");
     const QString input = QStringLiteral(R"x(/in/it's "odd".pdf)x");
     const QStringList args = ConverterArguments(QStringLiteral("HTML"), input, kOut, s);
-    QCOMPARE(args.size(), 23);
+    QCOMPARE(args.size(), 25); // the 23 positions and the two optional arguments
     QCOMPARE(args[14], s.HTMLTitleCustom);
 
     // A real process start: every value arrives as one argument, unchanged.
@@ -188,6 +206,10 @@ void TestConverterArgs::progressLine_data()
     QTest::newRow("too large") << QByteArray("progress: 1/99999999999") << -1 << 0;
     QTest::newRow("other line") << QByteArray("warning: page 2: odd font") << -1 << 0;
     QTest::newRow("prefix in another case") << QByteArray("Progress: 1/2") << -1 << 0;
+    QTest::newRow("recognizing") << QByteArray("recognizing: 3/10") << 3 << 10;
+    QTest::newRow("recognizing the last page") << QByteArray("recognizing: 10/10\r") << 10 << 10;
+    QTest::newRow("recognizing page 0") << QByteArray("recognizing: 0/10") << -1 << 0;
+    QTest::newRow("recognizing past the total") << QByteArray("recognizing: 11/10") << -1 << 0;
 }
 
 void TestConverterArgs::progressLine()
@@ -200,8 +222,32 @@ void TestConverterArgs::progressLine()
         QVERIFY(!p);
     } else {
         QVERIFY(p);
-        QCOMPARE(*p, (core::PageProgress{done, total}));
+        QCOMPARE(*p, (core::PageProgress{done, total, line.startsWith("recognizing:")}));
     }
+}
+
+// The settings of scanned pages travel after the 23 positions, one Key=Value each.
+void TestConverterArgs::optionalArguments_data()
+{
+    QTest::addColumn<bool>("recognize");
+    QTest::addColumn<QString>("languages");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("defaults") << true << "eng" << QStringList{"RecognizeText=1", "RecognitionLanguages=eng"};
+    QTest::newRow("off, two languages") << false << "deu+eng"
+                                        << QStringList{"RecognizeText=0", "RecognitionLanguages=deu+eng"};
+    QTest::newRow("no language chosen") << true << "" << QStringList{"RecognizeText=1"};
+}
+
+void TestConverterArgs::optionalArguments()
+{
+    QFETCH(bool, recognize);
+    QFETCH(QString, languages);
+    QFETCH(QStringList, expected);
+    Settings s;
+    s.RecognizeText = recognize;
+    s.RecognitionLanguages = languages;
+    const QStringList args = ConverterArguments(QStringLiteral("HTML"), kIn, kOut, s);
+    QCOMPARE(args.mid(23), expected);
 }
 
 QTEST_GUILESS_MAIN(TestConverterArgs)

@@ -9,6 +9,8 @@ const char *const kRuled[] = {"acAddFiles", "acAddFolder", "acOptions", "actPast
                               "acOpenSelectFileFolder", "acOpenOutputFolder", "acRemoveAll",
                               "actPDFtoWord", "actPDFtoExcel", "actPDFtoHTML", "actPDFtoImage",
                               "actPDFtoTIFF", "acMoveUp", "acMoveDown"};
+// Commands for what a run made.
+const char *const kAfterRun[] = {"acOpenConvertedFile", "acRemoveConverted", "acShowResults"};
 const char *const kAlways[] = {"actHelpContent", "actHomePage", "actCheckforUpdates", "actContactSupport",
                                "actMoreFreeTools", "actAbout", "acExit"};
 
@@ -19,6 +21,8 @@ class TestEnablingRule : public QObject {
 private slots:
     void rule_data();
     void rule();
+    void afterARun_data();
+    void afterARun();
     void itemCountText();
 };
 
@@ -69,7 +73,46 @@ void TestEnablingRule::rule()
     for (const char *name : kAlways)
         QVERIFY2(on.value(QString::fromLatin1(name), false), name);
     // Every command of the window has a state, and nothing else does.
-    QCOMPARE(on.size(), qsizetype(std::size(kRuled) + std::size(kAlways)));
+    QCOMPARE(on.size(), qsizetype(std::size(kRuled) + std::size(kAfterRun) + std::size(kAlways)));
+}
+
+void TestEnablingRule::afterARun_data()
+{
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("currentConverted");
+    QTest::addColumn<int>("converted");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<QString>("expected");   // OpenConvertedFile RemoveConverted ShowResults
+
+    QTest::newRow("no run yet") << false << 0 << false << 0 << 0 << "000";
+    QTest::newRow("converted row current") << false << 0 << true << 2 << 1 << "111";
+    QTest::newRow("failed row current") << false << 1 << false << 2 << 1 << "011";
+    QTest::newRow("converted rows, none current") << false << -1 << false << 2 << 0 << "011";
+    QTest::newRow("only failures left") << false << 0 << false << 0 << 1 << "001";
+    QTest::newRow("search runs") << true << 0 << true << 2 << 1 << "000";
+}
+
+void TestEnablingRule::afterARun()
+{
+    QFETCH(bool, busy);
+    QFETCH(int, current);
+    QFETCH(bool, currentConverted);
+    QFETCH(int, converted);
+    QFETCH(int, failed);
+    QFETCH(QString, expected);
+    core::CommandInputs in;
+    in.busy = busy;
+    in.rows = 3;
+    in.current = current;
+    in.currentConverted = currentConverted;
+    in.converted = converted;
+    in.failed = failed;
+    const QHash<QString, bool> on = core::EnabledCommands(in);
+    QString actual;
+    for (const char *name : kAfterRun)
+        actual += on.value(QString::fromLatin1(name), false) ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(actual, expected);
 }
 
 void TestEnablingRule::itemCountText()

@@ -38,6 +38,8 @@ private slots:
     void stripExtension_data();
     void stripExtension();
     void extensions();
+    void extensionFollowsTheFileFormat_data();
+    void extensionFollowsTheFileFormat();
     void outputName_data();
     void outputName();
     void noOutputFolder();
@@ -83,6 +85,33 @@ void TestNaming::extensions()
     QCOMPARE(ImageFileExtension(QStringLiteral("GIF")), QStringLiteral("gif"));
     QCOMPARE(ImageFileExtension(QStringLiteral("BMP")), QStringLiteral("bmp"));
     QCOMPARE(ImageFileExtension(QStringLiteral("TIFF")), QStringLiteral("tif"));
+}
+
+void TestNaming::extensionFollowsTheFileFormat_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("wordFormat");
+    QTest::addColumn<QString>("excelFormat");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("defaults: Word") << "WORD" << "doc" << "xls" << ".doc";
+    QTest::newRow("defaults: Excel") << "EXCEL" << "doc" << "xls" << ".xls";
+    QTest::newRow("docx") << "WORD" << "docx" << "xls" << ".docx";
+    QTest::newRow("docx in capitals") << "WORD" << "DOCX" << "xls" << ".docx";
+    QTest::newRow("xlsx") << "EXCEL" << "doc" << "xlsx" << ".xlsx";
+    QTest::newRow("unknown value: the older format") << "WORD" << "odt" << "xls" << ".doc";
+    QTest::newRow("other modes keep theirs") << "HTML" << "docx" << "xlsx" << ".html";
+}
+
+void TestNaming::extensionFollowsTheFileFormat()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, wordFormat);
+    QFETCH(QString, excelFormat);
+    QFETCH(QString, extension);
+    Settings s;
+    s.WordFileFormat = wordFormat;
+    s.ExcelFileFormat = excelFormat;
+    QCOMPARE(OutputExtension(mode, s), extension);
 }
 
 void TestNaming::outputName_data()

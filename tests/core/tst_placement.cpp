@@ -26,6 +26,8 @@ private slots:
     void firstRunGeometry();
     void centredOver_data();
     void centredOver();
+    void placedClearOf_data();
+    void placedClearOf();
 };
 
 void TestPlacement::clamp_data()
@@ -172,6 +174,31 @@ void TestPlacement::centredOver()
     QFETCH(QSize, dialog);
     QFETCH(QPoint, topLeft);
     QCOMPARE(CentredOver(owner, dialog), topLeft);
+}
+
+void TestPlacement::placedClearOf_data()
+{
+    QTest::addColumn<QRect>("keep");
+    QTest::addColumn<QSize>("dialog");
+    QTest::addColumn<QPoint>("topLeft");
+    const QRect progress(300, 200, 445, 156);   // bottom 355, centre across 522
+    QTest::newRow("below, centred across") << progress << QSize(401, 200) << QPoint(322, 364);
+    QTest::newRow("no room below: above") << QRect(300, 500, 445, 156) << QSize(401, 200) << QPoint(322, 292);
+    QTest::newRow("kept on the screen across") << QRect(-100, 100, 300, 100) << QSize(400, 100) << QPoint(0, 208);
+    QTest::newRow("right edge") << QRect(800, 100, 200, 100) << QSize(400, 100) << QPoint(624, 208);
+    QTest::newRow("no room above or below: bottom of the screen")
+        << QRect(0, 250, 445, 300) << QSize(400, 300) << QPoint(22, 468);
+}
+
+void TestPlacement::placedClearOf()
+{
+    QFETCH(QRect, keep);
+    QFETCH(QSize, dialog);
+    QFETCH(QPoint, topLeft);
+    const QRect screen(0, 0, 1024, 768);
+    const QPoint placed = PlacedClearOf(keep, dialog, screen);
+    QCOMPARE(placed, topLeft);
+    QVERIFY(screen.contains(QRect(placed, dialog)));
 }
 
 QTEST_GUILESS_MAIN(TestPlacement)

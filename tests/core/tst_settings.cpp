@@ -64,6 +64,10 @@ const char *const kDefaultLines[] = {
     "AddFolderPath=/home/u/Documents",
     "LastOpenDir=/home/u/Documents",
     "KeepFolderStructure=0",
+    "RecognizeText=1",
+    "RecognitionLanguages=eng",
+    "WordFileFormat=doc",
+    "ExcelFileFormat=xls",
 };
 
 QByteArray DefaultLines(const QByteArray &eol, const QByteArray &skipKey = QByteArray())
@@ -110,6 +114,7 @@ private slots:
     void saveKeepsForeignContent();
     void fileOfTheFirstKeysGainsOneLine_data();
     void fileOfTheFirstKeysGainsOneLine();
+    void fileFormatsFollowTheOtherKeys();
     void loadedValuesKeepTheirBytes_data();
     void loadedValuesKeepTheirBytes();
     void saveFailure_data();
@@ -234,6 +239,7 @@ void TestSettings::roundTrip()
     s.TouchMode = true; s.Visible = false; s.ASkinName = QStringLiteral("Black"); s.RadialMenu = false;
     s.AddFolderPath = QStringLiteral("/a"); s.LastOpenDir = QStringLiteral("/b");
     s.KeepFolderStructure = true;
+    s.WordFileFormat = QStringLiteral("docx"); s.ExcelFileFormat = QStringLiteral("xlsx");
 
     const QString path = m_dir.filePath("roundtrip.dat");
     QFile::remove(path);
@@ -249,7 +255,7 @@ void TestSettings::roundTrip()
     QVERIFY(LoadSettings(back, path));
     QVERIFY(back.PromptRemove);
     QCOMPARE(back.LastOpenDir, QStringLiteral("/odd PromptRemove=0  [Form]"));
-    QCOMPARE(ReadBytes(path).count('\n'), 44);
+    QCOMPARE(ReadBytes(path).count('\n'), qsizetype(std::size(kDefaultLines)) + 1); // and the section line
 }
 
 void TestSettings::writeRules_data()
@@ -339,6 +345,34 @@ void TestSettings::fileOfTheFirstKeysGainsOneLine()
     Settings back = DefaultSettings(kDocs);
     QVERIFY(LoadSettings(back, path));
     QCOMPARE(back.KeepFolderStructure, keep);
+}
+
+// A file written before the Word and Excel file formats could be chosen: it reads as .doc and
+// .xls, and saving adds the two keys after all others, in that order.
+void TestSettings::fileFormatsFollowTheOtherKeys()
+{
+    const QString path = m_dir.filePath("formats.dat");
+    QByteArray older = "[System]\n";
+    for (const char *line : kDefaultLines)
+        if (!QByteArray(line).contains("FileFormat="))
+            older += QByteArray(line) + "\n";
+    WriteBytes(path, older);
+
+    Settings s = DefaultSettings(kDocs);
+    s.WordFileFormat = QStringLiteral("docx");
+    QVERIFY(LoadSettings(s, path));
+    QCOMPARE(s.WordFileFormat, QStringLiteral("docx")); // a missing key keeps the field
+    s = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(s, path));
+    QCOMPARE(s, DefaultSettings(kDocs));
+    s.WordFileFormat = QStringLiteral("docx");
+    s.ExcelFileFormat = QStringLiteral("xlsx");
+    SaveSettings(s, path);
+    QCOMPARE(ReadBytes(path), older + "WordFileFormat=docx\nExcelFileFormat=xlsx\n");
+    Settings back = DefaultSettings(kDocs);
+    QVERIFY(LoadSettings(back, path));
+    QCOMPARE(back.WordFileFormat, QStringLiteral("docx"));
+    QCOMPARE(back.ExcelFileFormat, QStringLiteral("xlsx"));
 }
 
 void TestSettings::loadedValuesKeepTheirBytes_data()

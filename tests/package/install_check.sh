@@ -38,13 +38,15 @@ dpkg_locked() {
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >/dev/null
 deb=$(ls "$work"/pkg/pdfbatch_*.deb)
 dpkg-deb -f "$deb" Depends | grep -q "libqt6core6" || fail "no library dependencies in $deb"
+dpkg-deb -f "$deb" Depends | grep -q "libtesseract5" || fail "no dependency on the recognition library in $deb"
+dpkg-deb -f "$deb" Recommends | grep -q "tesseract-ocr-eng" || fail "English recognition data not recommended in $deb"
 
 installed=1
 dpkg_locked dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 [ -L /usr/bin/pdfbatch ] || fail "/usr/bin/pdfbatch is not a link"
 [ "$(readlink -f /usr/bin/pdfbatch)" = /usr/lib/pdfbatch/pdfbatch ] || fail "/usr/bin/pdfbatch points elsewhere"
-for f in pdfbatch Convert.dll PDF.dll icon.ico done.wav; do
+for f in pdfbatch Convert.dll PDF.dll icon.ico done.wav README.md; do
   [ -f "/usr/lib/pdfbatch/$f" ] || fail "missing /usr/lib/pdfbatch/$f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -54,6 +56,8 @@ done
 zcat /usr/share/man/man1/pdfbatch.1.gz | grep -q -- 'convert' || fail "man page missing or empty"
 
 desktop-file-validate "/usr/share/applications/$id.desktop" || fail "desktop file invalid"
+grep -qx 'Exec=pdfbatch %F' "/usr/share/applications/$id.desktop" && grep -qx 'MimeType=application/pdf;' \
+  "/usr/share/applications/$id.desktop" || fail "the desktop file does not open PDF files with the program"
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >/dev/null \
   || { appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml" >&2; fail "metainfo invalid"; }
 grep -q "<release version=\"$(dpkg-deb -f "$deb" Version)\"" "/usr/share/metainfo/$id.metainfo.xml" \

@@ -13,5 +13,5 @@ bool InstallStandInConverter(const QString &programFolder)
 
 QStringList StagedFilesIn(const QString &folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".*.part-Sx*")}, QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral(".pdfbatch-*.part")}, QDir::Files | QDir::Hidden);
 }

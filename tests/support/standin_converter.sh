@@ -11,7 +11,8 @@
 #   progress  prints the program folder's progress.txt, then works like slow
 #   slow      stages its output and waits to be stopped: SIGTERM removes the staged file and
 #             ends it by that signal, as the converter does
-#   stubborn  like slow, but ignores SIGTERM: it has to be killed and leaves its staged file
+#   stubborn  like slow, but ignores SIGTERM: it has to be killed and leaves its staged file and
+#             record
 #   forks     starts a child that would write "late" long after (and ignores SIGTERM when the
 #             program folder holds "child-ignores-term")
 #   taken     another writer takes its name just before it commits: once, or every time for
@@ -43,7 +44,18 @@ if [ "$1" = IMAGE ]; then
   target=${3%.IMAGE}.$e
 fi
 folder=$(dirname "$target")
-staged="$folder/.$(basename "$target").part-Sx$$"
+# Staged as the converter stages: a file named .pdfbatch-<16 letters or digits>.part, listed by
+# device and inode in the run's record beside it, which the run holds locked while it lives.
+id=$(printf 'S%015d' $$)
+staged="$folder/.pdfbatch-$id.part"
+record="$folder/.pdfbatch-$id.run"
+stage() {
+  exec 9>>"$record"
+  flock 9
+  printf 'pdfbatch run record 1\n' >&9
+  printf '%s' "$1" > "$staged"
+  printf 'file %s %s\n' "$(stat -c '%d %i' "$staged")" "$(basename "$staged")" >&9
+}
 
 case "$2" in
   *late*) if [ ! -e "$dir/late-once" ]; then : > "$dir/late-once"; read -r go < "$dir/go"; fi ;;
@@ -53,8 +65,8 @@ existed=no
 if [ -e "$target" ] || [ -L "$target" ]; then existed=yes; fi
 
 wait_to_be_stopped() {
-  printf partial > "$staged"
-  sleep 60 &
+  stage partial
+  sleep 60 9>&- &
   echo $! >> "$dir/pids"
   wait
   exit 0
@@ -74,7 +86,7 @@ case "$2" in
            trap 'exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
   *progress*|*slow*)
     [ -e "$dir/progress.txt" ] && [ -z "${2##*progress*}" ] && cat "$dir/progress.txt"
-    trap 'rm -f "$staged"; kill $! 2>/dev/null; touch "$dir/terminated"; trap - TERM; kill -TERM $$' TERM
+    trap 'rm -f "$staged" "$record"; kill $! 2>/dev/null; touch "$dir/terminated"; trap - TERM; kill -TERM $$' TERM
     wait_to_be_stopped ;;
   *stubborn*) trap '' TERM; wait_to_be_stopped ;;
   *taken*) if [ ! -e "$dir/taken-once" ] || [ -z "${2##*always*}" ]; then
@@ -90,14 +102,14 @@ case "$2" in
 esac
 
 # Commit as the converter does: a name chosen as new is never replaced, whatever is there.
-printf '%s' "$2" > "$staged"
+stage "$2"
 replace=no
 case "$intent" in
   replace) replace=yes ;;
   unstated) replace=$existed ;;
 esac
-if [ "$replace" = yes ]; then mv -f "$staged" "$target"; exit 0; fi
-if ln -T "$staged" "$target" 2>/dev/null; then rm -f "$staged"; exit 0; fi
-rm -f "$staged"
+if [ "$replace" = yes ]; then mv -f "$staged" "$target"; rm -f "$record"; exit 0; fi
+if ln -T "$staged" "$target" 2>/dev/null; then rm -f "$staged" "$record"; exit 0; fi
+rm -f "$staged" "$record"
 echo "error: cannot write \"$target\": the name was taken by another run meanwhile" >&2
 exit 5

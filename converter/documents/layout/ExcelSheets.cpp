@@ -15,9 +15,9 @@ constexpr double DigitWidth = 5.25;
 
 ExcelSheets::ExcelSheets(const ExcelLayout &layout) : m_layout(layout)
 {
-    m_layout.leftIndent = std::clamp(m_layout.leftIndent, 0, MaxColumns - 1);
-    m_layout.topIndent = std::clamp(m_layout.topIndent, 0, MaxRows - 1);
-    m_layout.spacing = std::clamp(m_layout.spacing, 0, MaxRows - 1);
+    m_layout.leftIndent = std::clamp(m_layout.leftIndent, 0, m_layout.maxColumns - 1);
+    m_layout.topIndent = std::clamp(m_layout.topIndent, 0, m_layout.maxRows - 1);
+    m_layout.spacing = std::clamp(m_layout.spacing, 0, m_layout.maxRows - 1);
 }
 
 Worksheet &ExcelSheets::startSheet(const std::string &name)
@@ -30,7 +30,7 @@ Worksheet &ExcelSheets::startSheet(const std::string &name)
 
 void ExcelSheets::widen(Worksheet &sheet, int column, double width)
 {
-    if (column >= MaxColumns)
+    if (column >= m_layout.maxColumns)
         return;
     if (sheet.columnWidths.size() <= size_t(column))
         sheet.columnWidths.resize(size_t(column) + 1, 8.43);
@@ -54,8 +54,8 @@ SheetCell ExcelSheets::cellOf(const std::string &text, bool bold, DecimalMark ma
 
 Worksheet &ExcelSheets::rowSheet(const std::string &pageName)
 {
-    if (m_nextRow >= MaxRows) {
-        // A worksheet holds 65536 rows; the rest goes on to another one.
+    if (m_nextRow >= m_layout.maxRows) {
+        // A full worksheet (65536 rows in the older format) goes on in another one.
         std::string base = m_layout.singleSheet ? "Sheet1" : pageName;
         startSheet(base + " (" + std::to_string(++m_overflow) + ")");
     }
@@ -158,7 +158,7 @@ void ExcelSheets::addRows(const Table &table, DecimalMark mark, const std::strin
             SheetCell cell = cellOf(c.text, c.bold, mark);
             cell.row = m_nextRow;
             int column = m_layout.keepColumns ? c.column : int(i);
-            cell.column = std::min(m_layout.leftIndent + column, MaxColumns - 1);
+            cell.column = std::min(m_layout.leftIndent + column, m_layout.maxColumns - 1);
             // Cells pushed against the last column share it.
             if (!sheet.cells.empty() && sheet.cells.back().row == cell.row
                 && sheet.cells.back().column == cell.column) {
@@ -172,7 +172,7 @@ void ExcelSheets::addRows(const Table &table, DecimalMark mark, const std::strin
                 // A header over several columns of a table's body spans them.
                 if (m_layout.keepColumns && row.size() >= 2 && c.lastColumn > c.column) {
                     const int last = m_layout.leftIndent + c.lastColumn;
-                    if (last > cell.column && last < MaxColumns)
+                    if (last > cell.column && last < m_layout.maxColumns)
                         sheet.merged.push_back({cell.row, cell.row, cell.column, last});
                 }
             }
@@ -201,7 +201,7 @@ void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::s
             if (g.text.empty())
                 continue;
             const int column = m_layout.keepColumns ? g.column : order;
-            const int first = std::min(m_layout.leftIndent + column, MaxColumns - 1);
+            const int first = std::min(m_layout.leftIndent + column, m_layout.maxColumns - 1);
             ++order;
             SheetCell cell = cellOf(g.text, g.bold, mark);
             cell.row = m_nextRow;
@@ -217,7 +217,7 @@ void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::s
             // A span pushed past the last column is left unmerged: merged ranges must not overlap.
             const int last = m_layout.leftIndent + column + g.columnSpan - 1;
             const int lastRow = m_nextRow + g.rowSpan - 1;
-            if ((last > first || g.rowSpan > 1) && lastRow < MaxRows && last < MaxColumns)
+            if ((last > first || g.rowSpan > 1) && lastRow < m_layout.maxRows && last < m_layout.maxColumns)
                 sheet.merged.push_back({m_nextRow, lastRow, first, last});
             if (g.columnSpan == 1)
                 widen(sheet, first, std::min(255.0, double(g.bbox.width()) / DigitWidth + 1));

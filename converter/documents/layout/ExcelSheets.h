@@ -17,6 +17,8 @@ struct ExcelLayout {
     int topIndent = 0;        // empty rows before the content
     bool singleSheet = false; // all pages on one worksheet
     int spacing = 1;          // empty rows between pages on a single worksheet
+    int maxRows = MaxRows;    // the workbook format's limits: a full sheet goes on in another,
+    int maxColumns = MaxColumns; // cells past the last column share it
 };
 
 // The text of a page outside ruled tables as tables of rows: one, unless cells of a row would

@@ -101,10 +101,4 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
     return figures;
 }
 
-void insertByPosition(std::vector<Block> &blocks, Block picture)
-{
-    auto at = std::find_if(blocks.begin(), blocks.end(), [&](const Block &b) { return b.bbox.y0 > picture.bbox.y0; });
-    blocks.insert(at, std::move(picture));
-}
-
 } // namespace conv::doc

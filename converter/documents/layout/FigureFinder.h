@@ -15,8 +15,4 @@ namespace conv::doc {
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float pageWidth, float pageHeight);
 
-// Inserts a picture before the first block that starts below its top (blocks are in reading
-// order).
-void insertByPosition(std::vector<Block> &blocks, Block picture);
-
 } // namespace conv::doc

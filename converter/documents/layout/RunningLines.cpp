@@ -41,6 +41,8 @@ std::string runningKey(const Block &block)
     return first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
 }
 
+const std::string PageNumberMark = "\xEE\x80\x80"; // U+E000, a private-use letter
+
 std::optional<RunningParagraph> runningParagraph(const Page &page, int block)
 {
     Page alone;
@@ -62,8 +64,6 @@ std::optional<RunningParagraph> runningParagraph(const Page &page, int block)
     column.x1 = std::max(column.x1, page.width - column.x0);
     p.align = alignmentOf(p.lines, column, p.size);
     const std::string number = std::to_string(page.number);
-    std::string placeholder;
-    appendUtf8(placeholder, 0xE000);
     for (Run &r : p.runs) {
         size_t at = 0;
         while ((at = r.text.find(number, at)) != std::string::npos) {
@@ -71,8 +71,8 @@ std::optional<RunningParagraph> runningParagraph(const Page &page, int block)
                                && (at + number.size() == r.text.size()
                                    || !std::isdigit(static_cast<unsigned char>(r.text[at + number.size()])));
             if (alone) {
-                r.text.replace(at, number.size(), placeholder);
-                at += placeholder.size();
+                r.text.replace(at, number.size(), PageNumberMark);
+                at += PageNumberMark.size();
             } else {
                 at += number.size();
             }

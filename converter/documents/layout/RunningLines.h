@@ -19,9 +19,11 @@ int edgeBlock(const Page &page, PageEdge edge);
 // What stays the same from page to page: the block's text with its digits as '#'.
 std::string runningKey(const Block &block);
 
+// The page's number in a running line, which writers turn into a page number field.
+extern const std::string PageNumberMark;
+
 // A running line as a header or footer paragraph: aligned as on the page, with the page's
-// number, where it stands alone, as the placeholder U+E000 (for a page number field); nothing
-// when the block holds no text.
+// number, where it stands alone, as PageNumberMark; nothing when the block holds no text.
 struct RunningParagraph {
     Paragraph paragraph;
     int pageNumber = 0; // of the page it was taken from

@@ -147,4 +147,10 @@ Rect contentBox(const Page &page)
     return box;
 }
 
+void insertByPosition(std::vector<Block> &blocks, Block picture)
+{
+    auto at = std::find_if(blocks.begin(), blocks.end(), [&](const Block &b) { return b.bbox.y0 > picture.bbox.y0; });
+    blocks.insert(at, std::move(picture));
+}
+
 } // namespace conv::doc

@@ -102,5 +102,8 @@ float dominantSize(const Line &line);
 float dominantSize(const Page &page);
 // The part of the page holding content, or an empty rectangle.
 Rect contentBox(const Page &page);
+// Inserts a picture before the first block that starts below its top (blocks are in reading
+// order).
+void insertByPosition(std::vector<Block> &blocks, Block picture);
 
 } // namespace conv::doc

@@ -6,6 +6,7 @@
 #include "PageDrawing.h"
 #include "PageRecorder.h"
 #include "PageTurn.h"
+#include "ScanDecision.h"
 
 #include <algorithm>
 #include <cctype>
@@ -145,6 +146,66 @@ std::string fontFamily(const std::string &pdfName)
     return name.empty() ? "Helvetica" : name;
 }
 
+namespace {
+
+// Recognition wants about 300 dpi whatever the scan's own resolution; more only where the scan
+// has it, and never a raster too large for memory.
+constexpr int kLeastScanDpi = 300;
+constexpr int kMostScanDpi = 600;
+constexpr float kMostScanPixels = 40e6f;
+constexpr int kLayerScanDpi = 150; // a scan with its own words: only pictures and rules wanted
+
+int scanDpi(float nativeDpi, const Page &page, PageSource source)
+{
+    float dpi = source == PageSource::Scan ? std::clamp(nativeDpi, float(kLeastScanDpi), float(kMostScanDpi))
+                                           : float(kLayerScanDpi);
+    const float pixels = page.width * page.height * dpi * dpi / (72.0f * 72.0f);
+    if (pixels > kMostScanPixels)
+        dpi *= std::sqrt(kMostScanPixels / pixels);
+    return std::max(1, int(dpi));
+}
+
+// Hands a scanned page to the scan pool; false when it is to stay as it was read.
+bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOptions &options,
+               PageBudget::Guard &guard, PageRead &read)
+{
+    ScanPool &pool = *options.scans;
+    Page &page = read.page;
+    ScanRequest request;
+    request.recognise = kind == PageSource::Scan;
+    if (request.recognise && !pool.recognitionWanted())
+        return false;
+    if (request.recognise && !pool.canRecognise()) {
+        if (pool.takeMissingWarning())
+            session.warn(0, "language data for text recognition is not installed (" + pool.missingLanguages() +
+                                "): scanned pages are kept as pictures");
+        return false;
+    }
+    request.dpi = scanDpi(nativeDpi, page, kind);
+    request.pictures = options.images && !options.background;
+    request.background = options.background;
+    request.jpegQuality = std::min(options.imagePolicy.jpegQuality, 85);
+    const float scale = float(request.dpi) / 72.0f;
+    if (!request.recognise)
+        for (const Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (const Line &l : b.text.lines)
+                    request.knownWords.push_back({int(l.bbox.x0 * scale), int(l.bbox.y0 * scale),
+                                                  int(std::ceil(l.bbox.x1 * scale)), int(std::ceil(l.bbox.y1 * scale))});
+    try {
+        request.raster = renderRaster(session.ctx, read.source.get(), read.bounds, request.dpi,
+                                      request.pictures || request.background, guard.cookie());
+    } catch (const std::exception &e) {
+        session.warn(page.number, "the scan is kept as it is: " + guard.reason(e.what()));
+        return false;
+    }
+    read.placement = {request.recognise, request.background, request.pictures};
+    read.scan = pool.submit(std::move(request), page.number);
+    return true;
+}
+
+} // namespace
+
 std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard)
 {
     fz_context *ctx = session.ctx;
@@ -158,7 +219,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         const fz_rect bounds = fzCall(ctx, [&] { return fz_bound_page(ctx, read.source.get()); });
         text = fzMake<StextPagePtr>(ctx, [&] { return fz_new_stext_page(ctx, bounds); });
         fz_stext_options opts{};
-        opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images ? FZ_STEXT_PRESERVE_IMAGES : 0);
+        opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images || options.scans ? FZ_STEXT_PRESERVE_IMAGES : 0);
         DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_stext_device(ctx, text.get(), &opts); });
         // What the page paints is noted on the way to the text device; the page is run again
         // only to draw a picture of its drawings.
@@ -205,11 +266,23 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
     std::map<fz_font *, TextStyle> fonts;
     LineFitter fitter(ctx);
     int imageNumber = 0;
+    PageFacts facts;
+    facts.invisibleCharacters = record.invisibleGlyphs;
+    float nativeDpi = 0;
+    const float pageArea = std::max(1.0f, result.width * result.height);
     for (fz_stext_block *b = text.get()->first_block; b; b = b->next) {
         Block block;
         block.bbox = toRect(b->bbox, m);
         if (b->type == FZ_STEXT_BLOCK_IMAGE) {
             ++imageNumber;
+            const Rect shown{std::max(0.0f, block.bbox.x0), std::max(0.0f, block.bbox.y0),
+                             std::min(result.width, block.bbox.x1), std::min(result.height, block.bbox.y1)};
+            if (!shown.empty()) {
+                facts.imageCover += shown.width() * shown.height() / pageArea;
+                if (fz_image *img = b->u.i.image)
+                    nativeDpi = std::max(nativeDpi, float(std::max(img->w, img->h)) * 72.0f
+                                                        / std::max(block.bbox.width(), block.bbox.height()));
+            }
             if (!options.images || block.bbox.empty())
                 continue;
             block.kind = Block::Picture;
@@ -233,6 +306,9 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 if (ch->c < 0x20 && ch->c != '\t')
                     continue;
+                ++facts.characters;
+                if (ch->c == 0xFFFD)
+                    ++facts.unmappedCharacters;
                 TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
                 fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
                 Glyph g{char32_t(ch->c), r.x0, r.x1};
@@ -248,9 +324,41 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         if (!block.text.lines.empty())
             result.blocks.push_back(std::move(block));
     }
+    text.reset();
+    if (options.scans) {
+        const PageSource kind = classifyPage(facts);
+        // A hidden layer read turned would not meet its scan's raster; it stays as read. A scan
+        // at work brings its own pictures: the layout draws nothing more from the page.
+        if (kind == PageSource::Scan || (kind == PageSource::InvisibleLayer && turn.quarterTurns == 0))
+            if (startScan(session, kind, nativeDpi, options, guard, read)) {
+                read.drawable = false;
+                return read;
+            }
+    }
     if (options.background)
         addBackground(session, read, options.imagePolicy, guard);
     return read;
+}
+
+void finishScan(Session &session, PageRead &read, const ReadOptions &options)
+{
+    Page &page = read.page;
+    if (!read.scan)
+        return;
+    ScanOutcome outcome = read.scan->get();
+    read.scan.reset();
+    if (!outcome.result) {
+        session.warn(page.number, "the scan is kept as it is: " + outcome.failure);
+        return;
+    }
+    placeScan(page, *outcome.result, read.placement);
+    if (options.fitLines && read.placement.recognised) {
+        LineFitter fitter(session.ctx);
+        for (Block &b : page.blocks)
+            if (b.kind == Block::Text)
+                for (Line &l : b.text.lines)
+                    fitter.measure(l);
+    }
 }
 
 Block drawnFigure(Session &session, PageRead &read, const Rect &area, const ImagePolicy &policy,

@@ -3,8 +3,11 @@
 #include "MupdfHandle.h"
 #include "PageDrawing.h"
 #include "PageModel.h"
+#include "ScanPages.h"
+#include "ScanPool.h"
 #include "Session.h"
 
+#include <future>
 #include <optional>
 #include <string>
 
@@ -21,6 +24,8 @@ struct ReadOptions {
     bool drawings = false;
     // "Exact": each glyph's width in the document's family (Glyph::fit).
     bool fitLines = false;
+    // Scanned pages: recognised there, or laid out with their own hidden text layer.
+    ScanPool *scans = nullptr;
 };
 
 // A page as read, and what the layout may still draw from it.
@@ -31,12 +36,19 @@ struct PageRead {
     PagePtr source;                  // the loaded page
     fz_rect bounds = fz_empty_rect;  // in MuPDF's page space
     fz_matrix toPage = fz_identity;  // from MuPDF's page space to the page as read (PageTurn)
+    std::optional<std::future<ScanOutcome>> scan; // a scanned page's raster still at work
+    ScanPlacement placement;
 };
 
 // The page model of one page (pageIndex 0-based) from MuPDF's structured text, within the page's
 // budget (`guard`). A page that cannot be read gives nothing, and an image or a drawing that
-// cannot be drawn is left out; both with a warning.
+// cannot be drawn is left out; both with a warning. A scanned page is handed to `options.scans`
+// and comes back with finishScan().
 std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard);
+
+// The page with its scan's result in place (waits for it). A scan that could not be read
+// leaves the page as it was read, with a warning.
+void finishScan(Session &session, PageRead &read, const ReadOptions &options);
 
 // The part `area` (page coordinates) of a page read drawable, drawn without its text and images
 // at 150 dpi as a picture block where it stands. Throws std::runtime_error.

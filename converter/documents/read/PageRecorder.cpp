@@ -278,6 +278,8 @@ void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *t, const fz_
 }
 void ignoreText(fz_context *ctx, fz_device *dev, const fz_text *t, fz_matrix m)
 {
+    for (const fz_text_span *span = t->head; span; span = span->next)
+        self(dev)->record->invisibleGlyphs += size_t(std::max(0, span->len));
     fz_ignore_text(ctx, self(dev)->target, t, m);
 }
 void clipImageMask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix m, fz_rect s)

@@ -32,6 +32,7 @@ struct PageRecord {
     std::vector<PaintedPath> paths;
     Rect imageBox;             // where images and shadings go (device space)
     bool incomplete = false;   // memory ran out while noting them
+    size_t invisibleGlyphs = 0; // text drawn in render mode 3: a scan's hidden text layer
 };
 
 // A device that passes everything on to `target` and notes in `record` what the page paints.

@@ -32,4 +32,22 @@ struct GridTable {
     int columns() const { return columnEdges.empty() ? 0 : int(columnEdges.size()) - 1; }
 };
 
+// What stands at one position of a row: a cell starting there, the continuation of a cell
+// spanning rows from above, or nothing.
+struct GridSlot {
+    const GridCell *cell = nullptr;
+    bool continued = false;
+};
+
+inline std::vector<GridSlot> gridRowSlots(const GridTable &t, int row)
+{
+    std::vector<GridSlot> positions(size_t(t.columns() > 0 ? t.columns() : 0));
+    for (const GridCell &c : t.cells) {
+        if (row < c.row || row >= c.row + c.rowSpan || c.column >= t.columns())
+            continue;
+        positions[size_t(c.column)] = {&c, row != c.row};
+    }
+    return positions;
+}
+
 } // namespace conv::doc

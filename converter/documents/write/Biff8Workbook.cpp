@@ -78,16 +78,6 @@ std::u16string cellText(const std::string &utf8)
     return s;
 }
 
-std::string numberFormat(const SheetCell &c)
-{
-    std::string f = c.grouped ? "#,##0" : "0";
-    if (c.decimals > 0)
-        f += '.' + std::string(size_t(std::min(c.decimals, 15)), '0');
-    if (c.percent)
-        f += '%';
-    return f;
-}
-
 // Formats that Excel knows by number; others are written as FORMAT records from 164 on.
 int builtInFormat(const std::string &f)
 {
@@ -275,6 +265,17 @@ std::string sheetStream(const Worksheet &sheet, const PreparedSheet &p, bool fir
 }
 
 } // namespace
+
+std::string numberFormat(const SheetCell &c)
+{
+    std::string f = c.grouped ? "#,##0" : "0";
+    if (c.decimals > 0)
+        f += '.' + std::string(size_t(std::min(c.decimals, 15)), '0');
+    if (c.percent)
+        f += '%';
+    return f;
+}
+
 
 std::optional<uint32_t> rkValue(double v)
 {

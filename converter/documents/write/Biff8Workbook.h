@@ -22,6 +22,9 @@ struct SharedStrings {
 SharedStrings sharedStringRecords(const std::vector<std::u16string> &strings, uint32_t totalUses,
                                   uint32_t streamOffset);
 
+// The number format that shows a number cell as the PDF did ("#,##0.00", "0%").
+std::string numberFormat(const SheetCell &cell);
+
 // RK encoding of a number, when the number has one.
 std::optional<uint32_t> rkValue(double value);
 

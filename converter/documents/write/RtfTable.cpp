@@ -9,24 +9,6 @@ namespace {
 
 int twips(float points) { return int(std::lround(points * 20)); }
 
-// What stands at one position of a row: a cell starting there, the continuation of a cell
-// spanning rows from above, or nothing.
-struct Slot {
-    const GridCell *cell = nullptr;
-    bool continued = false;
-};
-
-std::vector<Slot> rowSlots(const GridTable &t, int row)
-{
-    std::vector<Slot> slots(size_t(std::max(t.columns(), 0)));
-    for (const GridCell &c : t.cells) {
-        if (row < c.row || row >= c.row + c.rowSpan || c.column >= t.columns())
-            continue;
-        slots[size_t(c.column)] = {&c, row != c.row};
-    }
-    return slots;
-}
-
 std::string border(const char *side, bool drawn)
 {
     return drawn ? std::string("\\clbrdr") + side + "\\brdrs\\brdrw10" : std::string();
@@ -42,12 +24,12 @@ std::string rtfTable(const GridTable &t, int left, const RtfTableStyle &style)
         return out;
     auto edge = [&](int column) { return left + twips(t.columnEdges[size_t(column)] - t.columnEdges[0]); };
     for (int r = 0; r < t.rows(); ++r) {
-        const std::vector<Slot> slots = rowSlots(t, r);
+        const std::vector<GridSlot> slots = gridRowSlots(t, r);
         // The text keeps 2 pt from the sides of its cell.
         std::string defs = "\\trowd\\trgaph40\\trleft" + std::to_string(left);
         std::string cells;
         for (int c = 0; c < cols;) {
-            const Slot &s = slots[size_t(c)];
+            const GridSlot &s = slots[size_t(c)];
             const int span = s.cell ? std::clamp(s.cell->columnSpan, 1, cols - c) : 1;
             if (s.cell) {
                 const GridCell &g = *s.cell;

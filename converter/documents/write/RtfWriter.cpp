@@ -3,7 +3,6 @@
 #include "layout/BidiLine.h"
 #include "read/FontClassifier.h"
 #include "RtfTable.h"
-#include "read/LineFitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,44 +21,17 @@ std::string control(const char *word, int value) { return std::string("\\") + wo
 // Page size and margins in the words of a section or of the document.
 std::string pageLayout(const Page &page, bool section)
 {
-    Rect content = contentBox(page);
-    float left = 72, right = 72, top = 72, bottom = 72;
-    if (!content.empty()) {
-        left = std::clamp(content.x0, 0.0f, page.width / 3);
-        right = std::clamp(page.width - content.x1, 0.0f, page.width / 3);
-        top = std::clamp(content.y0, 0.0f, page.height / 3);
-        bottom = std::clamp(page.height - content.y1, 0.0f, page.height / 3);
-    }
+    const PageMargins m = pageMargins(page);
     std::string s;
     s += control(section ? "pgwsxn" : "paperw", twips(page.width));
     s += control(section ? "pghsxn" : "paperh", twips(page.height));
-    s += control(section ? "marglsxn" : "margl", twips(left));
-    s += control(section ? "margrsxn" : "margr", twips(right));
-    s += control(section ? "margtsxn" : "margt", twips(top));
-    s += control(section ? "margbsxn" : "margb", twips(bottom));
+    s += control(section ? "marglsxn" : "margl", twips(m.left));
+    s += control(section ? "margrsxn" : "margr", twips(m.right));
+    s += control(section ? "margtsxn" : "margt", twips(m.top));
+    s += control(section ? "margbsxn" : "margb", twips(m.bottom));
     if (page.width > page.height)
         s += section ? "\\lndscpsxn" : "\\landscape";
     return s;
-}
-
-bool endsSentence(const Paragraph &p)
-{
-    if (p.runs.empty())
-        return true;
-    const std::string &t = p.runs.back().text;
-    size_t i = t.find_last_not_of(' ');
-    if (i == std::string::npos)
-        return true;
-    char c = t[i];
-    return c == '.' || c == '!' || c == '?' || c == ':' || c == ';' || c == ')' || c == '"';
-}
-
-bool startsLower(const Paragraph &p)
-{
-    if (p.runs.empty() || p.runs.front().text.empty())
-        return false;
-    unsigned char c = static_cast<unsigned char>(p.runs.front().text[0]);
-    return c >= 'a' && c <= 'z';
 }
 
 } // namespace
@@ -105,7 +77,7 @@ std::string rtfEscape(std::string_view utf8)
     return out;
 }
 
-RtfWriter::RtfWriter(WordLayout layout) : m_layout(layout) {}
+RtfWriter::RtfWriter(WordLayout layout) : WordDocumentWriter(layout) {}
 
 RtfWriter::~RtfWriter()
 {
@@ -172,7 +144,7 @@ void RtfWriter::runs(const std::vector<Run> &runs)
     }
 }
 
-void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
+void RtfWriter::paragraph(const Paragraph &p, const std::string &layout, bool running)
 {
     m_body += "\\pard\\plain";
     if (p.rtl)
@@ -192,26 +164,10 @@ void RtfWriter::paragraph(const Paragraph &p, const std::string &layout)
         m_body += "\\keepn";
     }
     m_body += layout;
-    if (p.list != ListKind::None && !p.runs.empty()) {
-        // A list paragraph of the list table; numbered items that do not follow on from the
-        // last one start a list of their own at their number. The marker is also list text for
-        // readers without lists.
-        if (p.list == ListKind::Bullet) {
-            if (m_bulletList == 0) {
-                m_lists.push_back(0);
-                m_bulletList = int(m_lists.size());
-            }
-            m_listNow = m_bulletList;
-        } else if (m_listNext != p.number || m_listNow == m_bulletList || m_listNow == 0) {
-            m_lists.push_back(p.number);
-            m_listNow = int(m_lists.size());
-        }
-        m_listNext = p.list == ListKind::Number ? p.number + 1 : -1;
-        m_body += "\\fi-360\\li360" + control("ls", m_listNow) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
-    } else {
-        m_listNow = 0;
-        m_listNext = -1;
-    }
+    // A list paragraph of the list table; the marker is also list text for readers without lists.
+    const int list = running ? 0 : m_lists.listOf(p);
+    if (list > 0)
+        m_body += "\\fi-360\\li360" + control("ls", list) + "\\ilvl0{\\listtext " + rtfEscape(p.marker) + "\\tab}";
     m_body += ' ';
     runs(p.runs);
     m_body += "\\par\n";
@@ -252,17 +208,7 @@ void RtfWriter::addPage(const LaidOutPage &page)
 {
     if (m_firstPage)
         m_documentLayout = pageLayout(page.page, false);
-    switch (m_layout) {
-    case WordLayout::Flowing:
-        flowingPage(page.flow);
-        break;
-    case WordLayout::Continuous:
-        continuousPage(page.page, page.flow);
-        break;
-    case WordLayout::Exact:
-        exactPage(page.page);
-        break;
-    }
+    WordDocumentWriter::addPage(page);
     m_firstPage = false;
     spill();
 }
@@ -279,154 +225,86 @@ void RtfWriter::table(const GridTable &t, int left)
     m_body += rtfTable(t, left, style);
 }
 
-void RtfWriter::setRunning(PageEdge edge, const RunningParagraph &running)
+// A header or footer paragraph, the page's number in it a page number field.
+std::string RtfWriter::runningRtf(const Paragraph &p, int pageNumber)
 {
-    std::string &rtf = m_running[edge == PageEdge::Top ? 0 : 1];
-    if (!rtf.empty())
-        return;
-    // Written apart from the body, without touching the list that runs on in it.
     std::string body = std::exchange(m_body, std::string());
-    const int listNow = m_listNow, listNext = m_listNext;
-    paragraph(running.paragraph, std::string());
-    m_listNow = listNow;
-    m_listNext = listNext;
-    rtf = std::exchange(m_body, std::move(body));
+    paragraph(p, std::string(), true);
+    std::string rtf = std::exchange(m_body, std::move(body));
     while (!rtf.empty() && rtf.back() == '\n')
         rtf.pop_back();
-    std::string placeholder;
-    appendUtf8(placeholder, 0xE000);
-    const std::string escaped = rtfEscape(placeholder);
-    const std::string number = std::to_string(running.pageNumber);
-    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos;) {
-        const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + number + "}}";
+    const std::string escaped = rtfEscape(PageNumberMark);
+    const std::string field = "{\\field{\\*\\fldinst PAGE}{\\fldrslt " + std::to_string(pageNumber) + "}}";
+    for (size_t at = 0; (at = rtf.find(escaped, at)) != std::string::npos; at += field.size())
         rtf.replace(at, escaped.size(), field);
-        at += field.size();
-    }
+    return rtf;
 }
 
-void RtfWriter::flowingPage(const std::vector<FlowItem> &flow)
+void RtfWriter::flowingParagraph(const Paragraph &p)
 {
-    bool firstOnPage = true;
-    for (const FlowItem &item : flow) {
-        const bool first = std::exchange(firstOnPage, false);
-        if (item.kind == FlowItem::Table) {
-            if (m_pending) {
-                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-                m_pending.reset();
-            }
-            table(item.table, 0);
-            continue;
-        }
-        if (item.kind == FlowItem::Picture) {
-            if (m_pending) {
-                paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-                m_pending.reset();
-            }
-            m_body += "\\pard\\plain\\qc ";
-            picture(item.picture->image, item.picture->bbox);
-            m_body += "\\par\n";
-            continue;
-        }
-        const Paragraph &p = item.paragraph;
-        // A paragraph broken by the end of a page goes on where the next page begins.
-        if (m_pending && !m_pending->headingLevel && !p.headingLevel && !endsSentence(*m_pending)
-            && startsLower(p) && std::fabs(m_pending->size - p.size) < 0.5f
-            && first) {
-            std::string &tail = m_pending->runs.back().text;
-            Join j = joinLines(tail, p.runs.front().text);
-            tail.resize(tail.size() - j.dropTail);
-            if (j.addSpace)
-                tail += ' ';
-            for (const Run &r : p.runs) {
-                if (m_pending->runs.back().style == r.style)
-                    m_pending->runs.back().text += r.text;
-                else
-                    m_pending->runs.push_back(r);
-            }
-            continue;
-        }
-        if (m_pending)
-            paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-        m_pending = p;
-    }
+    paragraph(p, control("sa", twips(p.size * 0.5f)));
 }
 
-void RtfWriter::continuousPage(const Page &page, const std::vector<FlowItem> &flow)
+void RtfWriter::flowingTable(const GridTable &t)
 {
-    sectionStart(page);
-    Rect content = contentBox(page);
-    float top = content.empty() ? 0 : std::clamp(content.y0, 0.0f, page.height / 3);
-    float left = content.empty() ? 0 : std::clamp(content.x0, 0.0f, page.width / 3);
-    float cursor = top;
-    for (const FlowItem &item : flow) {
-        float before = std::max(0.0f, item.bbox.y0 - cursor);
-        float indent = std::max(0.0f, item.bbox.x0 - left);
-        const bool indented = item.kind != FlowItem::Text
-                              || (item.paragraph.align != Align::Centre && item.paragraph.align != Align::Right
-                                  && item.paragraph.list == ListKind::None);
-        std::string layout = control("sb", twips(before)) + (indented ? control("li", twips(indent)) : std::string());
-        if (item.kind == FlowItem::Table) {
-            if (before > 0)
-                m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(before))) + "\\fs2\\par\n";
-            table(item.table, twips(indent));
-        } else if (item.kind == FlowItem::Picture) {
-            m_body += "\\pard\\plain" + layout + ' ';
-            picture(item.picture->image, item.picture->bbox);
-            m_body += "\\par\n";
-        } else {
-            paragraph(item.paragraph, layout);
-        }
-        cursor = std::max(cursor, item.bbox.y1);
-    }
+    table(t, 0);
+}
+
+void RtfWriter::flowingPicture(const Block &b)
+{
+    m_body += "\\pard\\plain\\qc ";
+    picture(b.image, b.bbox);
+    m_body += "\\par\n";
+}
+
+std::string RtfWriter::placed(const Placement &place)
+{
+    return control("sb", twips(place.before)) + (place.indented ? control("li", twips(place.indent)) : std::string());
+}
+
+void RtfWriter::continuousParagraph(const Paragraph &p, const Placement &place)
+{
+    paragraph(p, placed(place));
+}
+
+void RtfWriter::continuousTable(const GridTable &t, const Placement &place)
+{
+    if (place.before > 0)
+        m_body += "\\pard\\plain" + control("sl", -std::max(20, twips(place.before))) + "\\fs2\\par\n";
+    table(t, twips(place.indent));
+}
+
+void RtfWriter::continuousPicture(const Block &b, const Placement &place)
+{
+    m_body += "\\pard\\plain" + placed(place) + ' ';
+    picture(b.image, b.bbox);
+    m_body += "\\par\n";
+}
+
+void RtfWriter::continuousPageEnd()
+{
     m_body += "\\pard\\plain\\fs2\\par\n"; // a section never ends without a paragraph
 }
 
 void RtfWriter::exactPage(const Page &page)
 {
     sectionStart(page);
-    auto frame = [](const Rect &r, float widthSlack) {
+    auto frame = [](const Rect &r, float width) {
         return "\\pvpg\\phpg" + control("posx", twips(r.x0)) + control("posy", twips(r.y0))
-               + control("absw", std::max(20, twips(r.width() * widthSlack + 4)))
-               + "\\nowrap\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
+               + control("absw", std::max(20, twips(width))) + "\\nowrap\\dxfrtext0\\dfrmtxtx0\\dfrmtxty0";
     };
     for (const Block &block : page.blocks) {
         if (block.kind == Block::Picture) {
-            m_body += "\\pard\\plain" + frame(block.bbox, 1.0f) + ' ';
+            m_body += "\\pard\\plain" + frame(block.bbox, block.bbox.width() + 4) + ' ';
             picture(block.image, block.bbox);
             m_body += "\\par\n";
             continue;
         }
-        for (const Line &line : block.text.lines)
-            for (const Line &piece : splitAtGaps(line)) {
-                Paragraph p;
-                for (const Span &span : piece.spans) {
-                    std::string text = spanText(span);
-                    if (!p.runs.empty() && p.runs.back().style == span.style)
-                        p.runs.back().text += text;
-                    else
-                        p.runs.push_back({span.style, std::move(text)});
-                }
-                p.rtl = piece.rtl;
-                // The line box is the font's; its glyphs may start a little below its top.
-                // Substituted fonts run wider, hence the slack on the width, which a
-                // right-to-left line, aligned on its right, has on its left.
-                // The frame's top where the reader's font puts the baseline on the PDF's.
-                Rect box = piece.bbox;
-                const TextStyle &first = piece.spans.front().style;
-                const FontClass cls = first.symbol ? FontClass::Symbol
-                                      : first.mono ? FontClass::Mono
-                                      : first.serif ? FontClass::Serif
-                                                    : FontClass::Sans;
-                box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
-                if (piece.rtl) {
-                    box.x0 -= box.width() * 0.15f;
-                    box.x1 -= 4; // the frame adds 4 points to the width
-                }
-                // A substituted font that runs wider than the PDF's is narrowed to its width.
-                m_charScale = fitScale(piece);
-                paragraph(p, frame(box, piece.rtl ? 1.0f : 1.15f) + "\\sl0\\sa0\\sb0");
-                m_charScale = 100;
-            }
+        for (const ExactLine &line : exactLines(block.text)) {
+            m_charScale = line.charScale;
+            paragraph(line.paragraph, frame(line.frame, line.width) + "\\sl0\\sa0\\sb0");
+            m_charScale = 100;
+        }
     }
     m_body += "\\pard\\plain\\fs2 ";
     background(page);
@@ -451,10 +329,12 @@ void RtfWriter::background(const Page &page)
 
 void RtfWriter::finish(std::FILE *out)
 {
-    if (m_layout == WordLayout::Flowing && m_pending) {
-        paragraph(*m_pending, control("sa", twips(m_pending->size * 0.5f)));
-        m_pending.reset();
-    }
+    finishFlowing();
+    // Before the font and colour tables, which take what these paragraphs use.
+    std::string running[2];
+    for (int edge = 0; edge < 2; ++edge)
+        if (const std::optional<Paragraph> &p = m_running.running(edge))
+            running[edge] = runningRtf(*p, m_running.runningPage(edge));
     std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\\deflang1033\n{\\fonttbl";
     if (m_fonts.empty()) {
         TextStyle fallback;
@@ -489,16 +369,17 @@ void RtfWriter::finish(std::FILE *out)
     head += "}\n";
     head += "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0\\b\\fs36 heading 1;}"
             "{\\s2\\outlinelevel1\\b\\fs28 heading 2;}{\\s3\\outlinelevel2\\b\\fs24 heading 3;}}\n";
-    if (!m_lists.empty()) {
-        // One list per entry: 0 for bullets, else a numbered list starting there.
+    const std::vector<ListNumbering::List> &lists = m_lists.lists();
+    if (!lists.empty()) {
+        // One list per entry: bullets, or numbers from the list's start.
         std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
-        for (size_t i = 0; i < m_lists.size(); ++i) {
+        for (size_t i = 0; i < lists.size(); ++i) {
             const int id = int(i) + 1;
             table += "{\\list\\listtemplateid" + std::to_string(id) + "\\listsimple1{\\listlevel";
-            if (m_lists[i] == 0)
+            if (lists[i].bullet)
                 table += "\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u8226\\'95;}{\\levelnumbers;}";
             else
-                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", m_lists[i])
+                table += "\\levelnfc0\\leveljc0\\levelfollow0" + control("levelstartat", lists[i].start)
                          + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}";
             table += "\\fi-360\\li360}" + control("listid", id) + "}";
             overrides += "{\\listoverride" + control("listid", id) + "\\listoverridecount0" + control("ls", id) + "}";
@@ -507,10 +388,9 @@ void RtfWriter::finish(std::FILE *out)
     }
     head += m_documentLayout.empty() ? std::string("\\paperw11906\\paperh16838") : m_documentLayout;
     head += "\\viewkind1\n";
-    if (!m_running[0].empty())
-        head += "{\\header " + m_running[0] + "}\n";
-    if (!m_running[1].empty())
-        head += "{\\footer " + m_running[1] + "}\n";
+    for (int edge = 0; edge < 2; ++edge)
+        if (!running[edge].empty())
+            head += std::string(edge == 0 ? "{\\header " : "{\\footer ") + running[edge] + "}\n";
 
     auto put = [out](const std::string &s) {
         if (!s.empty() && std::fwrite(s.data(), 1, s.size(), out) != s.size())

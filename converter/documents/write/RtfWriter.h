@@ -1,7 +1,7 @@
 #pragma once
 #include "layout/PageLayout.h"
-#include "layout/RunningLines.h"
 #include "read/PageModel.h"
+#include "write/WordPages.h"
 
 #include <cstdio>
 #include <map>
@@ -15,31 +15,32 @@
 // come first, are written when the document is finished.
 namespace conv::doc {
 
-enum class WordLayout { Flowing, Continuous, Exact };
-
 // Text for an RTF body: control characters escaped, Latin-1 letters as \'hh, everything else
 // beyond ASCII as \uN\'3f (UTF-16 units, signed; "?" for readers without Unicode), tabs as \tab.
 std::string rtfEscape(std::string_view utf8);
 
-class RtfWriter {
+class RtfWriter : public WordDocumentWriter {
 public:
     explicit RtfWriter(WordLayout layout);
     ~RtfWriter();
-    RtfWriter(const RtfWriter &) = delete;
-    RtfWriter &operator=(const RtfWriter &) = delete;
 
-    void addPage(const LaidOutPage &page);
-    // The header (Top) or footer (Bottom) of the document; the first one given stays.
-    void setRunning(PageEdge edge, const RunningParagraph &running);
+    void addPage(const LaidOutPage &page) override;
     // Writes the whole document to `out`. Throws std::runtime_error when writing fails.
     void finish(std::FILE *out);
 
 private:
-    void flowingPage(const std::vector<FlowItem> &flow);
-    void continuousPage(const Page &page, const std::vector<FlowItem> &flow);
-    void exactPage(const Page &page);
-    void sectionStart(const Page &page);
-    void paragraph(const Paragraph &p, const std::string &layout);
+    void flowingParagraph(const Paragraph &p) override;
+    void flowingTable(const GridTable &table) override;
+    void flowingPicture(const Block &picture) override;
+    std::string runningRtf(const Paragraph &p, int pageNumber);
+    void sectionStart(const Page &page) override;
+    void continuousParagraph(const Paragraph &p, const Placement &place) override;
+    void continuousTable(const GridTable &table, const Placement &place) override;
+    void continuousPicture(const Block &picture, const Placement &place) override;
+    void continuousPageEnd() override;
+    std::string placed(const Placement &place);
+    void exactPage(const Page &page) override;
+    void paragraph(const Paragraph &p, const std::string &layout, bool running = false);
     void runs(const std::vector<Run> &runs);
     void picture(const Image &image, const Rect &box);
     void background(const Page &page);
@@ -48,18 +49,11 @@ private:
     int colorIndex(uint32_t color);
     void spill();
 
-    WordLayout m_layout;
     std::string m_body;
     std::FILE *m_spill = nullptr;
     std::map<std::tuple<std::string, bool, bool, bool>, int> m_fonts; // family, serif, mono, symbol
     std::map<uint32_t, int> m_colors;
-    std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
     bool m_firstPage = true;
-    std::string m_running[2]; // the RTF paragraphs of the header and the footer
-    std::vector<int> m_lists; // the list table: 0 a bulleted list, else a numbered one's start
-    int m_bulletList = 0;     // its number (\\ls) once there is one
-    int m_listNow = 0;        // the list of the paragraph before, 0 when it was none
-    int m_listNext = -1;      // the number that would go on with it
     int m_shapes = 0;
     int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     std::string m_documentLayout;       // paper and margins, from the first page

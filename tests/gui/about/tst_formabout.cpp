@@ -61,7 +61,12 @@ void TestFormAbout::texts()
     QCOMPARE(web->text(), link);
     // Sized to its text: no click area beside a short link, none at all for an empty one.
     QCOMPARE(web->width(), web->sizeHint().width());
-    QVERIFY(!form.findChild<QLabel *>("LabelWarning")->text().isEmpty());
+    // The licence's short notice, with a link to its text: copying is what it allows.
+    auto *licence = form.findChild<QLabel *>("LabelWarning");
+    QVERIFY(licence->text().contains("GNU Affero General Public License"));
+    QVERIFY(licence->text().contains("href=\"https://www.gnu.org/licenses/agpl-3.0.html\""));
+    QVERIFY(licence->text().contains("no warranty"));
+    QVERIFY(!licence->text().contains("prohibited"));
     QVERIFY(form.findChild<QPushButton *>("ButtonOK")->isDefault());
 }
 

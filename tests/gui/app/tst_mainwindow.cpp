@@ -1,5 +1,6 @@
 #include "common/Skin.h"
 #include "app/TFormMain.h"
+#include "list/ListCommands.h"
 #include "convert/BatchRun.h"
 #include "convert/TProgressForm.h"
 #include "core/IniFile.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QMimeData>
-#include <QDesktopServices>
 #include <QDir>
 #include <QScreen>
 #include <QLabel>
@@ -33,15 +33,6 @@
 namespace {
 
 // Takes the URLs the program hands to the desktop instead of starting a file manager.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 const char *const kFormats[] = {"Word", "Excel", "HTML", "Image", "TIFF"};
 const char *const kMenuEntries[] = {"menuPDFtoWord", "menuPDFToExcel", "menuPDFToHTML", "menuPDFToImage",
@@ -102,6 +93,7 @@ private slots:
     void toolBarKeepsItsButtons_data();
     void toolBarKeepsItsButtons();
     void imageCommandAfterOptions();
+    void linkCommandsFollowTheirLinks();
 };
 
 void TestMainWindow::applyBranding_data()
@@ -236,7 +228,7 @@ void TestMainWindow::enablingRule()
     QFETCH(int, current);
     QFETCH(bool, clipboardFiles);
     QFETCH(QString, expected);
-    TestProgramFolder folder;
+    TestProgramFolder folder("HelpContectLink=README.md\nHelpHomePageLink=https://pdfbatch.org/\n");
     QTemporaryDir files;
     QGuiApplication::clipboard()->clear();
     TFormMain form;
@@ -255,11 +247,10 @@ void TestMainWindow::enablingRule()
     for (const char *n : names)
         actual += form.command(n)->isEnabled() ? '1' : '0';
     QCOMPARE(actual, flags);
-    // The conversions share one rule; Exit and Help are always on.
+    // The conversions share one rule; Exit, About and every link the branding gives are always on.
     for (const char *f : kFormats)
         QCOMPARE(form.command(QString("actPDFto") + f)->isEnabled(), flags[8] == '1');
-    for (const char *n : {"acExit", "actHelpContent", "actHomePage", "actCheckforUpdates", "actContactSupport",
-                          "actMoreFreeTools", "actAbout"})
+    for (const char *n : {"acExit", "actHelpContent", "actHomePage", "actAbout"})
         QVERIFY2(form.command(n)->isEnabled(), n);
     // The drop-down button is bound to no command: it always opens, offering the entries as they are.
     QVERIFY(form.findChild<QToolButton *>("btnConvertTo")->isEnabled());
@@ -490,10 +481,7 @@ void TestMainWindow::keptFolderTreeWithTheRealConverter()
     int row = 0;
     while (!form.list()->folder(row).endsWith("/Q1/"))
         ++row;
-    form.findChild<QTableView *>()->selectRow(row);
-    UrlCatcher catcher;
-    form.command("acOpenOutputFolder")->trigger();
-    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(files.filePath("out/Reports/2025/Q1/"))});
+    QCOMPARE(form.listCommands()->outputFolderOf(row), files.filePath("out/Reports/2025/Q1/"));
 }
 
 void TestMainWindow::toolBarKeepsItsButtons_data()
@@ -513,23 +501,45 @@ void TestMainWindow::toolBarKeepsItsButtons()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *panel = form.findChild<QWidget *>("sPanelTop");
+    auto *more = form.findChild<QToolButton *>("btnMore");
     for (const int asked : {form.width(), 300}) {   // the first-run width, then far too narrow
         form.resize(asked, form.height());
         QTRY_COMPARE(form.width(), std::max(asked, form.minimumSizeHint().width()));
-        QList<QToolButton *> shown;
-        for (QToolButton *b : panel->findChildren<QToolButton *>())
-            if (b->isVisible())
-                shown << b;
-        std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
-        QVERIFY(shown.size() >= 7);
-        int right = 0;
-        for (QToolButton *b : shown) {
-            const QString name = b->objectName();
-            QVERIFY2(b->width() >= std::max(b->minimumWidth(), b->sizeHint().width()), qPrintable(name));
-            QVERIFY2(b->x() >= right, qPrintable(name));   // no overlap
-            right = b->x() + b->width();
+        // Never wider than the screen; far too narrow, the overflow takes the rest.
+        QVERIFY(form.frameGeometry().width() <= form.screen()->geometry().width());
+        if (asked == 300)
+            QVERIFY(more->isVisible());
+        // Once laid out: whole buttons side by side, within the bar.
+        const auto problems = [&] {
+            QList<QToolButton *> shown;
+            for (QToolButton *b : panel->findChildren<QToolButton *>())
+                if (b->isVisible())
+                    shown << b;
+            std::sort(shown.begin(), shown.end(), [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+            QString found;
+            int right = 0;
+            for (QToolButton *b : shown) {
+                if (b->width() < std::max(b->minimumWidth(), b->sizeHint().width()))
+                    found += b->objectName() + " narrowed; ";
+                if (b->x() < right)
+                    found += b->objectName() + " overlaps; ";
+                right = b->x() + b->width();
+            }
+            if (right > panel->width())
+                found += "past the bar's end";
+            return found;
+        };
+        QTRY_COMPARE(problems(), QString());
+        // Each command of the bar is on it or in the overflow's menu.
+        for (QToolButton *b : panel->findChildren<QToolButton *>()) {
+            QAction *a = b->defaultAction() ? b->defaultAction() : (b->menu() ? b->menu()->menuAction() : nullptr);
+            const bool allFive = branding.isEmpty();   // one Convert button instead of five
+            const bool format = b->objectName().startsWith("btnPDFto");
+            if (!a || b == more || !a->isVisible() || (format && allFive)
+                || (b->objectName() == "btnConvertTo" && !allFive))
+                continue;
+            QVERIFY2(b->isVisible() != (more->isVisible() && more->menu()->actions().contains(a)), qPrintable(b->objectName()));
         }
-        QVERIFY2(right <= panel->width(), qPrintable(QString::number(right)));
     }
 }
 
@@ -553,6 +563,24 @@ void TestMainWindow::imageCommandAfterOptions()
     QCOMPARE(form.command("actPDFtoImage")->text(), QString("PDF to &PNG"));
     QCOMPARE(form.command("actPDFtoImage")->toolTip(), QString("PDF to PNG"));
     QCOMPARE(form.findChild<QToolButton *>("btnPDFtoImage")->toolTip(), QString("PDF to PNG"));
+}
+
+void TestMainWindow::linkCommandsFollowTheirLinks()
+{
+    // A command with no link behind it is not offered; F1 only where there is help to open.
+    TestProgramFolder folder("HelpContectLink=README.md\nHelpHomePageLink=https://pdfbatch.org/\n");
+    TFormMain form;
+    const struct {
+        const char *name;
+        bool shown;
+    } commands[] = {{"actHelpContent", true}, {"actHomePage", true}, {"actCheckforUpdates", false},
+                    {"actContactSupport", false}, {"actMoreFreeTools", false}, {"actAbout", true}};
+    for (const auto &c : commands)
+        QVERIFY2(form.command(c.name)->isVisible() == c.shown, c.name);
+    TestProgramFolder bare;
+    TFormMain plain;
+    for (const auto &c : commands)
+        QVERIFY2(plain.command(c.name)->isVisible() == (QByteArray(c.name) == "actAbout"), c.name);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,8 @@
 #include "common/BusyCursor.h"
 #include "common/ErrorBox.h"
 #include "app/ProgramEntry.h"
+#include "app/SingleInstance.h"
+#include "common/ShellServices.h"
 #include "core/Branding.h"
 #include "core/Error.h"
 #include "TestProgramFolder.h"
@@ -17,6 +19,10 @@ private slots:
     void busyCursorNests();
     void errorBoxText_data();
     void errorBoxText();
+    void startupPaths_data();
+    void startupPaths();
+    void shellUrl_data();
+    void shellUrl();
 };
 
 void TestProgramEntry::startupFiles_data()
@@ -104,6 +110,45 @@ void TestProgramEntry::errorBoxText()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorBoxText(message), shown);
+}
+
+void TestProgramEntry::startupPaths_data()
+{
+    // What a file manager's "Open with" (Exec=pdfbatch %F) or a shell hands over.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("paths");
+    QTest::newRow("none") << QStringList{} << QStringList{};
+    QTest::newRow("absolute and relative")
+        << QStringList{"/docs/a.pdf", "b.pdf", "../c.pdf", "sub/./d.pdf"}
+        << QStringList{"/docs/a.pdf", "/work/b.pdf", "/c.pdf", "/work/sub/d.pdf"};
+    QTest::newRow("file URL") << QStringList{"file:///docs/my%20file.pdf"} << QStringList{"/docs/my file.pdf"};
+    QTest::newRow("name with a colon stays a name") << QStringList{"a:b.pdf"} << QStringList{"/work/a:b.pdf"};
+    QTest::newRow("empty argument skipped") << QStringList{""} << QStringList{};
+}
+
+void TestProgramEntry::startupPaths()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, paths);
+    QCOMPARE(StartupPaths(arguments, "/work"), paths);
+}
+
+void TestProgramEntry::shellUrl_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QUrl>("url");
+    QTest::newRow("web page") << "https://pdfbatch.org/" << QUrl("https://pdfbatch.org/");
+    QTest::newRow("absolute path") << "/usr/share/doc/x.html" << QUrl::fromLocalFile("/usr/share/doc/x.html");
+    QTest::newRow("file beside the program") << "README.md" << QUrl::fromLocalFile("/opt/app/README.md");
+    QTest::newRow("subfolder beside the program") << "help/index.html" << QUrl::fromLocalFile("/opt/app/help/index.html");
+    QTest::newRow("empty") << "  " << QUrl();
+}
+
+void TestProgramEntry::shellUrl()
+{
+    QFETCH(QString, link);
+    QFETCH(QUrl, url);
+    QCOMPARE(ShellUrl(link, "/opt/app/"), url);
 }
 
 QTEST_MAIN(TestProgramEntry)

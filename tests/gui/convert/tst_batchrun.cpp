@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+#include <algorithm>
 #include <QTextDocument>
 #include <QTimer>
 #include <functional>
@@ -158,6 +160,7 @@ private slots:
     void cancelLeavesAnotherProgramsFileAtTheName();
     void failuresReportedWithBothNoticesOff();
     void completionDialogCentredWithItsFinalSize();
+    void longPathsShortenedInTheirMiddle();
     void missingConverterEndsTheRunWithOneError_data();
     void missingConverterEndsTheRunWithOneError();
     void namesThatAreNotUtf8AreRefusedOnTheirRows();
@@ -326,7 +329,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
         mode, input, folder + outputName, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
         "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report", "JPG",
         "120", "Colored 24-bit, Truecolor", "(None)", "800", "120", "Colored 24-bit, Truecolor",
-        "(None)", "OutputIntent=new"};
+        "(None)", "RecognizeText=1", "RecognitionLanguages=eng", "OutputIntent=new"};
     const QList<QStringList> seen = calls();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), expected);
@@ -379,7 +382,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     QVERIFY(progress->isVisible());
     QVERIFY(!m_main->isEnabled());
     // The window takes new texts at a bounded rate, so they may arrive a moment later.
-    QTRY_COMPARE(progress->LabelConvertInfo()->text(),
+    QTRY_COMPARE(progress->LabelConvertInfo()->toolTip(),
                  QString("Convert file \"%1\" to \"%2\", please wait...")
                      .arg(inputs[2], m_docs->filePath("3slow.doc")));
     QCOMPARE(GaugeShare(progress->sGauge()), 3.0 / 5);
@@ -573,7 +576,7 @@ void TestBatchRun::progressShowsTheKeptFolder()
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     m_run->start(QStringLiteral("WORD"), core::AppSettings());
     const QString output = out + QStringLiteral("/Reports/2024/slow.doc");
-    QTRY_COMPARE(m_run->progressForm()->LabelConvertInfo()->text(),
+    QTRY_COMPARE(m_run->progressForm()->LabelConvertInfo()->toolTip(),
                  QString("Convert file \"%1\" to \"%2\", please wait...").arg(input, output));
     QTRY_VERIFY_WITH_TIMEOUT(!StagedFilesIn(QFileInfo(output).path()).isEmpty(), 10000);
     m_run->progressForm()->ButtonStop()->click();
@@ -766,8 +769,17 @@ void TestBatchRun::completionDialogCentredWithItsFinalSize()
     m_main->setGeometry(150, 120, 760, 560);
     QRect dialogBox;
     QString cut;
+    QList<qreal> lines;
     m_watcher->answer = [&](QWidget *w) {
         dialogBox = w->frameGeometry();
+        auto *label = w->findChild<QLabel *>("LabelOpenFolder");
+        QTextLayout layout(label->text(), label->font());
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(label->width());
+            lines << line.naturalTextWidth();
+        }
+        layout.endLayout();
         for (auto *b : w->findChildren<QAbstractButton *>())
             if (b->width() < b->sizeHint().width() || !w->rect().contains(b->geometry()))
                 cut += b->objectName() + ' ';
@@ -776,9 +788,38 @@ void TestBatchRun::completionDialogCentredWithItsFinalSize()
     runToEnd();
     QVERIFY(dialogBox.isValid());
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    // One balanced paragraph: no last line of a word or two under a full one.
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.last() >= 0.5 * *std::max_element(lines.begin(), lines.end()),
+             qPrintable(QString::number(lines.last())));
     const QPoint main = m_main->frameGeometry().center(), dialog = dialogBox.center();
     QVERIFY2(qAbs(main.x() - dialog.x()) <= 1 && qAbs(main.y() - dialog.y()) <= 1,
              qPrintable(QString("%1,%2 vs %3,%4").arg(dialog.x()).arg(dialog.y()).arg(main.x()).arg(main.y())));
+}
+
+void TestBatchRun::longPathsShortenedInTheirMiddle()
+{
+    const QString folder = "/home/someone/Documents/Projects/Quarterly reports 2024/Northern region/Sales/";
+    TProgressForm *progress = m_run->progressForm();
+    progress->showOver(m_main.get());
+    progress->LabelPages()->setText("Page 4 of 10");
+    progress->setFiles(folder + "summary of the year.pdf", folder + "summary of the year.doc");
+    QLabel *info = progress->LabelConvertInfo();
+    const QStringList lines = info->text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("Convert file \"/home/") && lines[0].endsWith("summary of the year.pdf\""),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("to \"/home/") && lines[1].endsWith("summary of the year.doc\", please wait..."),
+             qPrintable(lines[1]));
+    QVERIFY(lines[0].contains(QChar(0x2026)) && lines[1].contains(QChar(0x2026)));
+    // Each line fits, the page count has a line of its own below, nothing is clipped.
+    for (const QString &line : lines)
+        QVERIFY2(info->fontMetrics().horizontalAdvance(line) <= info->width(), qPrintable(line));
+    QVERIFY(info->height() >= 2 * info->fontMetrics().lineSpacing());
+    QVERIFY(progress->LabelPages()->y() >= info->geometry().bottom());
+    QCOMPARE(Shown(info->toolTip()), "Convert file \"" + folder + "summary of the year.pdf\" to \"" + folder
+                                         + "summary of the year.doc\", please wait...");
+    progress->hide();
 }
 
 void TestBatchRun::missingConverterEndsTheRunWithOneError_data()
@@ -889,7 +930,7 @@ void TestBatchRun::namesShowAsPlainTextOnOneLine()
 
     m_run->start(QStringLiteral("WORD"), core::AppSettings());
     QLabel *info = m_run->progressForm()->LabelConvertInfo();
-    QTRY_COMPARE_WITH_TIMEOUT(info->text(),
+    QTRY_COMPARE_WITH_TIMEOUT(Shown(info->toolTip()),
                               QString("Convert file \"%1.pdf\" to \"%1.doc\", please wait...").arg(docs + shown),
                               10000);
     QCOMPARE(info->textFormat(), Qt::PlainText);
@@ -909,6 +950,11 @@ void TestBatchRun::pageProgress_data()
     QTest::newRow("garbage only") << QByteArray("progress: lots\nprogress: 2/x\nprogress:\n") << QString() << 1.0;
     QTest::newRow("garbage between")
         << QByteArray("progress: 1/4\nprogress: 9/4\nprogress: 2/4 \x01\nprogress: 2/4\r\n") << "Page 2 of 4" << 0.75;
+    QTest::newRow("recognizing ahead of the pages done")
+        << QByteArray("progress: 1/4\nrecognizing: 2/4\nrecognizing: 3/4\nprogress: 2/4\n")
+        << "Recognizing text, page 3 of 4" << 0.75;
+    QTest::newRow("recognized page done")
+        << QByteArray("recognizing: 1/4\nprogress: 1/4\n") << "Page 1 of 4" << 0.625;
 }
 
 void TestBatchRun::pageProgress()
@@ -929,7 +975,7 @@ void TestBatchRun::pageProgress()
     QTRY_VERIFY2(qAbs(GaugeShare(progress->sGauge()) - share) < 0.001,
                  qPrintable(QString::number(GaugeShare(progress->sGauge()))));
     // The texts above stay as they were.
-    QTRY_COMPARE(progress->LabelConvertInfo()->text(),
+    QTRY_COMPARE(progress->LabelConvertInfo()->toolTip(),
                  QString("Convert file \"%1\" to \"%2\", please wait...")
                      .arg(m_docs->filePath("second-progress.pdf"), m_docs->filePath("second-progress.doc")));
     QCOMPARE(progress->findChild<QLabel *>("LabelConverting")->text(), QString("Converting..."));

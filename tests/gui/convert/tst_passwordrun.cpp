@@ -32,6 +32,8 @@ class PasswordAnswerer : public QObject {
 public:
     QStringList answers;
     QStringList seenFiles;
+    QStringList seenFolders;
+    bool coversProgress = false;
     QStringList notices; // texts of the notices at the end of a run
     QString notes;   // per dialog: '1' with the wrong-password note shown, else '0'
     bool echoOff = true;
@@ -63,6 +65,10 @@ private:
         auto *edit = form->findChild<QLineEdit *>("EditPassword");
         auto *convert = form->findChild<QPushButton *>("ButtonConvert");
         seenFiles << form->findChild<QLabel *>("LabelFileName")->text();
+        seenFolders << form->findChild<QLabel *>("LabelFolder")->text();
+        // Beside the progress window, whose text names the file: both in sight.
+        if (auto *progress = qobject_cast<QWidget *>(form->parent()))
+            coversProgress = coversProgress || form->frameGeometry().intersects(progress->frameGeometry());
         notes += form->findChild<QLabel *>("LabelWrongPassword")->isVisible() ? '1' : '0';
         echoOff = echoOff && edit->echoMode() == QLineEdit::Password;
         convertOffWhileEmpty = convertOffWhileEmpty && !convert->isEnabled();
@@ -211,6 +217,9 @@ void TestPasswordRun::answersToThePasswordDialog()
     QVERIFY(answerer.convertOffWhileEmpty);
     for (const QString &name : std::as_const(answerer.seenFiles))
         QVERIFY2(protectedNames.contains(name), qPrintable(name));
+    for (const QString &folder : std::as_const(answerer.seenFolders))
+        QCOMPARE(folder, "in " + m_docs->path());
+    QVERIFY(!answerer.coversProgress);
 
     for (int row = 0; row < files.size(); ++row) {
         const QString base = m_docs->filePath(files[row].section(':', 0, 0).chopped(4));

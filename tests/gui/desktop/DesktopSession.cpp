@@ -1,6 +1,10 @@
 #include "DesktopSession.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QTest>
+
+#include <cstdio>
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +26,20 @@ namespace {
     }
     ::execvp(argv[0], const_cast<char *const *>(argv));
     ::_exit(127);
+}
+
+// One line written by a child to the pipe, waited for up to 20 seconds.
+QByteArray readLine(int fd)
+{
+    QByteArray line;
+    pollfd wait{fd, POLLIN, 0};
+    while (!line.endsWith('\n') && ::poll(&wait, 1, 20000) > 0) {
+        char c;
+        if (::read(fd, &c, 1) != 1)
+            break;
+        line += c;
+    }
+    return line;
 }
 
 void stop(pid_t pid)
@@ -54,14 +72,7 @@ DesktopSession::DesktopSession(const char *screen)
     }
     ::close(pipeFds[1]);
     // The server writes its display number and a line break once it accepts clients.
-    QByteArray number;
-    pollfd wait{pipeFds[0], POLLIN, 0};
-    while (!number.endsWith('\n') && ::poll(&wait, 1, 20000) > 0) {
-        char c;
-        if (::read(pipeFds[0], &c, 1) != 1)
-            break;
-        number += c;
-    }
+    const QByteArray number = readLine(pipeFds[0]);
     ::close(pipeFds[0]);
     if (!number.endsWith('\n')) {
         QFile file(QString::fromLocal8Bit(log));
@@ -79,6 +90,27 @@ DesktopSession::DesktopSession(const char *screen)
                  "ResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
     config.close();
     const QByteArray rcPath = rc.toLocal8Bit();
+    // A session bus of its own, which prints its address once it accepts clients.
+    int busFds[2];
+    if (::pipe(busFds) == 0) {
+        const QByteArray busFd = QByteArray::number(busFds[1]);
+        m_bus = ::fork();
+        if (m_bus == 0) {
+            ::close(busFds[0]);
+            const QByteArray printAddress = "--print-address=" + busFd;
+            const char *const argv[] = {"dbus-daemon", "--session", "--nofork", printAddress.constData(), nullptr};
+            execLogged(log, argv);
+        }
+        ::close(busFds[1]);
+        m_busAddress = readLine(busFds[0]).trimmed();
+        ::close(busFds[0]);
+    }
+    if (m_busAddress.isEmpty()) {
+        m_error = QStringLiteral("dbus-daemon did not start");
+        m_display.clear();
+        return;
+    }
+
     m_windowManager = ::fork();
     if (m_windowManager == 0) {
         ::setenv("DISPLAY", m_display.constData(), 1);
@@ -91,5 +123,22 @@ DesktopSession::DesktopSession(const char *screen)
 DesktopSession::~DesktopSession()
 {
     stop(m_windowManager);
+    stop(m_bus);
     stop(m_server);
+}
+
+int ExecOnDesktop(QObject &test, int argc, char *argv[], const char *screen)
+{
+    DesktopSession desktop(screen);
+    if (desktop.display().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(desktop.error()));
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DISPLAY", desktop.display());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", desktop.busAddress());
+    // No web browser stands in when the desktop has no application for a file.
+    qputenv("BROWSER", "false");
+    QApplication app(argc, argv);
+    return QTest::qExec(&test, argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/time.h>
@@ -77,7 +78,35 @@ private slots:
     void removeAskes();
     void move_data();
     void move();
+    void removeConvertedRows();
 };
+
+void TestConversionList::removeConvertedRows()
+{
+    // A second run for what failed: the converted rows go, the rest keep order and outcome.
+    QTemporaryDir dir;
+    ConversionListModel list;
+    const QStringList files{MakeFile(dir, "a.pdf"), MakeFile(dir, "b.pdf"), MakeFile(dir, "c.pdf"), MakeFile(dir, "d.pdf")};
+    QCOMPARE(list.AddFileList(files), 4);
+    list.setStatus(0, ConversionListModel::StatusConverted, {}, {dir.filePath("a.doc")});
+    list.setStatus(1, ConversionListModel::StatusFailed, "error: no page could be converted");
+    list.setStatus(2, ConversionListModel::StatusConverted, {}, {dir.filePath("c.doc")});
+    QCOMPARE(list.statusCount(ConversionListModel::StatusConverted), 2);
+    QCOMPARE(list.outputs(2), QStringList{dir.filePath("c.doc")});
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    QCOMPARE(list.removeRowsWithStatus(ConversionListModel::StatusConverted), 2);
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(Names(list), QStringList({"b.pdf", "d.pdf"}));
+    QCOMPARE(list.status(0), int(ConversionListModel::StatusFailed));
+    QCOMPARE(list.statusToolTip(0), QString("error: no page could be converted"));
+    QCOMPARE(list.statusCount(ConversionListModel::StatusConverted), 0);
+    QCOMPARE(list.statusCount(ConversionListModel::StatusFailed), 1);
+    QCOMPARE(list.statusCount(ConversionListModel::StatusWaiting), 1);
+    // The removed files can be added again; the remaining ones are still listed once.
+    QVERIFY(!list.AddFile(files[1]));
+    QVERIFY(list.AddFile(files[0]));
+    QCOMPARE(list.removeRowsWithStatus(ConversionListModel::StatusConverted), 0);
+}
 
 void TestConversionList::addFile_data()
 {

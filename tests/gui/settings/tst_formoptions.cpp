@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -89,6 +90,8 @@ core::Settings otherValues()
     s.TIFFCompressType = "LZW";
     s.RibbonForm = false;
     s.ASkinName = "Dark";
+    s.WordFileFormat = "docx";
+    s.ExcelFileFormat = "xlsx";
     return s;
 }
 
@@ -107,6 +110,8 @@ private slots:
     void listsMatchWithoutRegardToCase_data();
     void listsMatchWithoutRegardToCase();
     void unknownRenderModeKeepsTheDesignedChoice();
+    void saveAsChoices_data();
+    void saveAsChoices();
     void enablingFollowsTheControls();
     void keepFolderStructureFollowsTheOutputChoice_data();
     void keepFolderStructureFollowsTheOutputChoice();
@@ -115,6 +120,7 @@ private slots:
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing_data();
     void invalidNumberKeepsTheDialogOpenAndAssignsNothing();
     void changeStoresTheFolderAtOnce();
+    void recognitionOffersTheInstalledLanguages();
 };
 
 void TestFormOptions::init()
@@ -256,6 +262,41 @@ void TestFormOptions::unknownRenderModeKeepsTheDesignedChoice()
     QCOMPARE(core::AppSettings().ExcelRenderMode, QString("WithFormatting"));
 }
 
+void TestFormOptions::saveAsChoices_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("openXml");
+    QTest::newRow("older formats") << "doc" << false;
+    QTest::newRow("Office Open XML") << "docx" << true;
+    QTest::newRow("in capitals") << "DOCX" << true;
+    QTest::newRow("unknown: the older format") << "rtf" << false;
+}
+
+// "Save as" on the Word and Excel tabs: the stored format selects its choice, OK stores the
+// choice's own spelling.
+void TestFormOptions::saveAsChoices()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, openXml);
+    core::AppSettings().WordFileFormat = stored;
+    core::AppSettings().ExcelFileFormat = QString(stored).replace("doc", "xls", Qt::CaseInsensitive);
+    TFormOptions form(nullptr);
+    QCOMPARE(child<QGroupBox>(&form, "GroupBoxWordSaveAs")->title(), QString("Save &as"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDocx")->text(), QString("Word document (.docx)"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDoc")->text(), QString("Word 97-2003 document (.doc)"));
+    QCOMPARE(child<QGroupBox>(&form, "GroupBoxExcelSaveAs")->title(), QString("Save &as"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXlsx")->text(), QString("Excel workbook (.xlsx)"));
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXls")->text(), QString("Excel 97-2003 workbook (.xls)"));
+    form.LoadFromSettings();
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDocx")->isChecked(), openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonWordDoc")->isChecked(), !openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXlsx")->isChecked(), openXml);
+    QCOMPARE(child<QRadioButton>(&form, "RadioButtonExcelXls")->isChecked(), !openXml);
+    form.SaveToSettings();
+    QCOMPARE(core::AppSettings().WordFileFormat, QString(openXml ? "docx" : "doc"));
+    QCOMPARE(core::AppSettings().ExcelFileFormat, QString(openXml ? "xlsx" : "xls"));
+}
+
 void TestFormOptions::enablingFollowsTheControls()
 {
     TFormOptions form(nullptr);
@@ -340,6 +381,44 @@ void TestFormOptions::keepFolderStructureFollowsTheOutputChoice()
     QVERIFY(box->isChecked());
     form.SaveToSettings();
     QVERIFY(core::AppSettings().KeepFolderStructure);
+}
+
+// Only languages with installed data are offered; the ticked ones are stored in list order, a
+// stored language no longer installed is dropped, and the list follows the check box.
+void TestFormOptions::recognitionOffersTheInstalledLanguages()
+{
+    QTemporaryDir data;
+    for (const char *name : {"deu.traineddata", "eng.traineddata", "osd.traineddata"}) {
+        QFile f(data.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    qputenv("TESSDATA_PREFIX", data.path().toLocal8Bit());
+    core::AppSettings().RecognizeText = true;
+    core::AppSettings().RecognitionLanguages = QStringLiteral("eng+fra");
+    TFormOptions form(nullptr);
+    form.LoadFromSettings();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    qunsetenv("TESSDATA_PREFIX");
+
+    auto *box = child<QCheckBox>(&form, "CheckBoxRecognizeText");
+    QCOMPARE(box->text(), QString("Recognize text in scanned pages"));
+    QVERIFY(box->isChecked());
+    auto *list = child<QListWidget>(&form, "ListRecognitionLanguages");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QString("German (deu)"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
+    QCOMPARE(list->item(1)->text(), QString("English (eng)"));
+    QCOMPARE(list->item(1)->checkState(), Qt::Checked);
+    QVERIFY(list->isEnabled());
+
+    list->item(0)->setCheckState(Qt::Checked);
+    box->click();
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!child<QLabel>(&form, "LabelRecognitionLanguages")->isEnabled());
+    form.SaveToSettings();
+    QVERIFY(!core::AppSettings().RecognizeText);
+    QCOMPARE(core::AppSettings().RecognitionLanguages, QString("deu+eng"));
 }
 
 void TestFormOptions::keyFilterTakesOnlyDigitsAndEditingKeys_data()

@@ -1,0 +1,73 @@
+#pragma once
+#include "ScanRecognition.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace conv {
+class PageBudget;
+}
+
+namespace conv::doc {
+
+struct ScanOutcome {
+    std::optional<ScanResult> result; // none: the page stays as it is, for `failure`
+    std::string failure;
+};
+
+// Scanned pages on worker threads, one Tesseract instance each. Each page's work holds the
+// page budget (time and memory) like any page's MuPDF work.
+class ScanPool {
+public:
+    // languages: Tesseract names joined by '+'; recognise false: scans without a text layer
+    // stay pictures. Nothing starts before the first page.
+    ScanPool(PageBudget &budget, bool recognise, std::string languages, int threads);
+    ~ScanPool();
+    ScanPool(const ScanPool &) = delete;
+    ScanPool &operator=(const ScanPool &) = delete;
+
+    // Whether pages can be recognised: false when language data is missing; the reason is
+    // then in missingLanguages(). Loads the languages on first call.
+    bool canRecognise();
+    const std::string &missingLanguages() const { return m_missing; }
+    bool recognitionWanted() const { return m_recognise; }
+    // True once: the missing languages are told one time per document.
+    bool takeMissingWarning() { return !std::exchange(m_missingTold, true); }
+
+    std::future<ScanOutcome> submit(ScanRequest request, int pageNumber);
+    int threads() const { return m_threadCount; }
+
+private:
+    struct Task {
+        ScanRequest request;
+        int pageNumber;
+        std::promise<ScanOutcome> promise;
+    };
+    void work();
+    ScanOutcome process(std::unique_ptr<TextRecognizer> &recognizer, Task &task);
+
+    PageBudget &m_budget;
+    bool m_recognise;
+    std::string m_languages;
+    int m_threadCount;
+    bool m_probed = false;
+    std::string m_missing;
+    bool m_missingTold = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Task> m_tasks;
+    std::vector<std::unique_ptr<TextRecognizer>> m_spare; // loaded, not yet taken by a worker
+    std::vector<std::thread> m_workers;
+    bool m_stop = false;
+};
+
+} // namespace conv::doc

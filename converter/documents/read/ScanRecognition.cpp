@@ -1,0 +1,244 @@
+#include "ScanRecognition.h"
+
+#include "ImageEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace conv::doc {
+
+namespace {
+
+// Below this mean confidence a page may be lying on its side or upside down: ask the
+// orientation detection, which costs too much to run on every page.
+constexpr float kUprightConfidence = 60;
+// Words Tesseract is this unsure of are noise it read in a photo or a stain, not text.
+constexpr float kLeastWordConfidence = 25;
+// Leptonica's own rule for when a found skew is real.
+constexpr float kLeastSkewConfidence = 3.0f;
+constexpr float kLeastSkewDegrees = 0.1f;
+// Pictures and the background are kept at this resolution.
+constexpr int kPictureDpi = 150;
+constexpr double kPi = 3.14159265358979323846;
+
+PixPtr greyOf(Pix *raster)
+{
+    if (pixGetDepth(raster) == 8)
+        return PixPtr(pixClone(raster));
+    return checked(pixConvertRGBToLuminance(raster));
+}
+
+// The light evened out, so that a shadowed corner does not turn black.
+PixPtr evened(Pix *grey)
+{
+    return checked(pixBackgroundNormSimple(grey, nullptr, nullptr));
+}
+
+PixPtr binaryOf(Pix *even)
+{
+    return checked(pixThresholdToBinary(even, 140));
+}
+
+// Dust (specks smaller than a full stop) painted over in paper white; the letters keep their
+// own grey edges, which recognition reads better than a binary image.
+void removeSpecks(Pix *even, Pix *binary, int dpi)
+{
+    const int speck = std::max(2, dpi / 100);
+    PixPtr specks = checked(pixSelectBySize(binary, speck, speck, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LT, nullptr));
+    PixPtr around = checked(pixDilateBrick(nullptr, specks.get(), 3, 3));
+    pixPaintThroughMask(even, around.get(), 0, 0, 255);
+}
+
+Image jpegOf(Pix *raster, int dpi, int quality)
+{
+    const float scale = std::min(1.0f, float(kPictureDpi) / float(dpi));
+    PixPtr small = checked(scale < 1.0f ? pixScale(raster, scale, scale) : pixClone(raster));
+    const int w = pixGetWidth(small.get()), h = pixGetHeight(small.get());
+    const bool grey = pixGetDepth(small.get()) == 8;
+    const int n = grey ? 1 : 3;
+    std::vector<unsigned char> samples(size_t(w) * size_t(h) * size_t(n));
+    const l_uint32 *data = pixGetData(small.get());
+    const int wpl = pixGetWpl(small.get());
+    for (int y = 0; y < h; ++y) {
+        const l_uint32 *row = data + ptrdiff_t(y) * wpl;
+        unsigned char *out = samples.data() + size_t(y) * size_t(w) * size_t(n);
+        for (int x = 0; x < w; ++x) {
+            if (grey) {
+                out[x] = GET_DATA_BYTE(row, x);
+            } else {
+                const l_uint32 p = row[x];
+                out[3 * x] = (p >> 24) & 0xFF;
+                out[3 * x + 1] = (p >> 16) & 0xFF;
+                out[3 * x + 2] = (p >> 8) & 0xFF;
+            }
+        }
+    }
+    Image image;
+    image.kind = ImageKind::Jpeg;
+    image.data = encodeJpeg(samples.data(), w, h, n, ptrdiff_t(w) * n, quality);
+    image.pixelWidth = w;
+    image.pixelHeight = h;
+    return image;
+}
+
+void turn(PixPtr &pix, int quarterTurns)
+{
+    if (quarterTurns)
+        pix = checked(pixRotateOrth(pix.get(), quarterTurns));
+}
+
+void straighten(PixPtr &pix, float degrees)
+{
+    if (degrees != 0)
+        pix = checked(pixRotate(pix.get(), float(degrees * kPi / 180), L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0));
+}
+
+float skewOf(Pix *binary)
+{
+    float angle = 0, confidence = 0;
+    if (pixFindSkew(binary, &angle, &confidence) != 0)
+        return 0;
+    if (confidence < kLeastSkewConfidence || std::fabs(angle) < kLeastSkewDegrees)
+        return 0;
+    return angle;
+}
+
+std::vector<PixelBox> wordBoxes(const Recognition &r)
+{
+    std::vector<PixelBox> out;
+    for (const RecognizedParagraph &p : r.paragraphs)
+        for (const RecognizedLine &l : p.lines)
+            for (const RecognizedWord &w : l.words)
+                out.push_back(w.box);
+    return out;
+}
+
+void dropNoise(Recognition &r)
+{
+    for (RecognizedParagraph &p : r.paragraphs) {
+        for (RecognizedLine &l : p.lines)
+            std::erase_if(l.words, [](const RecognizedWord &w) {
+                return w.confidence < kLeastWordConfidence
+                       || w.text.find_first_not_of(" \t") == std::string::npos;
+            });
+        std::erase_if(p.lines, [](const RecognizedLine &l) { return l.words.empty(); });
+    }
+    std::erase_if(r.paragraphs, [](const RecognizedParagraph &p) { return p.lines.empty(); });
+}
+
+l_uint32 paperAround(Pix *rgb, const PixelBox &b)
+{
+    const int w = pixGetWidth(rgb), h = pixGetHeight(rgb);
+    const int margin = 3;
+    std::vector<int> channel[3];
+    auto sample = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        l_uint32 p = 0;
+        pixGetPixel(rgb, x, y, &p);
+        for (int c = 0; c < 3; ++c)
+            channel[c].push_back(int((p >> (24 - 8 * c)) & 0xFF));
+    };
+    const int step = 2;
+    for (int x = b.x0 - margin; x <= b.x1 + margin; x += step) {
+        sample(x, b.y0 - margin);
+        sample(x, b.y1 + margin);
+    }
+    for (int y = b.y0 - margin; y <= b.y1 + margin; y += step) {
+        sample(b.x0 - margin, y);
+        sample(b.x1 + margin, y);
+    }
+    if (channel[0].empty())
+        return 0xFFFFFF00;
+    l_uint32 colour = 0;
+    for (int c = 0; c < 3; ++c) {
+        // The brighter half of the ring: paper, not the ink of a neighbouring word.
+        auto &v = channel[c];
+        auto upper = v.begin() + ptrdiff_t(v.size() * 3 / 4);
+        std::nth_element(v.begin(), upper, v.end());
+        colour |= l_uint32(*upper) << (24 - 8 * c);
+    }
+    return colour;
+}
+
+} // namespace
+
+void paintOverWords(Pix *rgb, const std::vector<PixelBox> &words)
+{
+    std::vector<l_uint32> colours;
+    colours.reserve(words.size());
+    for (const PixelBox &b : words) // all colours first: a painted box must not colour the next
+        colours.push_back(paperAround(rgb, b));
+    for (size_t i = 0; i < words.size(); ++i) {
+        const PixelBox &b = words[i];
+        Box *box = boxCreate(b.x0 - 1, b.y0 - 1, b.x1 - b.x0 + 2, b.y1 - b.y0 + 2);
+        pixSetInRectArbitrary(rgb, box, colours[i]);
+        boxDestroy(&box);
+    }
+}
+
+ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const std::function<bool()> &cancel)
+{
+    ScanResult result;
+    result.dpi = request.dpi;
+    PixPtr raster = std::move(request.raster);
+    PixPtr grey = greyOf(raster.get());
+    std::vector<PixelBox> words = request.knownWords;
+    PixPtr binary;
+    if (request.recognise && recognizer) {
+        grey = evened(grey.get());
+        binary = binaryOf(grey.get());
+        result.skewDegrees = skewOf(binary.get());
+        if (result.skewDegrees != 0) {
+            straighten(grey, result.skewDegrees);
+            straighten(raster, result.skewDegrees);
+            binary = binaryOf(grey.get());
+        }
+        removeSpecks(grey.get(), binary.get(), request.dpi);
+        if (cancel()) { // the preparation took the budget already
+            result.text.cancelled = true;
+            return result;
+        }
+        result.text = recognizer->recognize(grey.get(), request.dpi, cancel);
+        if (!result.text.cancelled && result.text.meanConfidence() < kUprightConfidence) {
+            const int turns = recognizer->uprightTurns(grey.get(), request.dpi);
+            if (turns != 0) {
+                PixPtr turned = checked(pixRotateOrth(grey.get(), turns));
+                Recognition again = recognizer->recognize(turned.get(), request.dpi, cancel);
+                if (again.cancelled || again.meanConfidence() > result.text.meanConfidence()) {
+                    result.text = std::move(again);
+                    result.quarterTurns = turns;
+                    grey = std::move(turned);
+                    turn(raster, turns);
+                    turn(binary, turns);
+                }
+            }
+        }
+        if (result.text.cancelled)
+            return result;
+        dropNoise(result.text);
+        words = wordBoxes(result.text);
+    } else {
+        binary = binaryOf(evened(grey.get()).get());
+    }
+    result.width = pixGetWidth(raster.get());
+    result.height = pixGetHeight(raster.get());
+    result.rules = findRules(binary.get(), request.dpi);
+    if (request.pictures)
+        for (const PixelBox &b : findPictures(binary.get(), request.dpi, words, result.rules)) {
+            Box *box = boxCreate(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+            PixPtr cut(pixClipRectangle(raster.get(), box, nullptr));
+            boxDestroy(&box);
+            if (cut)
+                result.pictures.push_back({b, jpegOf(cut.get(), request.dpi, request.jpegQuality)});
+        }
+    if (request.background) {
+        PixPtr page = checked(pixGetDepth(raster.get()) == 32 ? pixCopy(nullptr, raster.get())
+                                                              : pixConvertTo32(raster.get()));
+        paintOverWords(page.get(), words);
+        result.background = jpegOf(page.get(), request.dpi, request.jpegQuality);
+    }
+    return result;
+}
+
+} // namespace conv::doc

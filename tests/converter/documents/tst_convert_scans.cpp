@@ -1,0 +1,235 @@
+// Scanned pages end to end: image-only pages made in the test (text drawn into an image, worn
+// like a real scan) go through the real Convert.dll, and the words must come back as text in
+// Word, HTML and Excel.
+#include "ConverterRun.h"
+#include "DocumentFixtures.h"
+#include "ScanFixtures.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixtures;
+
+class TestConvertScans : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    static QString readText(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The text of an output, whatever its mode.
+    static QString outputText(const QString &mode, const QString &path)
+    {
+        if (mode == "HTML")
+            return docfix::htmlText(readText(path));
+        if (mode == "EXCEL") {
+            QString error;
+            QStringList cells;
+            for (const docfix::XlsSheet &sheet : docfix::readXls(path, &error))
+                for (const docfix::XlsCell &c : sheet.cells)
+                    cells << (c.isNumber ? QString::number(c.number) : c.text);
+            return cells.join(' ');
+        }
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return docfix::parseRtf(f.readAll()).allText();
+    }
+
+    // Share of the expected words found among the output's words (any order).
+    static double wordShare(const QStringList &expected, const QString &text)
+    {
+        QMap<QString, int> have;
+        for (const QString &w : text.split(QRegularExpression("[^\\w]+"), Qt::SkipEmptyParts))
+            ++have[w];
+        int found = 0;
+        for (QString w : expected) {
+            w.remove(QRegularExpression("[^\\w]"));
+            if (have.value(w) > 0) {
+                --have[w];
+                ++found;
+            }
+        }
+        return double(found) / double(expected.size());
+    }
+
+    // Recognition takes a few seconds of CPU a page; a machine busy with other work must not
+    // turn that into a page over its budget.
+    static ConverterResult run(const QStringList &args, const QStringList &env = {})
+    {
+        return runConverter(args, QStringList{"PDFBATCH_PAGE_SECONDS=600"} + env);
+    }
+
+    static QString extensionOf(const QString &mode) { return mode == "WORD" ? "doc" : mode == "EXCEL" ? "xls" : "html"; }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // A clean 300 dpi scan and a worn 200 dpi one (turned a degree, blurred, speckled, darker
+    // on one side): every mode holds the words, Word's paragraphs in the page's order.
+    void wordsInEveryMode_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("wordMode");
+        QTest::addColumn<bool>("worn");
+        for (const bool worn : {false, true})
+            for (const char *mode : {"WORD", "HTML", "EXCEL"})
+                QTest::newRow(qPrintable(QString("%1 %2").arg(mode, worn ? "worn" : "clean")))
+                    << QString(mode) << QString("Flowing") << worn;
+        QTest::newRow("WORD Exact clean") << "WORD" << "Exact" << false;
+    }
+    void wordsInEveryMode()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, wordMode);
+        QFETCH(bool, worn);
+        const QString pdf = m_dir.filePath(worn ? "worn.pdf" : "clean.pdf");
+        if (!QFile::exists(pdf))
+            scanfix::writeScan(pdf, {scanfix::letterPage()},
+                               worn ? scanfix::ScanLook{200, 1.0, true, false} : scanfix::ScanLook{});
+        const QString out = m_dir.filePath(QString("%1-%2-%3.%4").arg(mode, wordMode).arg(worn).arg(extensionOf(mode)));
+        ConverterArgs args(mode, pdf, out);
+        args.set(6, wordMode);
+        const ConverterResult r = run(args.values);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.warningLines().isEmpty(), r.err.constData());
+        QVERIFY(r.out.contains("recognizing: 1/1"));
+        const QString text = outputText(mode, out);
+        const double share = wordShare(scanfix::letterWords(), text);
+        QVERIFY2(share >= (worn ? 0.9 : 0.97), qPrintable(QString::number(share) + ": " + text));
+        if (mode == "WORD")
+            QVERIFY(docfix::inOrder(text, {"Delivery", "Thank you", "shipment", "Monday", "payment"}));
+    }
+
+    // Pages lying on their side or upside down are read upright.
+    void turnedPages_data()
+    {
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("quarter turn") << 90.0;
+        QTest::newRow("upside down") << 180.0;
+        QTest::newRow("three quarters") << 270.0;
+    }
+    void turnedPages()
+    {
+        QFETCH(double, degrees);
+        const QString pdf = m_dir.filePath(QString("turned%1.pdf").arg(degrees));
+        scanfix::writeScan(pdf, {scanfix::letterPage()}, {300, degrees, false, false});
+        const QString out = m_dir.filePath(QString("turned%1.html").arg(degrees));
+        const ConverterResult r = run(ConverterArgs("HTML", pdf, out).values);
+        QCOMPARE(r.exitCode, 0);
+        const QString text = outputText("HTML", out);
+        QVERIFY2(wordShare(scanfix::letterWords(), text) >= 0.95, qPrintable(text));
+    }
+
+    // The lines of a ruled table found in the raster make Excel's grid: one cell a value.
+    void ruledTableGivesCells()
+    {
+        const QString pdf = m_dir.filePath("table.pdf");
+        scanfix::writeScan(pdf, {scanfix::ruledTablePage()}, {300, 0.0, false, false});
+        const QString out = m_dir.filePath("table.xls");
+        const ConverterResult r = run(ConverterArgs("EXCEL", pdf, out).values);
+        QCOMPARE(r.exitCode, 0);
+        QString error;
+        const QList<docfix::XlsSheet> sheets = docfix::readXls(out, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        const docfix::XlsSheet &s = sheets.first();
+        const docfix::XlsCell *item = s.find("Item");
+        QVERIFY2(item, qPrintable(outputText("EXCEL", out)));
+        const docfix::XlsCell *cherries = s.find("Cherries");
+        QVERIFY(cherries);
+        QCOMPARE(cherries->column, item->column);
+        const docfix::XlsCell *price = s.at(cherries->row, item->column + 2);
+        QVERIFY(price);
+        QVERIFY(price->isNumber);
+        QCOMPARE(price->number, 1024.75);
+        QVERIFY(s.at(item->row, item->column + 1) && s.at(item->row, item->column + 1)->text == "Quantity");
+    }
+
+    // A scan carrying its own hidden text layer: that layer is the text, never recognised again,
+    // and it shows once (not drawn over the scan as well).
+    void hiddenTextLayerIsUsed_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("wordMode");
+        QTest::newRow("Exact") << "WORD" << "Exact";
+        QTest::newRow("Flowing") << "WORD" << "Flowing";
+        QTest::newRow("HTML") << "HTML" << "Continuous";
+    }
+    void hiddenTextLayerIsUsed()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, wordMode);
+        const QString pdf = m_dir.filePath("layer.pdf");
+        if (!QFile::exists(pdf))
+            scanfix::writeScan(pdf, {scanfix::letterPage()}, {200, 0.0, false, true});
+        const QString out = m_dir.filePath("layer-" + wordMode + "." + extensionOf(mode));
+        ConverterArgs args(mode, pdf, out);
+        args.set(6, wordMode).set(13, "IncludeImagesInHTML");
+        const ConverterResult r = run(args.values);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(!r.out.contains("recognizing:"));
+        const QString text = outputText(mode, out);
+        QCOMPARE(text.count("the second part of the shipment"), 1);
+        QCOMPARE(wordShare(scanfix::letterWords(), text), 1.0);
+        const QString raw = readText(out);
+        if (mode == "HTML") // the page's scan is not shown beside its text
+            QVERIFY(!raw.contains("<img"));
+        if (wordMode == "Exact") { // the scan is behind the frames, its words painted over
+            QFile f(out);
+            f.open(QIODevice::ReadOnly);
+            QCOMPARE(docfix::parseRtf(f.readAll()).pictures.size(), 1);
+        }
+    }
+
+    // Blank paper, a recognition that runs out of time, and a language without data: the file
+    // still converts, with the scan kept as it is and one clear warning where something failed.
+    void pagesKeptAsPictures_data()
+    {
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<QStringList>("extraArgs");
+        QTest::addColumn<QStringList>("env");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::newRow("blank") << true << QStringList{} << QStringList{} << QString();
+        // A fifth of a second is far less than the recognition needs, even on a fast machine.
+        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
+                                     << "abandoned after 200 ms";
+        QTest::newRow("memory cap") << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
+                                    << "memory limit";
+        QTest::newRow("missing language") << false << QStringList{"RecognitionLanguages=eng+xqz"} << QStringList{}
+                                          << "xqz";
+        QTest::newRow("recognition off") << false << QStringList{"RecognizeText=0"} << QStringList{} << QString();
+    }
+    void pagesKeptAsPictures()
+    {
+        QFETCH(bool, blank);
+        QFETCH(QStringList, extraArgs);
+        QFETCH(QStringList, env);
+        QFETCH(QString, warning);
+        const QString pdf = m_dir.filePath(blank ? "blank.pdf" : "kept.pdf");
+        if (!QFile::exists(pdf))
+            scanfix::writeScan(pdf, {blank ? fixtures::Page{} : scanfix::letterPage()}, {});
+        const QString out = m_dir.filePath(QString(QTest::currentDataTag()) + ".html");
+        const ConverterResult r = run(ConverterArgs("HTML", pdf, out).values + extraArgs, env);
+        QCOMPARE(r.exitCode, 0);
+        const QStringList warnings = r.warningLines();
+        if (warning.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), r.err.constData());
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(warning), r.err.constData());
+        }
+        const QString text = outputText("HTML", out);
+        QCOMPARE(wordShare({"Delivery", "office", "chairs"}, text), 0.0);
+        if (!blank) // the scan is still there to read
+            QVERIFY(readText(out).contains("<img"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConvertScans)
+#include "tst_convert_scans.moc"
