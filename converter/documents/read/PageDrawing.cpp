@@ -187,8 +187,8 @@ PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
 
 } // namespace
 
-Image renderWithoutText(fz_context *ctx, fz_page *page, fz_matrix toPage, const Rect &area, float dpi, bool images,
-                        const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn)
+Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage, const Rect &area, float dpi,
+                        bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn)
 {
     const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
     const fz_irect box = fz_round_rect(fz_transform_rect(fz_rect{area.x0, area.y0, area.x1, area.y1}, scale));
@@ -199,8 +199,13 @@ Image renderWithoutText(fz_context *ctx, fz_page *page, fz_matrix toPage, const 
     // Drawn in the page as read: a page read turned is drawn turned.
     DevicePtr draw = fzMake<DevicePtr>(ctx, [&] { return fz_new_draw_device(ctx, fz_concat(toPage, scale), pixmap.get()); });
     DevicePtr filter = fzMake<DevicePtr>(ctx, [&] { return newFilter(ctx, draw.get(), images); });
+    // A display list plays back only what falls into the pixmap.
+    const fz_rect scissor = fz_transform_rect(fz_rect_from_irect(box), fz_invert_matrix(fz_concat(toPage, scale)));
     fzCall(ctx, [&] {
-        fz_run_page(ctx, page, filter.get(), fz_identity, cookie);
+        if (source.list)
+            fz_run_display_list(ctx, source.list, filter.get(), fz_identity, scissor, cookie);
+        else
+            fz_run_page(ctx, source.page, filter.get(), fz_identity, cookie);
         fz_close_device(ctx, filter.get());
         fz_close_device(ctx, draw.get());
     });

@@ -86,8 +86,8 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         const Rect area{std::max(used.x0 - 2, 0.0f), std::max(used.y0 - 2, 0.0f), std::min(used.x1 + 2, page.width),
                         std::min(used.y1 + 2, page.height)};
         Rect drawn;
-        Image background = renderWithoutText(session.ctx, read.source.get(), read.toPage, area, dpi, true, policy,
-                                             guard.cookie(), &drawn);
+        Image background = renderWithoutText(session.ctx, {read.source.get(), nullptr}, read.toPage, area, dpi, true,
+                                             policy, guard.cookie(), &drawn);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
@@ -366,9 +366,21 @@ Block drawnFigure(Session &session, PageRead &read, const Rect &area, const Imag
 {
     Block figure;
     figure.kind = Block::Picture;
+    fz_context *ctx = session.ctx;
+    // Interpreting the page for each figure would cost figures times paths on a page of charts.
+    if (!read.figures) {
+        read.figures = fzMake<DisplayListPtr>(ctx, [&] { return fz_new_display_list(ctx, read.bounds); });
+        DevicePtr recorder = fzMake<DevicePtr>(ctx, [&] { return fz_new_list_device(ctx, read.figures.get()); });
+        fzCall(ctx, [&] {
+            fz_run_page(ctx, read.source.get(), recorder.get(), fz_identity, guard.cookie());
+            fz_close_device(ctx, recorder.get());
+        });
+    }
+    if (guard.timedOut())
+        throw std::runtime_error(guard.reason(""));
     const Rect around{area.x0 - 1, area.y0 - 1, area.x1 + 1, area.y1 + 1};
-    figure.image = renderWithoutText(session.ctx, read.source.get(), read.toPage, around, kDrawingDpi, false, policy,
-                                     guard.cookie(), &figure.bbox);
+    figure.image = renderWithoutText(ctx, {read.source.get(), read.figures.get()}, read.toPage, around, kDrawingDpi,
+                                     false, policy, guard.cookie(), &figure.bbox);
     if (guard.timedOut())
         throw std::runtime_error(guard.reason(""));
     return figure;
