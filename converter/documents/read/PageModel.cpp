@@ -103,6 +103,44 @@ std::string lineText(const Line &line)
 }
 
 namespace {
+bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool isBlankGlyph(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
+} // namespace
+
+void separateItems(Line &line)
+{
+    if (line.bidi)
+        return; // glyphs in logical order: neighbours in the text need not be neighbours on the page
+    // The line's letter spacing: the usual gap between two glyphs that follow each other.
+    std::vector<float> gaps;
+    const Glyph *prev = nullptr;
+    for (const Span &span : line.spans)
+        for (const Glyph &g : span.glyphs) {
+            if (prev && !isBlankGlyph(g.c) && !isBlankGlyph(prev->c))
+                gaps.push_back(g.x0 - prev->x1);
+            prev = &g;
+        }
+    if (gaps.empty())
+        return;
+    std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+    const float spacing = std::max(0.0f, gaps[gaps.size() / 2]);
+    prev = nullptr;
+    for (Span &span : line.spans) {
+        const float size = std::max(span.style.size, 1.0f);
+        for (size_t i = 0; i < span.glyphs.size(); ++i) {
+            const Glyph g = span.glyphs[i];
+            if (prev && !isBlankGlyph(g.c) && !isBlankGlyph(prev->c) && (isDigit(g.c) || isDigit(prev->c))
+                && g.x0 - prev->x1 > spacing + 0.1f * size) {
+                const float from = prev->x1;
+                span.glyphs.insert(span.glyphs.begin() + long(i), Glyph{U' ', from, g.x0});
+                ++i;
+            }
+            prev = &span.glyphs[i];
+        }
+    }
+}
+
+namespace {
 void countSizes(const Line &line, std::map<int, size_t> &counts)
 {
     for (const Span &span : line.spans)

@@ -97,6 +97,11 @@ std::u32string decodeUtf8(std::string_view text); // invalid bytes become U+FFFD
 std::u16string toUtf16(std::string_view text);
 std::string lineText(const Line &line);
 std::string spanText(const Span &span);
+// Puts a blank between a digit and its neighbour on the line where the page shows them apart
+// (further than the line's own letter spacing by a tenth of an em) but no blank was drawn:
+// separately placed text items, such as numbers in columns set close, would otherwise read as
+// one ("3,533,692" beside "1 year"). The blank spans the gap, as MuPDF's own do.
+void separateItems(Line &line);
 // The font size carrying most characters of the line (or page); 0 when there is no text.
 float dominantSize(const Line &line);
 float dominantSize(const Page &page);

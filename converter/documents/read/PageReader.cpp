@@ -316,6 +316,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
             }
+            separateItems(line);
             if (options.fitLines)
                 fitter.measure(line);
             if (!line.spans.empty())

@@ -63,8 +63,39 @@ bool splitNumber(const std::string &text, const std::string &next)
            && std::all_of(next.begin(), next.end(), [](char c) { return numeric(c) || c == '%'; });
 }
 
+// Where rows of a lattice are parted: by its horizontal rules, and inside a column that has
+// none between two rows (a form's column of line numbers, a column ruled only at its ends)
+// where the text of both rows stands apart as rows do, further than the lines of a wrapped
+// cell, and no text runs across the boundary. across[k][c]: rows k - 1 and k parted in column c.
+std::vector<std::vector<bool>> rowsOfText(const Lattice &l, const std::vector<std::pair<const TableCell *, int>> &placed)
+{
+    std::vector<std::vector<bool>> across = l.horizontal;
+    const int cols = int(l.xs.size()) - 1;
+    for (size_t k = 1; k + 1 < l.ys.size(); ++k)
+        for (int c = 0; c < cols; ++c) {
+            if (across[k][size_t(c)])
+                continue;
+            const TableCell *above = nullptr, *below = nullptr;
+            bool crossed = false;
+            for (const auto &[p, at] : placed) {
+                if (at % cols != c)
+                    continue;
+                crossed = crossed || (p->bbox.y0 < l.ys[k] - 1 && p->bbox.y1 > l.ys[k] + 1);
+                if (at / cols == int(k) - 1 && (!above || p->baseline > above->baseline))
+                    above = p;
+                if (at / cols == int(k) && (!below || p->baseline < below->baseline))
+                    below = p;
+            }
+            if (above && below && !crossed
+                && below->baseline - above->baseline > 1.5f * std::max(above->bbox.height(), below->bbox.height()))
+                across[k][size_t(c)] = true;
+        }
+    return across;
+}
+
 // The text of a grid cell from its pieces: pieces of one line in order, lines top to bottom,
-// joined as a reader would (a hyphen splitting a word at a line end is removed).
+// joined as a reader would (a hyphen splitting a word at a line end is removed; a number that
+// did not fit the cell's width goes on without a blank).
 void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
 {
     std::stable_sort(pieces.begin(), pieces.end(), [](const TableCell *a, const TableCell *b) {
@@ -80,8 +111,8 @@ void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
             const bool sameLine = std::fabs(p->baseline - prev->baseline) <= 0.4f * std::max(1.0f, prev->bbox.height());
             if (sameLine) {
                 cell.text += ' ';
-            } else if (splitNumber(cell.text, p->text)) {
-                // A number wrapped in a narrow column goes on without a blank.
+            } else if (splitNumber(cell.text, p->text) && cell.bbox.x1 - prev->bbox.x1 < p->bbox.width()) {
+                // A number wrapped in a narrow column: its next part would not fit beside it.
             } else {
                 Join j = joinLines(cell.text, p->text);
                 cell.text.resize(cell.text.size() - j.dropTail);
@@ -116,6 +147,17 @@ GridTable latticeTable(const Lattice &l, const std::vector<TableCell> &cells, co
     t.rowEdges = l.ys;
     const int rows = t.rows(), cols = t.columns();
 
+    // The grid position of each piece of text inside.
+    std::vector<std::pair<const TableCell *, int>> placed; // piece, position (row * cols + column)
+    for (const TableCell &p : cells) {
+        if (!inside(l.bbox, p.bbox))
+            continue;
+        const int c = std::clamp(slot(l.xs, (p.bbox.x0 + p.bbox.x1) / 2), 0, cols - 1);
+        const int r = std::clamp(slot(l.ys, (p.bbox.y0 + p.bbox.y1) / 2), 0, rows - 1);
+        placed.push_back({&p, r * cols + c});
+    }
+    const std::vector<std::vector<bool>> across = rowsOfText(l, placed);
+
     // Grid positions that no rule separates are one cell.
     std::vector<int> group(size_t(rows * cols));
     std::iota(group.begin(), group.end(), 0);
@@ -129,7 +171,7 @@ GridTable latticeTable(const Lattice &l, const std::vector<TableCell> &cells, co
         for (int c = 0; c < cols; ++c) {
             if (c + 1 < cols && !l.vertical[size_t(c + 1)][size_t(r)])
                 join(r * cols + c, r * cols + c + 1);
-            if (r + 1 < rows && !l.horizontal[size_t(r + 1)][size_t(c)])
+            if (r + 1 < rows && !across[size_t(r + 1)][size_t(c)])
                 join(r * cols + c, (r + 1) * cols + c);
         }
     // Each group becomes the rectangle around it; a position already taken stays out.
@@ -171,15 +213,8 @@ GridTable latticeTable(const Lattice &l, const std::vector<TableCell> &cells, co
         }
 
     std::vector<std::vector<const TableCell *>> pieces(t.cells.size());
-    for (const TableCell &p : cells) {
-        if (!inside(l.bbox, p.bbox))
-            continue;
-        const int c = slot(l.xs, (p.bbox.x0 + p.bbox.x1) / 2);
-        const int r = slot(l.ys, (p.bbox.y0 + p.bbox.y1) / 2);
-        if (r < 0 || c < 0 || r >= rows || c >= cols)
-            continue;
-        pieces[size_t(owner[size_t(r * cols + c)])].push_back(&p);
-    }
+    for (const auto &[p, at] : placed)
+        pieces[size_t(owner[size_t(at)])].push_back(p);
     int filled = 0;
     for (size_t i = 0; i < t.cells.size(); ++i) {
         assemble(t.cells[i], pieces[i]);

@@ -157,19 +157,33 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
                         ++between;
             return within >= between;
         };
-        // The same words in every row across a band are a repeated value, not two columns.
+        // The same words in every row across a band are a repeated value, not two columns; the
+        // same words on one side of it in every row are a label and its number ("Line 1",
+        // "Line 2"), not two columns either.
         auto repeated = [&](const std::pair<float, float> &b) {
-            const std::string *first = nullptr;
+            std::string before, after;
             int crossing = 0;
+            bool sameBefore = true, sameAfter = true;
             for (size_t r = start; r < end; ++r)
-                for (const TableCell &c : rows[r])
-                    if (c.bbox.x0 < b.first && c.bbox.x1 > b.second) {
-                        if (first && *first != c.text)
-                            return false;
-                        first = &c.text;
-                        ++crossing;
+                for (const TableCell &c : rows[r]) {
+                    if (!(c.bbox.x0 < b.first && c.bbox.x1 > b.second))
+                        continue;
+                    auto g = std::find_if(c.gaps.begin(), c.gaps.end(), [&](const WordGap &w) {
+                        return w.x0 <= b.first + 0.01f && w.x1 >= b.second - 0.01f;
+                    });
+                    const size_t at = g == c.gaps.end() ? c.text.size() : g->offset;
+                    std::string left = c.text.substr(0, at), right = c.text.substr(at);
+                    while (!left.empty() && left.back() == ' ')
+                        left.pop_back();
+                    if (crossing > 0) {
+                        sameBefore = sameBefore && left == before;
+                        sameAfter = sameAfter && right == after;
                     }
-            return crossing >= 2;
+                    before = std::move(left);
+                    after = std::move(right);
+                    ++crossing;
+                }
+            return crossing >= 2 && (sameBefore || sameAfter);
         };
         std::erase_if(bands, repeated);
         std::vector<bool> tightBand(bands.size());

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace fixtures;
 
 namespace {
@@ -346,6 +348,82 @@ private slots:
         const qsizetype title = text.indexOf("Form title"), image = text.indexOf("<img"),
                         agree = text.indexOf("Agree");
         QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
+    }
+
+    // A page of charts, 5,000 vector paths: 100 small charts of 50 paths each (a frame, bars,
+    // a line of slanted segments, dots drawn as curves), a caption under each. Every chart is a
+    // picture of its own, the size of its frame; none is left out, and the captions stay whole.
+    void pageOfCharts_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("Word Flowing") << "WORD" << "Flowing";
+        QTest::newRow("Word Continuous") << "WORD" << "Continuous";
+        QTest::newRow("HTML") << "HTML" << "";
+    }
+    void pageOfCharts()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, layout);
+        const QString pdf = m_dir.filePath("charts.pdf");
+        if (!QFile::exists(pdf)) {
+            std::string c;
+            int paths = 0;
+            auto num = [](double v) { return QByteArray::number(v, 'f', 2).toStdString(); };
+            for (int k = 0; k < 100; ++k) {
+                const double x = 40 + (k % 10) * 55, y = 730 - (k / 10) * 72; // the frame's top left
+                c += "0 G 0.5 w " + num(x) + " " + num(y - 40) + " 40 40 re S\n";
+                for (int i = 0; i < 9; ++i) // bars
+                    c += "0.2 0.4 0.8 rg " + num(x + 1 + 4.3 * i) + " " + num(y - 40) + " 3 "
+                         + num(5 + (i * 7 % 30)) + " re f\n";
+                for (int i = 0; i < 20; ++i) // the line, segment by segment
+                    c += "0.8 0.1 0.1 RG " + num(x + 2 * i) + " " + num(y - 20 + 8 * std::sin(i * 0.7)) + " m "
+                         + num(x + 2 * i + 2) + " " + num(y - 20 + 8 * std::sin(i * 0.7 + 0.7)) + " l S\n";
+                for (int i = 0; i < 20; ++i) { // dots
+                    const double cx = x + 2 + (i * 13 % 36), cy = y - 4 - (i * 7 % 34), r = 0.8, h = 0.44;
+                    c += "0.1 0.6 0.2 rg " + num(cx + r) + " " + num(cy) + " m " + num(cx + r) + " " + num(cy + h)
+                         + " " + num(cx + h) + " " + num(cy + r) + " " + num(cx) + " " + num(cy + r) + " c "
+                         + num(cx - h) + " " + num(cy + r) + " " + num(cx - r) + " " + num(cy + h) + " "
+                         + num(cx - r) + " " + num(cy) + " c " + num(cx - r) + " " + num(cy - h) + " "
+                         + num(cx - h) + " " + num(cy - r) + " " + num(cx) + " " + num(cy - r) + " c f\n";
+                }
+                paths += 1 + 9 + 20 + 20;
+                c += "0 g " + fixtures::text("F1", 6, x, y - 50, "Chart " + std::to_string(k + 1));
+            }
+            QCOMPARE(paths, 5000);
+            fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(c, ""));
+        }
+        const QString out = m_dir.filePath("charts." + QString(mode == "HTML" ? "html" : "doc"));
+        ConverterArgs args(mode, pdf, out);
+        if (mode == "HTML")
+            args.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+        else
+            args.set(6, layout);
+        const ConverterResult r = runConverter(args);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.warningLines().isEmpty(), qPrintable(r.warningLines().join('\n')));
+        QList<QImage> pictures;
+        QString text;
+        if (mode == "HTML") {
+            const QString html = QString::fromUtf8(readAll(out));
+            pictures = htmlImages(html);
+            text = docfix::htmlText(html);
+        } else {
+            const docfix::RtfDocument doc = docfix::parseRtf(readAll(out));
+            QVERIFY(doc.valid);
+            for (const docfix::RtfPicture &p : doc.pictures) {
+                QVERIFY(qAbs(p.widthGoal / 20.0 - 40.5) <= 1.5 && qAbs(p.heightGoal / 20.0 - 40.5) <= 1.5);
+                pictures << QImage::fromData(p.data);
+            }
+            text = doc.allText();
+        }
+        QCOMPARE(pictures.size(), 100);
+        for (const QImage &p : pictures)
+            QVERIFY(!p.isNull() && qAbs(p.width() - 84) <= 3 && qAbs(p.height() - 84) <= 3); // 150 dpi
+        QStringList captions;
+        for (int k = 1; k <= 100; ++k)
+            captions << QString("Chart %1").arg(k);
+        QVERIFY2(docfix::inOrder(text, captions), qPrintable(text));
     }
     // A table set sideways is read turned, and what the page paints turns with its text: in
     // "Exact" the picture behind the frames holds the table's rules, running along its rows.

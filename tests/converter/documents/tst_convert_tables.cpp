@@ -3,8 +3,10 @@
 // back by xlrd), Word (RTF table rows) and HTML.
 #include "ConverterRun.h"
 #include "DocumentFixtures.h"
+#include "PdfFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -161,6 +163,83 @@ private slots:
         QCOMPARE(order.first(), QString("Stations and their counts follow."));
         QCOMPARE(order.last(), QString("Figures are rounded."));
         QVERIFY(order.indexOf("Station") < order.indexOf("Gas"));
+    }
+
+    // Text items the page shows apart stay apart, in Excel cells and in Word's table cells: a
+    // form's line numbers in a column ruled only at its ends, numbers set one point before the
+    // next column's text, and labels with their numbers ("Row 1") are never glued nor cut.
+    void itemsStayApart_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("rows"); // the first rows' cells, "|" between them
+
+        auto text = [](double x, double y, const std::string &s) { return fixtures::text("F1", 9, x, y, s); };
+        auto right = [&](double x, double y, const std::string &s) { return text(x - 5.004 * double(s.size()), y, s); };
+        std::string form = "0 G 0.6 w 72 700 m 540 700 l S 72 480 m 540 480 l S\n";
+        for (int x : {72, 96, 420, 540})
+            form += std::to_string(x) + " 480 m " + std::to_string(x) + " 700 l S\n";
+        for (int i = 1; i <= 10; ++i) {
+            const int y = 700 - 22 * i;
+            form += "420 " + std::to_string(y) + " m 540 " + std::to_string(y) + " l S\n";
+            form += text(80, y + 7, std::to_string(i)) + text(100, y + 7, "Income item " + std::to_string(i))
+                    + right(536, y + 7, std::to_string(1000 + 7 * i));
+        }
+        QTest::newRow("line numbers of a form")
+            << QByteArray::fromStdString(form) << QStringList{"1|Income item 1|1007", "2|Income item 2|1014"};
+
+        // Digits are 5.004 points wide at 9 points: each number ends at 200, its neighbour starts at 201.
+        std::string close;
+        const char *loans[4][3] = {{"Term loan", "3533692", "1 year"}, {"Bond", "2468083", "41 years"},
+                                   {"Credit line", "12004", "5 years"}, {"Lease", "987654", "12 years"}};
+        for (int i = 0; i < 4; ++i)
+            close += text(72, 700 - 14 * i, loans[i][0]) + right(200, 700 - 14 * i, loans[i][1])
+                     + text(201, 700 - 14 * i, loans[i][2]);
+        QTest::newRow("numbers set close to the next column")
+            << QByteArray::fromStdString(close) << QStringList{"Term loan|3533692|1 year", "Bond|2468083|41 years"};
+
+        std::string labels;
+        for (int i = 1; i <= 5; ++i)
+            labels += text(72, 700 - 14 * i, "Row " + std::to_string(i)) + right(160, 700 - 14 * i, std::to_string(100 * i))
+                      + right(200, 700 - 14 * i, std::to_string(7 * i));
+        QTest::newRow("labels with their numbers")
+            << QByteArray::fromStdString(labels) << QStringList{"Row 1|100|7", "Row 2|200|14"};
+    }
+    void itemsStayApart()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, rows);
+        const QString pdf = m_dir.filePath(QString("apart-%1.pdf").arg(QTest::currentDataTag()).replace(' ', '-'));
+        fixtures::Page page;
+        page.content = content.toStdString();
+        fixtures::writePdf(pdf.toStdString(), {page});
+
+        const QString xls = m_dir.filePath(QFileInfo(pdf).completeBaseName() + ".xls");
+        QCOMPARE(runConverter(ConverterArgs("EXCEL", pdf, xls)).exitCode, 0);
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(xls, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        QMap<int, QStringList> sheetRows;
+        for (const docfix::XlsCell &c : sheets[0].cells)
+            sheetRows[c.row] << (c.isNumber ? QString::number(c.number, 'f', 0) : c.text);
+        QCOMPARE(sheetRows.values().mid(0, rows.size()), [&] {
+            QList<QStringList> expected;
+            for (const QString &r : rows)
+                expected << r.split('|');
+            return expected;
+        }());
+
+        const QString doc = m_dir.filePath(QFileInfo(pdf).completeBaseName() + ".doc");
+        ConverterArgs word("WORD", pdf, doc);
+        word.set(6, "Flowing");
+        QCOMPARE(runConverter(word).exitCode, 0);
+        const docfix::RtfDocument rtf = docfix::parseRtf(contents(doc));
+        QVERIFY(rtf.valid);
+        for (const QString &r : rows) {
+            const QStringList cells = r.split('|');
+            const docfix::RtfTableRow *row = rowWith(rtf, cells.first());
+            QVERIFY2(row, qPrintable(r));
+            QCOMPARE(row->cells, cells);
+        }
     }
 
     // HTML: colspan and rowspan for the spanning cells, the rules and the fill as CSS.

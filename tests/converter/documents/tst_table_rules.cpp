@@ -194,8 +194,16 @@ private slots:
             << QList<float>{125, 115, 135, 155, 155} << "0,0+2x1:Station; 0,1:a; 1,1:b; 2,0:c; 2,1:d";
         QTest::newRow("lines of a wrapped cell join, a wrapped number without a blank")
             << xs3 << QList<float>{100, 130, 150} << QStringList{}
-            << QList<Piece>{{"long text", 76}, {"wrapped", 76}, {"9,595,49", 204}, {"1", 204}, {"e", 76}, {"f", 204}}
-            << QList<float>{112, 124, 112, 124, 145, 145} << "0,0:long text wrapped; 0,1:9,595,491; 1,0:e; 1,1:f";
+            << QList<Piece>{{"long text", 76}, {"wrapped", 76}, {"9,595,495,595,595,4", 204}, {"91", 204}, {"e", 76}, {"f", 204}}
+            << QList<float>{112, 124, 112, 124, 145, 145} << "0,0:long text wrapped; 0,1:9,595,495,595,595,491; 1,0:e; 1,1:f";
+        QTest::newRow("numbers on lines of their own, not wrapped, keep a blank")
+            << xs3 << QList<float>{100, 130, 150} << QStringList{}
+            << QList<Piece>{{"a", 76}, {"12", 204}, {"34", 204}, {"e", 76}, {"f", 204}}
+            << QList<float>{112, 112, 124, 145, 145} << "0,0:a; 0,1:12 34; 1,0:e; 1,1:f";
+        QTest::newRow("a column ruled only at its ends: rows from its text where they stand apart")
+            << QList<float>{72, 96, 300} << QList<float>{100, 120, 140, 160} << QStringList{"h1.0", "h2.0"}
+            << QList<Piece>{{"1", 80}, {"One", 100}, {"2", 80}, {"Two", 100}, {"3", 80}, {"Three", 100}}
+            << QList<float>{115, 115, 135, 135, 155, 155} << "0,0:1; 0,1:One; 1,0:2; 1,1:Two; 2,0:3; 2,1:Three";
         QTest::newRow("double rules are one boundary")
             << xs3 << QList<float>{100, 101.5, 120, 140} << QStringList{}
             << QList<Piece>{{"A", 76}, {"B", 204}, {"C", 76}, {"D", 204}}
@@ -362,6 +370,10 @@ private slots:
             << QList<QList<Piece>>{{{"Bob", 72}, {"Ann", 110}, {"x", 200}}, {{"Cyd", 72}, {"Bea", 110}, {"y", 200}},
                                    {{"Alexand Dil", 72}, {"z", 200}}, {{"Ed", 72}, {"Fay", 110}, {"w", 200}}}
             << QList<float>{} << "Bob@0 Ann@1 x@2 / Cyd@0 Bea@1 y@2 / Alexand@0 Dil@1 z@2 / Ed@0 Fay@1 w@2";
+        QTest::newRow("a label and its number stay whole")
+            << QList<QList<Piece>>{{{"Line 1", 72}, {"12", 150}}, {{"Line 2", 72}, {"34", 150}},
+                                   {{"Line 3", 72}, {"56", 150}}}
+            << QList<float>{} << "Line 1@0 12@1 / Line 2@0 34@1 / Line 3@0 56@1";
         QTest::newRow("a value of several words repeated in every row stays whole")
             << QList<QList<Piece>>{{{"a", 72}, {"per day", 120}, {"x", 200}}, {{"b", 72}, {"per day", 120}, {"y", 200}},
                                    {{"c", 72}, {"per day", 120}, {"z", 200}}}
