@@ -39,10 +39,10 @@ void appendSpans(Paragraph &p, const Line &line)
     }
 }
 
-// A line with wide gaps (a table row, tab stops) keeps them as tabs.
-void appendRuns(Paragraph &p, const Line &line)
+// A line with wide gaps that is a row (a table row, tab stops) keeps them as tabs.
+void appendRuns(Paragraph &p, const Line &line, bool row)
 {
-    std::vector<Line> pieces = splitAtGaps(line);
+    std::vector<Line> pieces = row ? splitAtGaps(line) : std::vector<Line>{};
     if (pieces.size() < 2) {
         appendSpans(p, line);
         return;
@@ -54,8 +54,6 @@ void appendRuns(Paragraph &p, const Line &line)
     }
 }
 
-bool hasGaps(const Line &line) { return splitAtGaps(line).size() > 1; }
-
 void joinInto(Paragraph &p, const Line &line)
 {
     std::string next = lineText(line);
@@ -66,7 +64,7 @@ void joinInto(Paragraph &p, const Line &line)
         if (j.addSpace)
             tail += ' ';
     }
-    appendRuns(p, line);
+    appendSpans(p, line);
 }
 
 size_t textLength(const Paragraph &p)
@@ -124,7 +122,44 @@ bool sameRow(const Line &a, const Line &b)
 
 bool wideGap(const Line &a, const Line &b) { return b.bbox.x0 - a.bbox.x1 > 0.9f * std::max(dominantSize(b), 1.0f); }
 
+// A gap this wide (ems) parts a line into cells on its own (tab stops, a label and its field);
+// a narrower one only where the next or previous row has a gap in the same place whose cells
+// start or end where this row's do, as cells line up down a table: justified prose stretches
+// its blanks as wide, but its words do not line up.
+constexpr float kGapAlone = 2.5f;
+constexpr float kSharedGap = 0.25f; // ems two rows' gaps share at least
+constexpr float kEdge = 0.1f;       // ems: how close the cells' edges beside them stand
+
+// A line's gaps wider than a blank, as x-intervals.
+void gapsOf(const Line &line, std::vector<std::pair<float, float>> &gaps)
+{
+    const std::vector<Line> pieces = splitAtGaps(line);
+    for (size_t i = 1; i < pieces.size(); ++i)
+        gaps.push_back({pieces[i - 1].bbox.x1, pieces[i].bbox.x0});
+}
+
 enum class Link { NewParagraph, Reflow, RowTab, RowSpace };
+
+// A paragraph that a column break (or a block boundary of MuPDF's inside a column) interrupts
+// goes on: the line before filled its block's measure and ended no sentence, and this one, in
+// the same size, starts at its block's left edge, up at a new column's top or one line pitch on.
+bool continuesAcrossBlocks(const PageLine &prev, const PageLine &cur, float size, float prevSize)
+{
+    const Line &p = *prev.line;
+    const Line &c = *cur.line;
+    const Rect &before = prev.block->bbox;
+    if (prev.block == cur.block || prev.block->lines.size() < 2 || std::fabs(size - prevSize) > 0.12f * size)
+        return false;
+    const std::string text = lineText(p);
+    const bool hyphen = !text.empty() && text.back() == '-';
+    if (p.bbox.x1 < before.x1 - std::max(2.0f, 0.03f * before.width()) || (endsSentence(text) && !hyphen))
+        return false;
+    if (c.bbox.x0 > cur.block->bbox.x0 + 1)
+        return false;
+    const float pitch = c.baseline - p.baseline;
+    const float usual = prev.blockPitch > 0 ? prev.blockPitch : 1.2f * size;
+    return pitch < 0 || pitch <= 1.2f * usual;
+}
 
 // How a line continues from the one before it: pieces of one visual line are joined (across
 // a wide gap with a tab, as in a table row); otherwise a new paragraph starts at a block start,
@@ -138,10 +173,12 @@ Link linkOf(const PageLine *prev, const PageLine &cur, bool prevIsRow, bool curS
     const Line &c = *cur.line;
     if (sameRow(p, c))
         return wideGap(p, c) ? Link::RowTab : Link::RowSpace;
-    if (cur.blockStart || prevIsRow || curStartsRow)
+    if (prevIsRow || curStartsRow)
         return Link::NewParagraph;
     float size = std::max(dominantSize(c), 1.0f);
     float prevSize = std::max(dominantSize(p), 1.0f);
+    if (cur.blockStart)
+        return continuesAcrossBlocks(*prev, cur, size, prevSize) ? Link::Reflow : Link::NewParagraph;
     float pitch = c.baseline - p.baseline;
     if (std::fabs(size - prevSize) > 0.12f * std::max(size, prevSize))
         return Link::NewParagraph;
@@ -323,6 +360,52 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         }
     }
 
+    // Visual rows: lines of the sequence that go on one another on the same row, with their
+    // gaps; a visual row is a row of cells where a gap stands alone or lines up with a
+    // neighbouring row's.
+    std::vector<size_t> rowOf(sequence.size(), 0);
+    std::vector<std::vector<std::pair<float, float>>> rowGaps;
+    std::vector<const Line *> rowLine; // the first line of each visual row
+    for (size_t k = 0; k < sequence.size(); ++k) {
+        const auto &[picture, cur] = sequence[k];
+        const bool text = !picture && cur.table < 0;
+        const bool goesOn = text && k > 0 && !sequence[k - 1].first && sequence[k - 1].second.table < 0
+                            && sameRow(*sequence[k - 1].second.line, *cur.line);
+        if (!goesOn) {
+            rowGaps.emplace_back();
+            rowLine.push_back(text ? cur.line : nullptr);
+        } else if (wideGap(*sequence[k - 1].second.line, *cur.line)) {
+            rowGaps.back().push_back({sequence[k - 1].second.line->bbox.x1, cur.line->bbox.x0});
+        }
+        rowOf[k] = rowGaps.size() - 1;
+        if (text)
+            gapsOf(*cur.line, rowGaps.back());
+    }
+    std::vector<bool> isRow(rowGaps.size(), false);
+    for (size_t r = 0; r < rowGaps.size(); ++r) {
+        if (!rowLine[r])
+            continue;
+        const float size = std::max(dominantSize(*rowLine[r]), 1.0f);
+        // Half of this row's gaps at least line up with the other row's.
+        auto sharesGap = [&](size_t other) {
+            if (!rowLine[other] || std::fabs(rowLine[other]->baseline - rowLine[r]->baseline) > 4 * size)
+                return false;
+            size_t lined = 0;
+            for (const auto &[a0, a1] : rowGaps[r])
+                lined += std::any_of(rowGaps[other].begin(), rowGaps[other].end(), [&](const std::pair<float, float> &b) {
+                    return std::min(a1, b.second) - std::max(a0, b.first) >= kSharedGap * size
+                           && (std::fabs(a1 - b.second) <= kEdge * size || std::fabs(a0 - b.first) <= kEdge * size);
+                }) ? 1 : 0;
+            return lined > 0 && 2 * lined >= rowGaps[r].size();
+        };
+        // A list marker before the first gap stands at a tab stop.
+        const std::vector<Line> pieces = splitAtGaps(*rowLine[r]);
+        isRow[r] = std::any_of(rowGaps[r].begin(), rowGaps[r].end(),
+                               [&](const std::pair<float, float> &g) { return g.second - g.first >= kGapAlone * size; })
+                   || (!rowGaps[r].empty() && !pieces.empty() && markerOnly(lineText(pieces.front())))
+                   || (r > 0 && sharesGap(r - 1)) || (r + 1 < rowGaps.size() && sharesGap(r + 1));
+    }
+
     const PageLine *prev = nullptr;
     bool rowParagraph = false;
     std::vector<Rect> columns; // per item: the block of its first line
@@ -349,11 +432,11 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             prev = nullptr;
             continue;
         }
-        const bool hasNext = k + 1 < sequence.size() && !sequence[k + 1].first && sequence[k + 1].second.table < 0;
-        const bool startsRow = hasGaps(*cur.line)
-                               || (hasNext && sameRow(*cur.line, *sequence[k + 1].second.line)
-                                   && wideGap(*cur.line, *sequence[k + 1].second.line));
+        const bool row = isRow[rowOf[k]];
+        const bool startsRow = row && (k == 0 || rowOf[k - 1] != rowOf[k]);
         Link link = linkOf(prev, cur, rowParagraph, startsRow);
+        if (link == Link::RowTab && !row)
+            link = Link::RowSpace;
         if (link == Link::Reflow && startsListItem(*cur.line))
             link = Link::NewParagraph;
         // A list item whose marker stands at a tab stop goes on in the lines under its text.
@@ -369,7 +452,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             item.kind = FlowItem::Text;
             items.push_back(std::move(item));
             columns.push_back(cur.block->bbox);
-            appendRuns(items.back().paragraph, *cur.line);
+            appendRuns(items.back().paragraph, *cur.line, row);
             items.back().paragraph.rtl = cur.line->rtl;
             items.back().paragraph.lines.push_back(cur.line->bbox);
             rowParagraph = startsRow;
@@ -398,7 +481,7 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
                     tail += ' ';
                 }
             }
-            appendRuns(p, *cur.line);
+            appendRuns(p, *cur.line, row);
         }
         items.back().paragraph.bbox.unite(cur.line->bbox);
         items.back().bbox = items.back().paragraph.bbox;

@@ -229,6 +229,50 @@ GridTable latticeTable(const Lattice &l, const std::vector<TableCell> &cells, co
     return t;
 }
 
+namespace {
+
+// Whether the columns are a table's: two rows or more hold the most cells (the rows the columns
+// come from), fewer pieces than rows had to be joined because they fell into one column, and
+// the cells of each column line up down the rows (two of them share a left edge, a right edge
+// or a centre). Justified prose cut at its stretched blanks has columns only by chance, from
+// one row or with its words joined back in every row.
+bool columnsLineUp(const Table &t)
+{
+    size_t joined = size_t(t.joined);
+    for (const auto &row : t.rows)
+        for (const TableCell &c : row)
+            joined += size_t(c.joined);
+    if (joined >= t.rows.size())
+        return false;
+    size_t most = 0;
+    for (const auto &row : t.rows)
+        most = std::max(most, row.size());
+    const size_t full = std::max<size_t>(2, (most * 3 + 3) / 4);
+    if (std::count_if(t.rows.begin(), t.rows.end(), [&](const auto &row) { return row.size() >= full; }) < 2)
+        return false;
+    for (size_t i = 0; i < t.columns.size(); ++i) {
+        std::vector<Rect> boxes;
+        for (const auto &row : t.rows)
+            for (const TableCell &c : row)
+                if (size_t(c.column) == i && c.lastColumn == c.column)
+                    boxes.push_back(c.bbox);
+        if (boxes.size() < 2)
+            continue;
+        bool lined = false;
+        for (size_t a = 0; a < boxes.size() && !lined; ++a)
+            for (size_t b = a + 1; b < boxes.size() && !lined; ++b) {
+                const float tol = 0.2f * std::max(1.0f, std::min(boxes[a].height(), boxes[b].height()));
+                lined = std::fabs(boxes[a].x0 - boxes[b].x0) <= tol || std::fabs(boxes[a].x1 - boxes[b].x1) <= tol
+                        || std::fabs(boxes[a].x0 + boxes[a].x1 - boxes[b].x0 - boxes[b].x1) <= 2 * tol;
+            }
+        if (!lined)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows)
 {
     std::vector<GridTable> out;
@@ -242,7 +286,7 @@ std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int min
             for (const TableCell &c : all.rows[r])
                 region.push_back(c);
         Table t = buildTable(std::move(region));
-        if (t.columns.size() < 2)
+        if (t.columns.size() < 2 || !columnsLineUp(t))
             return;
         GridTable g;
         for (size_t i = 0; i < t.columns.size(); ++i)

@@ -351,6 +351,7 @@ Table buildTable(std::vector<TableCell> cells)
             if (!placed.empty() && c.column <= placed.back().lastColumn) {
                 // Two pieces in one column of this row: keep them together in one cell.
                 ++table.joined;
+                placed.back().joined += 1 + c.joined;
                 placed.back().text += ' ' + c.text;
                 placed.back().bbox.unite(c.bbox);
                 placed.back().bold = placed.back().bold && c.bold;

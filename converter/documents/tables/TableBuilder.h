@@ -24,6 +24,7 @@ struct TableCell {
     int column = 0;  // index into Table::columns
     int lastColumn = 0; // the last column it reaches into (a header spanning columns)
     std::vector<WordGap> gaps;
+    int joined = 0; // pieces of its row joined into it because they fell into its column
 };
 
 struct Table {

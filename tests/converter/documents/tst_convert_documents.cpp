@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +16,125 @@ class TestConvertDocuments : public QObject {
     Q_OBJECT
 
 private slots:
+    // Justified prose in two columns, every word placed on its own and the blanks stretched to
+    // the measure (some wider than an em, as in a narrow column): its lines are paragraphs, never
+    // rows of a table nor tab text; a paragraph goes on across the column break; a word
+    // hyphenated at a line end is joined.
+    void justifiedProseIsParagraphs_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("word flowing") << "WORD" << "doc";
+        QTest::newRow("word continuous") << "WORD" << "doc";
+        QTest::newRow("html") << "HTML" << "html";
+    }
+    void justifiedProseIsParagraphs()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, extension);
+        // Helvetica's advances (thousandths of an em) of the letters used.
+        auto advance = [](char c) {
+            switch (c) {
+            case 'f': case 't': return 278;
+            case 'i': case 'j': case 'l': return 222;
+            case 'c': case 'k': case 's': case 'v': case 'x': case 'y': case 'z': return 500;
+            case 'm': return 833;
+            case 'r': case '-': return 333;
+            case 'w': return 722;
+            case '.': case ',': return 278;
+            case 'L': return 556;
+            default: return 556;
+            }
+        };
+        auto width = [&](const std::string &w) {
+            double x = 0;
+            for (char c : w)
+                x += advance(c) * 10.0 / 1000;
+            return x;
+        };
+        const QStringList vocabulary = QString("measurement of the distribution and considerable in experimental a "
+                                               "representation to interpretation is demonstrated it characteristic as "
+                                               "particularly on nevertheless by consequently or independent at the "
+                                               "relationship with environmental for temperature observations procedure "
+                                               "was laboratory be hypothesis an comparison").split(' ');
+        // Paragraph one: eight lines down the left column, five down the right one; paragraph two
+        // after a blank line. The third line ends in "adip-", the fourth starts with "iscing".
+        const double columns[2] = {72, 324}, measure = 216;
+        std::string content;
+        double widest = 0;
+        int next = 0;
+        auto setLine = [&](std::vector<std::string> words, double x, double y, bool last) {
+            double used = 0;
+            for (const std::string &w : words)
+                used += width(w);
+            const double gap = last ? 2.78 : (measure - used) / double(words.size() - 1);
+            widest = std::max(widest, last ? 0 : gap);
+            for (const std::string &w : words) {
+                content += fixtures::text("F1", 10, x, y, w);
+                x += width(w) + gap;
+            }
+        };
+        auto words = [&](double room, std::vector<std::string> start) {
+            double used = 0;
+            for (const std::string &w : start)
+                used += width(w) + 6;
+            while (true) {
+                const std::string w = vocabulary[next % vocabulary.size()].toStdString();
+                if (used + width(w) > room)
+                    return start;
+                start.push_back(w);
+                used += width(w) + 6;
+                ++next;
+            }
+        };
+        for (int i = 0; i < 13; ++i) {
+            const int column = i < 8 ? 0 : 1;
+            const double y = 720 - 12 * (column == 0 ? i : i - 8);
+            std::vector<std::string> line = words(i == 2 ? measure - width("adip-") - 6 : measure,
+                                                  i == 0 ? std::vector<std::string>{"Lorem"} : i == 3 ? std::vector<std::string>{"iscing"} : std::vector<std::string>{});
+            if (i == 2)
+                line.push_back("adip-");
+            setLine(line, columns[column], y, false);
+        }
+        for (int i = 0; i < 3; ++i)
+            setLine(i == 2 ? std::vector<std::string>{"Lorem", "ends", "here."} : words(measure, {i == 0 ? "Lorem" : "of"}),
+                    columns[1], 720 - 12 * (6 + i), i == 2);
+        QVERIFY2(widest > 10, "some blanks wider than an em");
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("prose.pdf");
+        fixtures::Page page;
+        page.content = content;
+        fixtures::writePdf(pdf.toStdString(), {page});
+        const QString out = dir.filePath("prose." + extension);
+        ConverterArgs args(mode, pdf, out);
+        if (mode == "WORD")
+            args.set(6, QString(QTest::currentDataTag()).contains("continuous") ? "Continuous" : "Flowing");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList paragraphs;
+        if (mode == "WORD") {
+            const docfix::RtfDocument doc = docfix::parseRtf(f.readAll());
+            QVERIFY(doc.valid);
+            QVERIFY(doc.rows.isEmpty());
+            for (const docfix::RtfParagraph &p : doc.paragraphs)
+                if (!p.text.trimmed().isEmpty())
+                    paragraphs << p.text;
+        } else {
+            const QString html = QString::fromUtf8(f.readAll());
+            QVERIFY(!html.contains("<table"));
+            auto it = QRegularExpression("<p[^>]*>(.*?)</p>").globalMatch(html);
+            while (it.hasNext())
+                paragraphs << docfix::htmlText(it.next().captured(1));
+        }
+        QCOMPARE(paragraphs.size(), 2);
+        QVERIFY2(!paragraphs.join('\n').contains('\t'), qPrintable(paragraphs.join('\n')));
+        QVERIFY2(paragraphs[0].contains(" adipiscing "), qPrintable(paragraphs[0]));
+        QVERIFY(paragraphs[0].startsWith("Lorem measurement of the"));
+        QVERIFY(paragraphs[1].startsWith("Lorem") && paragraphs[1].endsWith("Lorem ends here."));
+    }
+
     void brokenImageCostsOnlyTheImage_data()
     {
         QTest::addColumn<QString>("mode");

@@ -258,6 +258,49 @@ private slots:
         QCOMPARE(kinds.last(), QString("After"));
     }
 
+    // Flowing text: lines whose wide gaps line up down the rows are rows of cells (a table of
+    // three rows or more, tab text for fewer); a gap wide enough stands alone; lines of prose
+    // whose stretched blanks do not line up stay one paragraph.
+    void flowRowsOrProse_data()
+    {
+        QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("prose with stretched blanks")
+            << QList<QList<Piece>>{{{"When", 72}, {"the", 104}, {"river", 131}, {"rose", 170}},
+                                   {{"people", 72}, {"moved", 114}, {"north", 151}, {"again", 188}},
+                                   {{"soon", 72}, {"after", 105}, {"winter", 143}, {"came", 186}}}
+            << QStringList{"When the river rose people moved north again soon after winter came"};
+        QTest::newRow("two rows lined up are tab text")
+            << QList<QList<Piece>>{{{"Name", 72}, {"Harbour", 110}}, {{"Place", 72}, {"North", 110}}}
+            << QStringList{"Name\tHarbour", "Place\tNorth"};
+        QTest::newRow("three rows lined up are a table")
+            << QList<QList<Piece>>{{{"Gas", 72}, {"25", 120}, {"x", 160}}, {{"Oil", 72}, {"31", 120}, {"y", 160}},
+                                   {{"Coal", 72}, {"47", 120}, {"z", 160}}}
+            << QStringList{"table:0,0:Gas; 0,1:25; 0,2:x; 1,0:Oil; 1,1:31; 1,2:y; 2,0:Coal; 2,1:47; 2,2:z"};
+        QTest::newRow("a gap of three ems stands alone")
+            << QList<QList<Piece>>{{{"Total", 72}, {"due", 130}}}
+            << QStringList{"Total\tdue"};
+    }
+    void flowRowsOrProse()
+    {
+        QFETCH(QList<QList<Piece>>, rows);
+        std::vector<Line> lines;
+        for (int r = 0; r < rows.size(); ++r)
+            lines.push_back(lineOf(rows[r], 100 + 12 * float(r), 0.28f, true));
+        QStringList items;
+        for (const FlowItem &item : flowPage(pageOf(lines), Size)) {
+            if (item.kind == FlowItem::Table) {
+                items << "table:" + describe(item.table);
+                continue;
+            }
+            QString text;
+            for (const Run &r : item.paragraph.runs)
+                text += QString::fromStdString(r.text);
+            items << text;
+        }
+        QTEST(items, "items");
+    }
+
     // An unruled table with rules across it only (above, under the header, below): the rules
     // are the cells' top and bottom borders; a short rule is none, and a fill under a cell is
     // its shading.
