@@ -116,6 +116,23 @@ QString describe(const Table &t)
     return rows.join(" / ");
 }
 
+// The flow of a page: each paragraph's text, each table as "table:" and its cells.
+QStringList flowItems(const Page &page)
+{
+    QStringList items;
+    for (const FlowItem &item : flowPage(page, Size)) {
+        if (item.kind == FlowItem::Table) {
+            items << "table:" + describe(item.table);
+            continue;
+        }
+        QString text;
+        for (const Run &r : item.paragraph.runs)
+            text += QString::fromStdString(r.text);
+        items << text;
+    }
+    return items;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Piece>)
@@ -241,17 +258,7 @@ private slots:
                                    lineOf({{"After", 72}}, 170)};
         Page page = pageOf(lines);
         page.rules = gridRules({72, 200, 300}, {100, 120, 140});
-        QStringList kinds;
-        for (const FlowItem &item : flowPage(page, Size)) {
-            if (item.kind == FlowItem::Table) {
-                kinds << "table:" + describe(item.table);
-                continue;
-            }
-            QString text;
-            for (const Run &r : item.paragraph.runs)
-                text += QString::fromStdString(r.text);
-            kinds << text;
-        }
+        const QStringList kinds = flowItems(page);
         QCOMPARE(kinds.first(), QString("Before"));
         QCOMPARE(kinds[1], QString("table:0,0:A; 0,1:B; 1,0:C; 1,1:D"));
         QVERIFY(kinds.join(' ').contains("note beside"));
@@ -287,18 +294,7 @@ private slots:
         std::vector<Line> lines;
         for (int r = 0; r < rows.size(); ++r)
             lines.push_back(lineOf(rows[r], 100 + 12 * float(r), 0.28f, true));
-        QStringList items;
-        for (const FlowItem &item : flowPage(pageOf(lines), Size)) {
-            if (item.kind == FlowItem::Table) {
-                items << "table:" + describe(item.table);
-                continue;
-            }
-            QString text;
-            for (const Run &r : item.paragraph.runs)
-                text += QString::fromStdString(r.text);
-            items << text;
-        }
-        QTEST(items, "items");
+        QTEST(flowItems(pageOf(lines)), "items");
     }
 
     // An unruled table with rules across it only (above, under the header, below): the rules
