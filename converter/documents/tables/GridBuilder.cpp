@@ -93,6 +93,15 @@ std::vector<std::vector<bool>> rowsOfText(const Lattice &l, const std::vector<st
     return across;
 }
 
+// Whether `next` went onto a line of its own because it did not fit beside `piece` in the cell:
+// the piece fills most of the cell's width, and the room left beside it (less the cell's
+// padding) is narrower than `next`. Line numbers down a narrow column are no wrapped number.
+bool wrapped(const TableCell &piece, const TableCell &next, const Rect &cell)
+{
+    return piece.bbox.width() >= 0.5f * cell.width()
+           && cell.x1 - piece.bbox.x1 < next.bbox.width() + 0.8f * piece.bbox.height();
+}
+
 // The text of a grid cell from its pieces: pieces of one line in order, lines top to bottom,
 // joined as a reader would (a hyphen splitting a word at a line end is removed; a number that
 // did not fit the cell's width goes on without a blank).
@@ -111,8 +120,8 @@ void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
             const bool sameLine = std::fabs(p->baseline - prev->baseline) <= 0.4f * std::max(1.0f, prev->bbox.height());
             if (sameLine) {
                 cell.text += ' ';
-            } else if (splitNumber(cell.text, p->text) && cell.bbox.x1 - prev->bbox.x1 < p->bbox.width()) {
-                // A number wrapped in a narrow column: its next part would not fit beside it.
+            } else if (splitNumber(cell.text, p->text) && wrapped(*prev, *p, cell.bbox)) {
+                // A number wrapped in a narrow column goes on without a blank.
             } else {
                 Join j = joinLines(cell.text, p->text);
                 cell.text.resize(cell.text.size() - j.dropTail);
