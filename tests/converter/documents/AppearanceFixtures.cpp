@@ -43,6 +43,45 @@ std::string pagePdf(const std::string &content, const std::string &annots,
     return fixtures::rawPdf(objects);
 }
 
+std::string fontsPdf(const std::string &content, const std::vector<NamedFont> &fonts)
+{
+    std::string resources = "/F1 5 0 R /F2 6 0 R /F3 8 0 R";
+    // F2's glyphs come from a substitute font: it names no character set and is not embedded.
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",
+        fixtures::streamObject(content),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Unmapped /Encoding /Identity-H /DescendantFonts [7 0 R] >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Unmapped /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 9 0 R /DW 600 /CIDToGIDMap /Identity >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>",
+        "<< /Type /FontDescriptor /FontName /Unmapped /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+        "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+    };
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const std::string font = std::to_string(objects.size() + 1), descriptor = std::to_string(objects.size() + 2);
+        resources += " /F" + std::to_string(i + 4) + " " + font + " 0 R";
+        objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /" + fonts[i].name
+                          + " /Encoding /WinAnsiEncoding /FontDescriptor " + descriptor + " 0 R >>");
+        objects.push_back("<< /Type /FontDescriptor /FontName /" + fonts[i].name + " /Flags "
+                          + std::to_string(fonts[i].flags)
+                          + " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+                            "/CapHeight 700 /StemV 80 >>");
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << "
+                 + resources + " >> >> >>";
+    return fixtures::rawPdf(objects);
+}
+
+void writeStyledLine(const QString &path)
+{
+    fixtures::writeFile(path.toStdString(),
+                        fontsPdf("BT /F1 12 Tf 72 700 Td (Plain ) Tj 2 Tr 0.6 w (Heavy) Tj 0 Tr ( text) Tj "
+                                 "/F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf ( after) Tj ET\n"));
+}
+
 void writeImagePage(const QString &path, const std::string &imageDict, const std::string &samples,
                     const std::vector<PdfObject> &extra)
 {
