@@ -371,7 +371,9 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
                 if (!invisible && record.strokedGlyphs.contains(ch->origin))
                     style.bold = true;
                 const fz_point at = fz_transform_point(ch->origin, m);
-                style.rise = riseOf(line.baseline - at.y, style.size);
+                // A blank takes the place of the glyph before it, raised or not: it is never raised.
+                if (ch->c != ' ')
+                    style.rise = riseOf(line.baseline - at.y, style.size);
                 fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
                 if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
                     pictureGlyphs.add(ch->origin);

@@ -79,7 +79,7 @@ void writeStyledLine(const QString &path)
 {
     fixtures::writeFile(path.toStdString(),
                         fontsPdf("BT /F1 12 Tf 72 700 Td (Plain ) Tj 2 Tr 0.6 w (Heavy) Tj 0 Tr ( text) Tj "
-                                 "/F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf ( after) Tj ET\n"));
+                                 "/F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf [-300 (after)] TJ ET\n"));
 }
 
 void writeImagePage(const QString &path, const std::string &imageDict, const std::string &samples,

@@ -45,7 +45,7 @@ struct NamedFont {
 std::string fontsPdf(const std::string &content, const std::vector<NamedFont> &fonts = {});
 
 // One line of Helvetica at 72,700: "Plain " "Heavy" (made bold by an outline, render mode 2)
-// " text" "12" (7 pt, raised by 4 pt) " after".
+// " text" "12" (7 pt, raised by 4 pt) and, after a gap that is no blank of the PDF's, "after".
 void writeStyledLine(const QString &path);
 
 } // namespace docfix

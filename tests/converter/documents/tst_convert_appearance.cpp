@@ -712,9 +712,11 @@ private slots:
         QVERIFY2(runs.contains("Heavy") && runs.contains("12") && runs.contains("after"), qPrintable(rtf.allText()));
         QVERIFY(runs["Heavy"].bold);
         QVERIFY(!runs["Plain"].bold && !runs["text"].bold);
+        // Only the raised letters: not the blank the gap after them becomes.
         QCOMPARE(runs["12"].up, 8);
-        QCOMPARE(runs["after"].up, 0);
-        QCOMPARE(runs["Heavy"].up, 0);
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            for (const docfix::RtfRun &r : p.runs)
+                QVERIFY2(r.up == 0 || r.text == "12", qPrintable("'" + r.text + "' raised"));
     }
 
     // What the reader cannot show as the PDF does is never written as text: text drawn
