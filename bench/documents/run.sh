@@ -81,3 +81,7 @@ echo "opened by LibreOffice: $opened of $total outputs"
 echo
 echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
 "$py" "$here/layout.py" "$convert"
+
+echo
+echo "font classes of \"Exact\" printed by LibreOffice with only the common fonts (goal: at least 98%):"
+"$py" "$here/font_classes.py" "$convert"
