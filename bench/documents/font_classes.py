@@ -133,10 +133,15 @@ def make_sources(top):
     tex = os.path.join(top, "paper.tex")
     with open(tex, "w") as f:
         f.write(PAPER)
-    subprocess.run(["pdflatex", "-interaction=batchmode", "-output-directory", top, tex],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    try:
+        subprocess.run(["pdflatex", "-interaction=batchmode", "-output-directory", top, tex],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    except FileNotFoundError:
+        pass
     if os.path.exists(os.path.join(top, "paper.pdf")):
         sources.append(("LaTeX paper", os.path.join(top, "paper.pdf")))
+    else:
+        print("  no LaTeX paper: pdflatex did not make one (texlive-latex-base installed?)")
     html = os.path.join(top, "report.html")
     with open(html, "w") as f:
         f.write(OFFICE)
