@@ -202,7 +202,7 @@ std::string OutputTransaction::stage(const std::string &finalPath, bool replace,
     cleanStaleOnce(folder);
     TerminationSignalBlock block; // no window between creating the file and registering it
     int fd = -1;
-    const std::string staged = createLockedStagedFile(target.parent_path(), target.filename().string(), {}, fd);
+    std::string staged = createLockedStagedFile(target.parent_path(), target.filename().string(), {}, fd);
     if (fd >= 0 && m_locked >= m_lockLimit) {
         close(fd); // out of descriptors: this one stays unlocked
         fd = -1;
