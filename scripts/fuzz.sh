@@ -5,13 +5,11 @@
 # kept in build-sanitize/fuzz-corpus for the next run; inputs that fail land in
 # build-sanitize/fuzz-findings/ (replay one: build-sanitize/tests/fuzz_convert FILE).
 #
-# usage: scripts/fuzz.sh [SECONDS] [JOBS]
-#   SECONDS  how long to fuzz (default 1800)
-#   JOBS     fuzzing processes at once (default 1)
+# usage: scripts/fuzz.sh [SECONDS]
+#   SECONDS  how long to fuzz (default 1800), on one core
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-1800}
-jobs=${2:-1}
 ./scripts/setup.sh
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPDFBATCH_WERROR=ON \
   -DPDFBATCH_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -20,14 +18,22 @@ cmake --build build-sanitize -j "$(nproc)" --target fuzz_convert
 cd build-sanitize
 if [ ! -d fuzz-seeds ]; then
   python3 ../bench/robustness/make_corpus.py fuzz-seeds.tmp 40 >/dev/null
-  # Small inputs mutate fast; the hostile files stay whatever their size.
-  find fuzz-seeds.tmp -type f ! -name 'made-*' -size +100k -delete
+  # Small inputs mutate fast. The bombs and the 2^40 forms only spend the page budget (CTest and
+  # scripts/sanitize.sh run them).
+  find fuzz-seeds.tmp -type f \( -size +100k -o -name 'made-*bomb*' -o -name 'made-comment-4g*' \
+    -o -name 'made-forms-deep*' \) -delete
   mv fuzz-seeds.tmp fuzz-seeds
 fi
 mkdir -p fuzz-corpus fuzz-findings
-# Fork mode, so that the run goes on after a finding. An input whose page ignores its 4 s budget
-# ends its process (exit code 3) as the converter does and is kept as a finding too: replay the
-# findings with the driver build (build/tests/fuzz_convert FILE...), which tells those apart.
-tests/fuzz_convert fuzz-corpus fuzz-seeds -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 \
-  -ignore_ooms=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -max_len=262144 \
-  -close_fd_mask=3 -print_final_stats=1 -artifact_prefix=fuzz-findings/
+# An input whose page ignores its budget ends the process (exit code 3, "error: ..."), as the
+# converter does; libFuzzer then starts again on what it has learnt, until the time is up. Any
+# other end is a finding: libFuzzer saved its input in fuzz-findings/ and the loop stops.
+end=$((SECONDS + seconds))
+while [ "$SECONDS" -lt "$end" ]; do
+  rc=0
+  tests/fuzz_convert fuzz-corpus fuzz-seeds -max_total_time=$((end - SECONDS)) -timeout=60 \
+    -rss_limit_mb=4096 -max_len=262144 -close_fd_mask=1 -print_final_stats=1 \
+    -artifact_prefix=fuzz-findings/ 2> >(grep -v '^warning: ' >&2) || rc=$?
+  [ "$rc" -eq 0 ] && break
+  [ "$rc" -eq 3 ] || exit "$rc"
+done

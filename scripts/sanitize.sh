@@ -17,9 +17,9 @@ cmake --build build-sanitize -j "$(nproc)" --target convert fuzz_convert tests/c
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 # Reports go to files, so that what the tests read on stderr stays the converter's own lines.
-export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:log_path=$reports/asan"
+# MuPDF is built without frame pointers: unwind by the debug information to see through it.
+export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="abort_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 failed=0
 
 echo "== converter tests" >&2
