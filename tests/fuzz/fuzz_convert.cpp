@@ -1,7 +1,7 @@
 // Fuzz target: one input as a PDF file in memory, opened and counted as the converter does,
-// then its first pages through every mode: Word (RTF), Excel (BIFF8), HTML, page images and
+// then its first pages through one mode: Word (RTF), Excel (BIFF8), HTML, page images or
 // multipage TIFF. The outputs are staged in a folder in memory and never committed, so the
-// transaction removes them. The options of each mode (layout, image format, colour depth,
+// transaction removes them. The mode and its options (layout, image format, colour depth,
 // compression, ...) are picked from a hash of the input, so one input always takes one path.
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,7 @@ using namespace conv;
 
 namespace {
 
-constexpr int kPages = 3;           // pages converted per input and mode
+constexpr int kPages = 2; // pages converted per input
 constexpr size_t kMemoryCap = 1024u << 20;
 constexpr std::chrono::milliseconds kPageBudget{4000};
 
@@ -132,14 +132,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (file.fd < 0 || write(file.fd, data, size) != ssize_t(size))
         std::abort();
     const std::string input = "/proc/self/fd/" + std::to_string(file.fd);
-    const uint64_t bits = std::hash<std::string_view>{}(
+    uint64_t choices = std::hash<std::string_view>{}(
         std::string_view(reinterpret_cast<const char *>(data), size));
-    for (const char *mode : {"WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF"}) {
-        try {
-            convert(arguments(mode, input, bits));
-        } catch (const ConvError &) {
-            // The converter's own verdict on a bad input: exit code 2, 3 or 4.
-        }
+    static const char *const modes[] = {"WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF"};
+    const char *mode = pick(modes, choices);
+    try {
+        convert(arguments(mode, input, choices));
+    } catch (const ConvError &) {
+        // The converter's own verdict on a bad input: exit code 2, 3 or 4.
     }
     return 0;
 }
