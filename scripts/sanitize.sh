@@ -20,6 +20,8 @@ trap 'rm -rf "$reports"' EXIT
 # MuPDF is built without frame pointers: unwind by the debug information to see through it.
 export ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="abort_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+# Instrumented code runs a few times slower: Qt Test gives each test function 30 minutes.
+export QTEST_FUNCTION_TIMEOUT=1800000
 failed=0
 
 echo "== converter tests" >&2
