@@ -16,8 +16,8 @@
 #include "MupdfContext.h"
 #include "OutputTransaction.h"
 #include "PageBudget.h"
-#include "RasterModes.h"
-#include "RenderPipeline.h"
+#include "images/RasterModes.h"
+#include "images/RenderPipeline.h"
 #include "Session.h"
 
 #ifdef PDFBATCH_HAVE_DOCUMENTS

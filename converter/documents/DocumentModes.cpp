@@ -1,12 +1,12 @@
 #include "DocumentModes.h"
 
-#include "Biff8Workbook.h"
-#include "CompoundFile.h"
+#include "write/Biff8Workbook.h"
+#include "write/CompoundFile.h"
 #include "ConvError.h"
-#include "ExcelSheets.h"
-#include "HtmlWriter.h"
-#include "PageReader.h"
-#include "RtfWriter.h"
+#include "write/ExcelSheets.h"
+#include "write/HtmlWriter.h"
+#include "read/PageReader.h"
+#include "write/RtfWriter.h"
 
 #include <algorithm>
 #include <cerrno>

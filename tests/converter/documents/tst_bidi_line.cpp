@@ -1,6 +1,6 @@
 // Lines in visual order (as PDFs draw them) put into logical order: the cases where reordering
 // by hand goes wrong.
-#include "BidiLine.h"
+#include "layout/BidiLine.h"
 
 #include <QtTest>
 

@@ -1,16 +1,16 @@
 // The layout rules of the document modes on hand-made page models: numbers, joining lines,
 // paragraphs, table grids, RTF escaping, and workbooks read back by xlrd.
-#include "Biff8Workbook.h"
-#include "CompoundFile.h"
+#include "write/Biff8Workbook.h"
+#include "write/CompoundFile.h"
 #include "DocumentFixtures.h"
-#include "ExcelSheets.h"
-#include "FigureFinder.h"
-#include "NumberParser.h"
-#include "PageReader.h"
-#include "RtfWriter.h"
-#include "CellSplitter.h"
-#include "TableBuilder.h"
-#include "TextFlow.h"
+#include "write/ExcelSheets.h"
+#include "layout/FigureFinder.h"
+#include "write/NumberParser.h"
+#include "read/PageReader.h"
+#include "write/RtfWriter.h"
+#include "tables/CellSplitter.h"
+#include "tables/TableBuilder.h"
+#include "layout/TextFlow.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // The rules that rebuild tables, on hand-made page models: cells cut from characters, grids
 // from ruling lines with spanning cells, columns of unruled text, and pages read turned.
-#include "CellSplitter.h"
-#include "ExcelSheets.h"
-#include "GridBuilder.h"
-#include "PageTurn.h"
-#include "TableBuilder.h"
-#include "TextFlow.h"
+#include "tables/CellSplitter.h"
+#include "write/ExcelSheets.h"
+#include "tables/GridBuilder.h"
+#include "read/PageTurn.h"
+#include "tables/TableBuilder.h"
+#include "layout/TextFlow.h"
 
 #include <QtTest>
 

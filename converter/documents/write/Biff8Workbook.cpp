@@ -1,6 +1,6 @@
 #include "Biff8Workbook.h"
 
-#include "PageModel.h"
+#include "read/PageModel.h"
 
 #include <algorithm>
 #include <cmath>

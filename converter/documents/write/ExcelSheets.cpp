@@ -1,8 +1,8 @@
 #include "ExcelSheets.h"
 
-#include "GridBuilder.h"
+#include "tables/GridBuilder.h"
 #include "NumberParser.h"
-#include "TableBuilder.h"
+#include "tables/TableBuilder.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "TextFlow.h"
 
-#include "GridBuilder.h"
+#include "tables/GridBuilder.h"
 #include "ReadingOrder.h"
 
 #include <algorithm>

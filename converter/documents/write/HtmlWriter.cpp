@@ -1,6 +1,6 @@
 #include "HtmlWriter.h"
 
-#include "FontClassifier.h"
+#include "read/FontClassifier.h"
 #include "HtmlTable.h"
 
 #include <algorithm>

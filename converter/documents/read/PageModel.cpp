@@ -1,6 +1,6 @@
 #include "PageModel.h"
 
-#include "BidiLine.h"
+#include "layout/BidiLine.h"
 
 #include <algorithm>
 #include <map>

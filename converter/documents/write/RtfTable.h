@@ -1,5 +1,5 @@
 #pragma once
-#include "GridTable.h"
+#include "tables/GridTable.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "PageModel.h"
+#include "read/PageModel.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
-#include "PageModel.h"
-#include "TextFlow.h"
+#include "read/PageModel.h"
+#include "layout/TextFlow.h"
 
 #include <cstdio>
 #include <functional>

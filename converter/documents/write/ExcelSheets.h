@@ -1,9 +1,9 @@
 #pragma once
 #include "Biff8Workbook.h"
-#include "GridTable.h"
+#include "tables/GridTable.h"
 #include "NumberParser.h"
-#include "PageModel.h"
-#include "TableBuilder.h"
+#include "read/PageModel.h"
+#include "tables/TableBuilder.h"
 
 #include <string>
 #include <vector>

@@ -1,14 +1,14 @@
 #include "PageReader.h"
 
-#include "BidiLine.h"
-#include "FigureFinder.h"
+#include "layout/BidiLine.h"
+#include "layout/FigureFinder.h"
 #include "FontClassifier.h"
 #include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
 #include "PageTurn.h"
 #include "PathRecorder.h"
-#include "TextRules.h"
+#include "layout/TextRules.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "GridBuilder.h"
 
 #include "CellSplitter.h"
-#include "TextFlow.h"
+#include "layout/TextFlow.h"
 
 #include <algorithm>
 #include <cmath>

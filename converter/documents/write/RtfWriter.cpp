@@ -1,10 +1,10 @@
 #include "RtfWriter.h"
 
-#include "BidiLine.h"
-#include "FontClassifier.h"
+#include "layout/BidiLine.h"
+#include "read/FontClassifier.h"
 #include "RtfTable.h"
-#include "LineFitter.h"
-#include "RunningLines.h"
+#include "read/LineFitter.h"
+#include "layout/RunningLines.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
-#include "GridTable.h"
-#include "PageModel.h"
+#include "tables/GridTable.h"
+#include "read/PageModel.h"
 
 #include <string>
 #include <vector>

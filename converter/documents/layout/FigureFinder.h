@@ -1,6 +1,6 @@
 #pragma once
-#include "PageDrawing.h"
-#include "PageModel.h"
+#include "read/PageDrawing.h"
+#include "read/PageModel.h"
 
 #include <vector>
 
