@@ -127,7 +127,7 @@ std::string createLockedStagedFile(const fs::path &folder, const std::string &na
         char proc[64];
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string path = stagedNameIn(folder, name);
+            std::string path = stagedNameIn(folder, name);
             if (linkat(AT_FDCWD, proc, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
                 lockFd = fd;
                 return path;
@@ -138,7 +138,7 @@ std::string createLockedStagedFile(const fs::path &folder, const std::string &na
         close(fd); // no /proc or no linking here: name it first, then lock it
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = stagedNameIn(folder, name);
+        std::string path = stagedNameIn(folder, name);
         fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
