@@ -10,10 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-1800}
-./scripts/setup.sh
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPDFBATCH_WERROR=ON \
-  -DPDFBATCH_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target fuzz_convert
+./scripts/build-sanitize.sh fuzz_convert
 
 cd build-sanitize
 if [ ! -d fuzz-seeds ]; then

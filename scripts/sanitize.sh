@@ -9,10 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 real_files=${1:-0}
-./scripts/setup.sh
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPDFBATCH_WERROR=ON \
-  -DPDFBATCH_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-sanitize -j "$(nproc)" --target convert fuzz_convert tests/converter/all
+./scripts/build-sanitize.sh convert fuzz_convert tests/converter/all
 
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
