@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -51,6 +52,13 @@ void closeStaged(File &f, const std::string &finalPath)
         throw ConvError(ExitFailed, "cannot write " + finalPath + ": " + std::strerror(errno));
 }
 
+// A font size in tenths of a point. A hostile file's size may be anything a float holds, which
+// an int does not.
+int tenthsOfPoint(float size)
+{
+    return int(std::lround(std::clamp(size, 0.0f, 100000.0f) * 10));
+}
+
 // The body text size of the document so far: the size carrying most characters, so that a page
 // of large headings alone is not taken for body text.
 class BodySize {
@@ -61,7 +69,7 @@ public:
             if (b.kind == Block::Text)
                 for (const Line &line : b.text.lines)
                     for (const Span &span : line.spans)
-                        m_counts[int(span.style.size * 10 + 0.5f)] += span.glyphs.size();
+                        m_counts[tenthsOfPoint(span.style.size)] += span.glyphs.size();
         size_t best = 0;
         float size = 0;
         for (auto [s, n] : m_counts)
