@@ -19,7 +19,10 @@ foreach(source ${sources})
   file(STRINGS ${GUI_DIR}/${source} includes REGEX "^#include \"[a-z]+/")
   foreach(line ${includes})
     string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" to "${line}")
-    if(to STREQUAL from OR to STREQUAL "core")
+    # The engine and the rules are below every layer; the command is reached only by the
+    # program's entry, which picks it or the window.
+    if(to STREQUAL from OR to STREQUAL "core" OR to STREQUAL "run"
+       OR (to STREQUAL "cli" AND source STREQUAL "app/main.cpp"))
       continue()
     endif()
     if(NOT DEFINED rank_${to} OR NOT rank_${to} LESS rank_${from})

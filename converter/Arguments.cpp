@@ -78,11 +78,39 @@ int parseInRange(int position, const char *name, const std::string &value, int l
     return n;
 }
 
+// The optional arguments after the 23 positions, each one token Key=Value.
+struct OptionalArgument {
+    const char *key;
+    void (*apply)(Job &job, int position, const std::string &value);
+};
+
+const OptionalArgument kOptionalArguments[] = {
+    {"OutputIntent",
+     [](Job &job, int position, const std::string &value) {
+         job.outputIntent = matchWord(position, "output intent", value, {"new", "replace"}) == "new"
+                                ? OutputIntent::New
+                                : OutputIntent::Replace;
+     }},
+};
+
+void parseOptionalArgument(Job &job, int position, const std::string &arg)
+{
+    const size_t eq = arg.find('=');
+    const std::string key = arg.substr(0, eq);
+    for (const OptionalArgument &o : kOptionalArguments) {
+        if (eq != std::string::npos && key == o.key) {
+            o.apply(job, position, arg.substr(eq + 1));
+            return;
+        }
+    }
+    fail(position, "unknown optional argument \"" + arg + "\" (expected Key=Value: OutputIntent)");
+}
+
 } // namespace
 
 Job parseArguments(const std::vector<std::string> &args)
 {
-    if (args.size() != kArgumentCount)
+    if (args.size() < kArgumentCount)
         throw ConvError(ExitBadArguments,
                         "expected 23 arguments (mode, input, output and 20 options), got " +
                             std::to_string(args.size()) + "; see --help");
@@ -163,6 +191,8 @@ Job parseArguments(const std::vector<std::string> &args)
     take(tiff, [&] {
         job.tiffCompressType = matchWord(23, "TIFF compression", arg(23), kCompression);
     });
+    for (size_t i = kArgumentCount; i < args.size(); ++i)
+        parseOptionalArgument(job, int(i + 1), args[i]);
     return job;
 }
 
@@ -179,7 +209,11 @@ std::string helpText()
        Convert.dll --help | --version
 
 Converts one PDF file. All 23 positions are required in every mode; words are matched
-without regard to letter case.
+without regard to letter case. Optional arguments may follow, each one Key=Value:
+
+     OutputIntent=new      the caller chose OUTPUT as a free name: nothing there is ever
+                           replaced; whatever appears at it meanwhile is exit code 5
+     OutputIntent=replace  OUTPUT is overwritten (a regular file or a symbolic link)
 
   1  MODE         WORD, EXCEL, HTML, IMAGE, MultipageTIFF
   2  INPUT        the PDF file
@@ -213,7 +247,8 @@ Exit codes:
   2  the input cannot be opened (missing, not a PDF, damaged)
   3  the output cannot be written, no page could be converted, or a time limit passed
   4  the document needs a password: none or a wrong one on standard input
-  5  an output name that was free at the start was taken meanwhile; nothing written
+  5  an output name chosen as new (or free at the start) was taken meanwhile; nothing
+     written
 A document that needs a password reads it as one line from standard input.
 Errors are one line "error: ..." on stderr; a skipped page is "warning: page N: ...".
 Standard output has "progress: N/M" lines (N pages of the range done, M in the range).

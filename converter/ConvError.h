@@ -2,17 +2,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/ConverterExit.h"
+
 namespace conv {
 
 // Exit codes of Convert.dll.
-enum ExitCode : int {
-    ExitDone = 0,
-    ExitBadArguments = 1,  // bad word or number, empty page range
-    ExitBadInput = 2,      // input missing, not a PDF, damaged
-    ExitFailed = 3,        // output cannot be written or conversion failed
-    ExitNeedsPassword = 4, // no password or a wrong one on standard input
-    ExitTaken = 5,         // an output name that was free at the start was taken meanwhile
-};
+using enum core::ConverterExit;
 
 // Ends the run: main prints "error: <what()>" and exits with exitCode.
 struct ConvError : std::runtime_error {

@@ -9,11 +9,15 @@
 namespace conv {
 namespace {
 
-// Longer than any PDF password (MuPDF takes 127 bytes); the rest of a longer line is dropped.
-constexpr size_t MaxPasswordBytes = 1024;
+// Longer than any PDF password (MuPDF takes 127 bytes). A longer line is a wrong password, and
+// reading stops there: a caller that sends megabytes, or a never-ending stream, costs at most
+// this much.
+constexpr size_t MaxPasswordBytes = 4096;
+
+enum LineResult : long { NoLine = -1, TooLong = -2 };
 
 // Reads up to the first line break byte by byte, so nothing after the line is consumed.
-// Returns the length, or -1 when standard input gives no line at all.
+// Returns the length, NoLine when standard input gives no line at all, or TooLong.
 long readPasswordLine(char *buffer, size_t size)
 {
     size_t length = 0;
@@ -28,13 +32,14 @@ long readPasswordLine(char *buffer, size_t size)
         any = true;
         if (c == '\n')
             break;
-        if (length + 1 < size)
-            buffer[length++] = c;
+        if (length + 1 >= size)
+            return TooLong;
+        buffer[length++] = c;
     }
     if (length > 0 && buffer[length - 1] == '\r')
         --length;
     buffer[length] = 0;
-    return any ? long(length) : -1;
+    return any ? long(length) : NoLine;
 }
 
 bool tryPassword(fz_context *ctx, fz_document *doc, const char *password)
@@ -60,10 +65,10 @@ void unlockDocument(fz_context *ctx, fz_document *doc, const std::string &path)
     if (!needs || tryPassword(ctx, doc, ""))
         return;
 
-    char password[MaxPasswordBytes];
+    char password[MaxPasswordBytes + 1];
     const long length = readPasswordLine(password, sizeof password);
-    const bool given = length > 0;
-    const bool opened = given && tryPassword(ctx, doc, password);
+    const bool given = length > 0 || length == TooLong;
+    const bool opened = length > 0 && tryPassword(ctx, doc, password);
     explicit_bzero(password, sizeof password);
     if (!given)
         throw ConvError(ExitNeedsPassword, "cannot open \"" + path + "\": the document needs a password");

@@ -1,7 +1,9 @@
 #include "ImageFolderList.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -9,6 +11,13 @@ namespace fs = std::filesystem;
 namespace conv {
 
 const char kImageFolderListName[] = ".pdfbatch-images";
+
+namespace {
+
+// Far more than the lines of every image a folder could sensibly hold.
+constexpr off_t kMaxListBytes = 16 << 20;
+
+} // namespace
 
 FileStamp stampOf(const struct stat &st)
 {
@@ -18,9 +27,22 @@ FileStamp stampOf(const struct stat &st)
 std::map<std::string, FileStamp> readImageFolderList(const std::string &folder)
 {
     std::map<std::string, FileStamp> files;
-    std::FILE *f = std::fopen((fs::path(folder) / kImageFolderListName).c_str(), "rb");
-    if (!f)
+    // Only a regular file of sane size is a list of ours: a named pipe would block, a link to a
+    // device would never end. Anything else lists nothing, so nothing counts as ours.
+    const int fd = open((fs::path(folder) / kImageFolderListName).c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return files;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxListBytes) {
+        close(fd);
+        return files;
+    }
+    std::FILE *f = fdopen(fd, "rb");
+    if (!f) {
+        close(fd);
+        return files;
+    }
     char line[4096];
     while (std::fgets(line, sizeof line, f)) {
         FileStamp s;

@@ -3,6 +3,11 @@
 
 namespace conv {
 
+// What the caller chose the output name for: a name it found free (never replace whatever
+// appears there), or one it asked to be overwritten. Unstated: a name that existed when the
+// run started is replaced, one that did not is not (callers that pass only the 23 positions).
+enum class OutputIntent { Unstated, New, Replace };
+
 // One conversion, as the 23 command-line positions give it (words already validated and
 // normalised to their canonical spelling; see Arguments.h).
 struct Job {
@@ -29,6 +34,7 @@ struct Job {
     int tiffDpi = 120;           // 21
     std::string tiffColorDepth;  // 22
     std::string tiffCompressType; // 23: (None), CCITT3, CCITT4, LZW, RLE
+    OutputIntent outputIntent = OutputIntent::Unstated; // optional OutputIntent=new|replace
 };
 
 } // namespace conv

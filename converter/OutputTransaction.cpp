@@ -185,11 +185,16 @@ void OutputTransaction::cleanStaleOnce(const std::string &folder)
         removeStaleStagedFiles(folder);
 }
 
-void OutputTransaction::checkTarget(const std::string &finalPath) const
+void OutputTransaction::checkNotInput(const std::string &finalPath) const
 {
     std::error_code ec;
     if (!m_protected.empty() && fs::equivalent(fs::path(finalPath), fs::path(m_protected), ec))
         throw ConvError(ExitFailed, "the output \"" + finalPath + "\" would replace the input file");
+}
+
+void OutputTransaction::checkTarget(const std::string &finalPath) const
+{
+    checkNotInput(finalPath);
     struct stat st {};
     if (lstat(finalPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         throw ConvError(ExitFailed, "cannot write \"" + finalPath + "\": " + describeNonFile(st.st_mode));
@@ -225,14 +230,21 @@ std::string OutputTransaction::stageFile(const std::string &finalPath)
     const fs::path target(finalPath);
     if (target.filename().empty())
         throw ConvError(ExitFailed, "the output path \"" + finalPath + "\" names no file");
-    checkTarget(finalPath);
+    checkNotInput(finalPath);
     struct stat st {};
     const bool existsNow = lstat(finalPath.c_str(), &st) == 0;
-    const auto noted = m_existedAtStart.find(finalPath);
-    const bool existed = noted != m_existedAtStart.end() ? noted->second : existsNow;
+    bool existed = existsNow;
+    if (m_intent == OutputIntent::New) {
+        existed = false;
+    } else if (m_intent == OutputIntent::Replace) {
+        existed = true;
+    } else if (const auto noted = m_existedAtStart.find(finalPath); noted != m_existedAtStart.end()) {
+        existed = noted->second;
+    }
     if (!existed && existsNow)
         throw ConvError(ExitTaken, "cannot write \"" + finalPath +
                                        "\": the name was taken by another run meanwhile");
+    checkTarget(finalPath);
     makeParent(finalPath);
     return stage(finalPath, existed, false);
 }
@@ -311,8 +323,10 @@ void OutputTransaction::stageManifests()
 
 void OutputTransaction::commit()
 {
-    TerminationSignalBlock block;
+    // Before the signals are blocked: reading and writing the lists may meet anything in the
+    // user's folder, and the deadline stays armed for it.
     stageManifests();
+    TerminationSignalBlock block;
     g_committing.store(true);
     // Every target first: nothing is replaced unless everything can be.
     for (size_t i = 0; i < m_count; ++i) {

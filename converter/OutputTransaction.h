@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Job.h"
 #include "StagedFile.h"
 
 namespace conv {
@@ -33,6 +34,11 @@ public:
 
     // Refuse any final path that is this file (an output must never replace the input).
     void protect(const std::string &path);
+
+    // What the caller chose the names for. New: nothing at a final path is ever replaced, and
+    // anything found there, of any kind, is exit code 5. Replace: a regular file or symbolic
+    // link there is replaced. Unstated: noteTargets() decides.
+    void setIntent(OutputIntent intent) { m_intent = intent; }
 
     // Records which of these final paths exist now, at the start of the run. One that did not
     // exist is committed without replacing a file that appeared meanwhile (exit code 5).
@@ -71,6 +77,7 @@ private:
     void append(const Entry &e);
     void makeParent(const std::string &finalPath);
     std::string stage(const std::string &finalPath, bool replace, bool owned);
+    void checkNotInput(const std::string &finalPath) const;
     void checkTarget(const std::string &finalPath) const;
     void stageManifests();
     void removeAll(bool fromSignal) noexcept;
@@ -80,6 +87,7 @@ private:
     size_t m_count = 0;
     size_t m_capacity = 0;
     std::string m_protected;
+    OutputIntent m_intent = OutputIntent::Unstated;
     std::map<std::string, bool> m_existedAtStart;
     std::set<std::string> m_cleanedFolders;
     size_t m_lockLimit = 0; // staged files beyond this many are not held open

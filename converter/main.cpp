@@ -115,6 +115,7 @@ int run(const std::vector<std::string> &args)
     PageBudget budget(perPage, &engine.cap());
     OutputTransaction out;
     out.protect(job.input);
+    out.setIntent(job.outputIntent);
     out.noteTargets({job.output});
     const DocumentPtr doc = openInputPdf(ctx, job.input);
     const int pageCount = countPages(ctx, doc.get(), job.input);

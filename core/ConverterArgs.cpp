@@ -122,4 +122,9 @@ QStringList ConverterArguments(const QString &mode, const QString &inputPath,
     return args;
 }
 
+QString OutputIntentArgument(const Settings &s)
+{
+    return s.OverwriteFile ? QStringLiteral("OutputIntent=replace") : QStringLiteral("OutputIntent=new");
+}
+
 } // namespace core

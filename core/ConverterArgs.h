@@ -26,4 +26,9 @@ QString ConverterCommandLine(const QString &programFolder, const QString &mode,
 QStringList ConverterArguments(const QString &mode, const QString &inputPath,
                                const QString &outputPath, const Settings &s);
 
+// The optional argument after the 23 positions that tells the converter what the output name
+// was chosen for: "OutputIntent=replace" with OverwriteFile, else "OutputIntent=new" (a name
+// found free, which nothing found there later may lose).
+QString OutputIntentArgument(const Settings &s);
+
 } // namespace core

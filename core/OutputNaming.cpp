@@ -1,8 +1,14 @@
 #include "OutputNaming.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 
+#include <sys/stat.h>
+
+#include "ConvertModes.h"
 #include "Error.h"
 #include "PathUtils.h"
 #include "Settings.h"
@@ -13,10 +19,25 @@ namespace {
 
 constexpr int kMaxNumber = 32767;
 
-bool FileExists(const QString &path)
+// Anything at all at the path, of any kind: a file, a folder, a link (also one to nowhere).
+bool Exists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// The stems in folder that have image page files: "<stem>-<n>.<ext>".
+QSet<QString> StemsWithPages(const QString &folder, const QString &ext)
+{
+    QSet<QString> stems;
+    const QRegularExpression page(QStringLiteral("^(.+)-[0-9]+\\.%1$").arg(QRegularExpression::escape(ext)));
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*-*.") + ext},
+                                                     QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (const QRegularExpressionMatch m = page.match(name); m.hasMatch())
+            stems.insert(m.captured(1));
+    }
+    return stems;
 }
 
 } // namespace
@@ -29,17 +50,8 @@ QString StripExtension(const QString &text)
 
 QString OutputExtension(const QString &convertMode)
 {
-    if (convertMode == u"WORD")
-        return QStringLiteral(".doc");
-    if (convertMode == u"EXCEL")
-        return QStringLiteral(".xls");
-    if (convertMode == u"HTML")
-        return QStringLiteral(".html");
-    if (convertMode == u"IMAGE")
-        return QStringLiteral(".IMAGE");
-    if (convertMode == u"MultipageTIFF")
-        return QStringLiteral(".tiff");
-    return QString();
+    const ConvertMode *mode = FindConvertMode(convertMode);
+    return mode ? mode->extension : QString();
 }
 
 QString ImageFileExtension(const QString &imageFormat)
@@ -98,16 +110,19 @@ QString MakeOutputFileName(const QString &inputPath, const QString &extension,
     const QString folder = OutputFolderFor(inputPath, root, settings);
     const QString base = StripExtension(ExtractFileName(inputPath));
 
-    // The image converter writes <base>.<ext> or <base>-1.<ext>, ..., never the ".IMAGE" name
-    // itself, so those files decide whether a name is taken.
+    // The image converter writes <base>.<ext> or <base>-<page>.<ext> for the pages of the
+    // range, never the ".IMAGE" name itself, so those files decide whether a name is taken.
+    // The range may start anywhere: every page number counts.
     const QString imageExt = extension == u".IMAGE" ? ImageFileExtension(settings.ImageFormat)
                                                     : QString();
+    const QSet<QString> stemsWithPages = imageExt.isEmpty() || settings.OverwriteFile
+        ? QSet<QString>()
+        : StemsWithPages(folder, imageExt);
     auto taken = [&](const QString &stem) {
-        if (FileExists(folder + stem + extension) || (reserved && reserved(folder + stem + extension)))
+        if (Exists(folder + stem + extension) || (reserved && reserved(folder + stem + extension)))
             return true;
         return !imageExt.isEmpty()
-            && (FileExists(folder + stem + u'.' + imageExt)
-                || FileExists(folder + stem + QStringLiteral("-1.") + imageExt));
+            && (Exists(folder + stem + u'.' + imageExt) || stemsWithPages.contains(stem));
     };
 
     if (settings.OverwriteFile || !taken(base))

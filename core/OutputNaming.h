@@ -25,8 +25,9 @@ QString ImageFileExtension(const QString &imageFormat);
 QString OutputFolderFor(const QString &inputPath, const QString &root, const Settings &settings);
 
 // The output path for one input, in OutputFolderFor's folder. Throws Error when no name can be
-// formed: "No output folder is set." or when every numbered name up to 32767 is taken. In image
-// mode a candidate is taken when <base>.IMAGE, <base>.<ext> or <base>-1.<ext> exists.
+// formed: "No output folder is set." or when every numbered name up to 32767 is taken. A name is
+// taken by anything there, of any kind (file, folder, link, also a broken one). In image mode a
+// candidate is taken when <base>.IMAGE, <base>.<ext> or any page file <base>-<n>.<ext> exists.
 // `reserved` (optional) names candidates that count as taken although no file exists yet:
 // outputs of conversions still running in the same run.
 QString MakeOutputFileName(const QString &inputPath, const QString &extension,

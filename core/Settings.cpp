@@ -113,18 +113,28 @@ QString GetShellFolder(const QString &name)
     return folder;
 }
 
-QString SetUpDataFolder(const QString &applicationTitle)
+QString DataFolderFor(const QString &applicationTitle, DataFolderUse use)
 {
     const QString appData = AddTrailingBackslash(GetShellFolder(QStringLiteral("AppData")));
-    // The config folder may not exist yet on a fresh account; the shell's always does.
-    QDir().mkpath(appData);
     const QString folder = AddTrailingBackslash(appData + applicationTitle);
-    if (QFileInfo(folder).isDir())
-        return folder;
-    // One level only: a title holding a separator names a missing parent and falls back.
-    if (QDir().mkdir(folder))
-        return folder;
-    return appData;
+    if (use == DataFolderUse::SetUp) {
+        // The config folder may not exist yet on a fresh account; the shell's always does.
+        QDir().mkpath(appData);
+        // One level only: a title holding a separator names a missing parent and falls back.
+        if (!QFileInfo(folder).isDir())
+            QDir().mkdir(folder);
+    }
+    return QFileInfo(folder).isDir() ? folder : appData;
+}
+
+QString SetUpDataFolder(const QString &applicationTitle)
+{
+    return DataFolderFor(applicationTitle, DataFolderUse::SetUp);
+}
+
+QString SettingsFilePath(const QString &dataFolder, const QString &applicationTitle)
+{
+    return AddTrailingBackslash(dataFolder) + SettingsFileName(applicationTitle);
 }
 
 QString SettingsFileName(const QString &applicationTitle)

@@ -63,9 +63,18 @@ Settings DefaultSettings(const QString &documentsFolder);
 // when the platform names none or it is empty.
 QString GetShellFolder(const QString &name);
 
-// Data folder set-up: AppData + title + separator, created one level deep; on failure the
-// AppData folder itself. Always ends with the separator.
+// The data folder: AppData + title + separator, or the AppData folder itself when that does not
+// exist. SetUp creates it one level deep first; Find never creates anything (for readers that
+// must leave no trace). Always ends with the separator.
+enum class DataFolderUse { SetUp, Find };
+QString DataFolderFor(const QString &applicationTitle, DataFolderUse use);
+
+// Data folder set-up at start-up: DataFolderFor with SetUp.
 QString SetUpDataFolder(const QString &applicationTitle);
+
+// The settings file's full path: the data folder with a trailing separator, then
+// SettingsFileName. Every reader and writer of the file takes it from here.
+QString SettingsFilePath(const QString &dataFolder, const QString &applicationTitle);
 
 // Title without blanks, "/" and "\", ASCII letters lowered, then "System.dat".
 QString SettingsFileName(const QString &applicationTitle);

@@ -122,7 +122,7 @@ int main(int argc, char **argv)
         QObject::connect(&run, &BatchRun::runFinished, &loop, &QEventLoop::quit);
         QElapsedTimer t;
         t.start();
-        run.start(QStringLiteral("WORD"));
+        run.start(QStringLiteral("WORD"), core::AppSettings());
         if (run.isRunning())
             loop.exec();
         const double ms = t.nsecsElapsed() / 1e6;

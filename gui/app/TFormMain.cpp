@@ -37,7 +37,7 @@ const QSize kDesignedSize(932, 604);
 
 QString settingsFilePath()
 {
-    return core::AddTrailingBackslash(core::DataFolder()) + core::SettingsFileName(core::ApplicationTitle());
+    return core::SettingsFilePath(core::DataFolder(), core::ApplicationTitle());
 }
 
 } // namespace
@@ -269,7 +269,7 @@ void TFormMain::showOptions()
 void TFormMain::startRun(const QString &mode)
 {
     if (m_batchRun && !m_batchRun->isRunning())
-        m_batchRun->start(mode);
+        m_batchRun->start(mode, core::AppSettings());
 }
 
 // ---- start-up, placement and shut-down

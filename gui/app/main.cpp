@@ -1,5 +1,5 @@
-#include "app/HeadlessCommand.h"
-#include "app/HeadlessOptions.h"
+#include "cli/HeadlessCommand.h"
+#include "cli/HeadlessOptions.h"
 #include "app/ProgramEntry.h"
 #include "app/TFormMain.h"
 #include "core/Error.h"

@@ -6,22 +6,18 @@
 #include "convert/TFormOpenOutputConfirmation.h"
 #include "convert/TFormPassword.h"
 #include "convert/TProgressForm.h"
-#include "core/ConverterArgs.h"
-#include "core/ConverterOutput.h"
-#include "core/Error.h"
 #include "core/FileNameText.h"
 #include "core/Globals.h"
-#include "core/OutputFiles.h"
 #include "core/OutputNaming.h"
 #include "core/PathUtils.h"
 #include "core/WindowPlacement.h"
 #include "list/ConversionListModel.h"
+#include "run/RunQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
 #include <QProgressBar>
 #include <QSoundEffect>
 #include <QTimer>
@@ -30,25 +26,11 @@
 #include <algorithm>
 #include <limits>
 
-#include <signal.h>
-#include <unistd.h>
-
 namespace {
 
-// Lines of converter output kept for the failure tooltip; the rest is dropped as it arrives.
-constexpr int KeptLines = 8;
-// A line longer than this is cut, so a converter that never ends a line cannot grow memory.
-constexpr int MaxLineLength = 1024;
 // The progress window takes new texts at most this often: with fast conversions, laying out and
 // painting every row's text would cost more than starting its converter, and nobody can read it.
 constexpr int ProgressTextMs = 40;
-// The converter's exit code for a document it cannot open without a password.
-constexpr int NeedsPasswordExitCode = 4;
-// The converter's exit code when the output name, free when it started, was taken meanwhile by
-// another writer (a second run into the same folder); it wrote nothing.
-constexpr int NameTakenExitCode = 5;
-// How often one row is named again before it fails.
-constexpr int MaxNameRetries = 100;
 
 } // namespace
 
@@ -68,18 +50,13 @@ BatchRun::BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *pare
 
 BatchRun::~BatchRun()
 {
-    if (m_process)
-        releaseProcess(m_process, true);
-    // The program is closing: give converters told to stop the rest of their grace to remove
-    // their unfinished output, then kill whatever is left of their groups, so nothing of a
-    // run outlives the program.
-    if (!m_stoppingGroups.isEmpty()) {
-        const int left = int(std::max<qint64>(0, m_graceMs - m_sinceLastStop.elapsed()));
-        for (QProcess *process : findChildren<QProcess *>())
-            process->waitForFinished(left);
-        for (qint64 group : std::as_const(m_stoppingGroups))
-            ::kill(pid_t(-group), SIGKILL);
-    }
+    // The program is closing: each converter told to stop gets the rest of its grace to remove
+    // its unfinished output, then whatever is left of its group is killed (the queues, children
+    // of this object, see to it), so nothing of a run outlives the program.
+    if (m_queue)
+        m_queue->stop();
+    for (run::RunQueue *queue : findChildren<run::RunQueue *>())
+        delete queue;
     delete m_progressForm;
 }
 
@@ -88,12 +65,13 @@ void BatchRun::setFolderOpener(std::function<void(const QString &)> opener)
     m_openFolder = std::move(opener);
 }
 
-void BatchRun::start(const QString &mode)
+void BatchRun::start(const QString &mode, const core::Settings &settings)
 {
     if (m_running || !m_list || m_list->count() == 0)
         return;
     m_running = true;
     m_mode = mode;
+    m_settings = settings;
     m_failed = 0;
     // Files make the gauge's big steps; pages move it within the current file's step.
     m_gaugeScale = std::max(1, std::min(1000, std::numeric_limits<int>::max() / m_list->count()));
@@ -106,210 +84,97 @@ void BatchRun::start(const QString &mode)
         m_mainWindow->setEnabled(false);
     FCurrentIndex = 0;
     startRowWithoutPassword();
-    ConvertCurrentFile();
-}
 
-void BatchRun::ConvertCurrentFile()
-{
-    const core::Settings &settings = core::AppSettings();
-    const QString &mode = m_mode;
-    // Rows whose output cannot be named fail here one after another without a converter;
-    // a loop rather than recursion, so a long list of such rows cannot exhaust the stack.
-    for (;;) {
-        const QString input = core::AddTrailingBackslash(m_list->folder(FCurrentIndex))
-                              + m_list->fileName(FCurrentIndex);
-        m_pageCount = 0;
+    std::vector<run::RunItem> items;
+    for (int row = 0; row < m_list->count(); ++row) {
+        // An escaped name names no file: refuse it rather than convert another one.
+        items.push_back({core::AddTrailingBackslash(m_list->folder(row)) + m_list->fileName(row),
+                         m_list->root(row),
+                         m_list->hasExactName(row) ? QString() : core::NotUtf8NameReason()});
+    }
+    m_queue = new run::RunQueue(core::AddTrailingBackslash(core::ProgramFolder()) + QStringLiteral("Convert.dll"),
+                                mode, settings, this);
+    m_queue->setItems(std::move(items));
+    m_queue->setJobs(1);
+    m_queue->setStopGraceMs(m_graceMs);
+    m_queue->setAskForPasswords(true);
+    connect(m_queue, &run::RunQueue::itemStarted, this, &BatchRun::itemStarted);
+    connect(m_queue, &run::RunQueue::itemProgress, this, [this](int index, int done, int total) {
+        FCurrentIndex = index;
+        m_pagesDone = done;
+        m_pageCount = total;
         showProgress({});
-        try {
-            // An escaped name names no file: refuse it rather than convert another one.
-            if (!m_list->hasExactName(FCurrentIndex))
-                throw core::Error(core::NotUtf8NameReason());
-            m_outputPath = core::MakeOutputFileName(input, core::OutputExtension(mode), settings, {},
-                                                    m_list->root(FCurrentIndex));
-        } catch (const core::Error &e) {
-            markRow(false, e.message());
-            if (FCurrentIndex < m_list->count() - 1) {
-                ++FCurrentIndex;
-                continue;
-            }
+    });
+    connect(m_queue, &run::RunQueue::itemFinished, this, &BatchRun::itemFinished);
+    connect(m_queue, &run::RunQueue::passwordNeeded, this, &BatchRun::passwordNeeded);
+    connect(m_queue, &run::RunQueue::converterCannotStart, this,
+            [this](int, const QString &message) { cannotStart(message); });
+    connect(m_queue, &run::RunQueue::finished, this, [this](bool stopped) {
+        if (!stopped)
             finishRun();
-            return;
-        }
-        showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...")
-                         .arg(core::ShownOnOneLine(input), core::ShownOnOneLine(m_outputPath)));
-
-        m_lastLines.clear();
-        m_lastError.clear();
-        m_partialLine.clear();
-        auto *process = new QProcess(this);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->setProgram(core::AddTrailingBackslash(core::ProgramFolder())
-                            + QStringLiteral("Convert.dll"));
-        process->setArguments(core::ConverterArguments(mode, input, m_outputPath, settings));
-        connect(process, &QProcess::readyReadStandardOutput, this,
-                [this, process] { collectOutput(process); });
-        connect(process, &QProcess::finished, this,
-                [this, process](int exitCode, QProcess::ExitStatus status) {
-                    processEnded(process, status == QProcess::CrashExit, exitCode);
-                });
-        // Queued: the start failure may be reported from inside start(), and the error box
-        // must not run a modal loop there.
-        connect(process, &QProcess::errorOccurred, this,
-                [this, process](QProcess::ProcessError error) {
-                    if (error == QProcess::FailedToStart)
-                        processFailedToStart(process);
-                },
-                Qt::QueuedConnection);
-        m_process = process;
-        // Without a password a converter that reads its input sees the end at once. A password
-        // goes through a pipe only, never an argument or the environment.
-        const bool withPassword = !m_password.isEmpty();
-        if (!withPassword)
-            process->setStandardInputFile(QProcess::nullDevice());
-        // A group of its own, so Cancel reaches every process the converter starts.
-        process->setChildProcessModifier([] { ::setpgid(0, 0); });
-        process->start(withPassword ? QIODevice::ReadWrite : QIODevice::ReadOnly);
-        if (process->processId() > 0)
-            ::setpgid(pid_t(process->processId()), pid_t(process->processId()));   // either side may win
-        if (withPassword && process->state() != QProcess::NotRunning) {
-            QByteArray line = m_password.toUtf8() + '\n';
-            process->write(line);
-            process->closeWriteChannel();
-            line.fill('\0');
-        }
-        return;
-    }
+    });
+    m_queue->start();
 }
 
-void BatchRun::collectOutput(QProcess *process)
+void BatchRun::itemStarted(int index, const QString &output)
 {
-    const QByteArray data = process->readAllStandardOutput();
-    if (process != m_process)
-        return;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype nl = data.indexOf('\n', start);
-        const QByteArray piece = data.mid(start, nl < 0 ? -1 : nl - start);
-        if (m_partialLine.size() < MaxLineLength)
-            m_partialLine += piece.left(MaxLineLength - m_partialLine.size());
-        if (nl < 0)
-            break;
-        keepLine(m_partialLine);
-        m_partialLine.clear();
-        start = nl + 1;
-    }
+    FCurrentIndex = index;
+    m_pageCount = 0;
+    const QString input = m_queue->items()[size_t(index)].input;
+    showProgress(QStringLiteral("Convert file \"%1\" to \"%2\", please wait...")
+                     .arg(core::ShownOnOneLine(input), core::ShownOnOneLine(output)));
 }
 
-void BatchRun::keepLine(const QByteArray &line)
+void BatchRun::itemFinished(int index, const run::ItemResult &result)
 {
-    if (line.startsWith("progress:")) {
-        // Lines that do not parse are dropped: an older or odd converter shows no pages.
-        if (const std::optional<core::PageProgress> p = core::ParseProgressLine(line)) {
-            m_pagesDone = p->done;
-            m_pageCount = p->total;
-            showProgress({});
-        }
-        return;
-    }
-    const QString text = QString::fromUtf8(line).trimmed();
-    if (text.isEmpty())
-        return;
-    if (text.startsWith(QLatin1String("error:"), Qt::CaseInsensitive)) {
-        m_lastError = text;
-        return;
-    }
-    m_lastLines.append(text);
-    while (m_lastLines.size() > KeptLines)
-        m_lastLines.removeFirst();
-}
-
-QString BatchRun::lastErrorLine() const
-{
-    if (!m_lastError.isEmpty())
-        return m_lastError;
-    return m_lastLines.isEmpty() ? QString() : m_lastLines.last();
-}
-
-void BatchRun::processEnded(QProcess *process, bool crashed, int exitCode)
-{
-    if (process != m_process) {
-        process->deleteLater();
-        return;   // a cancelled converter ending late changes nothing
-    }
-    collectOutput(process);
-    if (!m_partialLine.isEmpty()) {
-        keepLine(m_partialLine);
-        m_partialLine.clear();
-    }
-    m_process = nullptr;
-    process->deleteLater();
-
-    if (!crashed && exitCode == NeedsPasswordExitCode) {
-        passwordNeeded();
-        return;
-    }
-    // Named again: with numbered names the next free number, so two runs never replace each
-    // other's files.
-    if (!crashed && exitCode == NameTakenExitCode && m_nameRetries < MaxNameRetries) {
-        ++m_nameRetries;
-        ConvertCurrentFile();
-        return;
-    }
-    if (m_passwordTyped && m_keepPassword && !m_runPasswords.contains(m_password))
+    FCurrentIndex = index;
+    m_pageCount = 0;
+    if (result.converted() && m_passwordTyped && m_keepPassword && !m_runPasswords.contains(m_password))
         m_runPasswords.append(m_password);
-
-    QString reason;
-    const QString said = lastErrorLine();
-    if (crashed)
-        reason = said.isEmpty() ? QStringLiteral("The converter stopped unexpectedly.") : said;
-    else if (exitCode != 0)
-        reason = said.isEmpty() ? QStringLiteral("The converter ended with exit code %1.").arg(exitCode)
-                                : said;
-    else if (!core::OutputWritten(m_outputPath, m_mode, core::AppSettings().ImageFormat))
-        reason = QStringLiteral("The converter wrote no output file.");
-    markRow(reason.isEmpty(), reason);
-    nextRowOrFinish();
+    markRow(index, result.converted(), run::FailureReason(result, run::ReasonStyle::Sentence));
+    startRowWithoutPassword();
+    showProgress({});
 }
 
-void BatchRun::processFailedToStart(QProcess *process)
+void BatchRun::cannotStart(const QString &message)
 {
-    if (process != m_process) {
-        process->deleteLater();
-        return;
-    }
-    const QString message = QStringLiteral("The converter could not be started:\n%1\n\n%2")
-                                .arg(QDir::toNativeSeparators(process->program()),
-                                     process->errorString());
-    m_process = nullptr;
-    process->deleteLater();
+    const QString text = QStringLiteral("The converter could not be started:\n%1\n\n%2")
+                             .arg(QDir::toNativeSeparators(core::AddTrailingBackslash(core::ProgramFolder())
+                                                           + QStringLiteral("Convert.dll")),
+                                  message);
+    detachQueue();
     endRun();
-    ShowErrorBox(m_mainWindow, message);
+    ShowErrorBox(m_mainWindow, text);
     emit runFinished();
 }
 
-void BatchRun::markRow(bool ok, const QString &reason)
+void BatchRun::markRow(int index, bool ok, const QString &reason)
 {
     if (ok) {
-        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusConverted, {});
+        m_list->setStatus(index, ConversionListModel::StatusConverted, {});
     } else {
         ++m_failed;
-        m_list->setStatus(FCurrentIndex, ConversionListModel::StatusFailed, reason);
+        m_list->setStatus(index, ConversionListModel::StatusFailed, reason);
     }
 }
 
-void BatchRun::nextRowOrFinish()
+void BatchRun::detachQueue()
 {
-    if (FCurrentIndex < m_list->count() - 1) {
-        ++FCurrentIndex;
-        startRowWithoutPassword();
-        ConvertCurrentFile();
+    // The queue finishes stopping on its own and then goes away; this run is over for the window.
+    run::RunQueue *queue = std::exchange(m_queue, nullptr);
+    if (!queue)
         return;
-    }
-    finishRun();
+    disconnect(queue, nullptr, this, nullptr);
+    connect(queue, &run::RunQueue::finished, queue, &QObject::deleteLater);
+    queue->stop();
 }
 
 void BatchRun::finishRun()
 {
+    if (m_queue) {
+        m_queue->deleteLater();
+        m_queue = nullptr;
+    }
     endRun();
     giveCompletionNotices();
     emit runFinished();
@@ -366,48 +231,14 @@ void BatchRun::ButtonStopClick()
         disconnect(m_passwordForm, nullptr, this, nullptr);
         delete m_passwordForm;
     }
-    if (m_process) {
-        QProcess *process = m_process;
-        m_process = nullptr;
-        releaseProcess(process, true);
-    }
+    detachQueue();
     endRun();
     emit runFinished();
 }
 
-void BatchRun::releaseProcess(QProcess *process, bool stop)
-{
-    // Cut the run off from this process; it only has to end and go away.
-    disconnect(process, nullptr, this, nullptr);
-    connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    if (!stop || process->state() == QProcess::NotRunning) {
-        process->deleteLater();
-        return;
-    }
-    // SIGTERM first so the converter can remove its unfinished output; kill if it lingers.
-    // The whole group: processes the converter started would otherwise live on.
-    const qint64 group = process->processId();
-    if (group <= 0) {
-        process->kill();
-        return;
-    }
-    stopGroup(group);
-}
-
-void BatchRun::stopGroup(qint64 group)
-{
-    ::kill(pid_t(-group), SIGTERM);
-    m_stoppingGroups.append(group);
-    m_sinceLastStop.start();
-    QTimer::singleShot(m_graceMs, this, [this, group] {
-        ::kill(pid_t(-group), SIGKILL);
-        m_stoppingGroups.removeOne(group);
-    });
-}
-
 QString BatchRun::outputFolderToOpen() const
 {
-    const core::Settings &s = core::AppSettings();
+    const core::Settings &s = m_settings;
     const int last = m_list->count() - 1;
     if (s.OutputSameAsInput)
         return core::AddTrailingBackslash(m_list->folder(last));
@@ -436,7 +267,7 @@ void BatchRun::playDoneSound()
 
 void BatchRun::giveCompletionNotices()
 {
-    const core::Settings &s = core::AppSettings();
+    const core::Settings &s = m_settings;
     if (s.PromptOpenOuput) {
         if (s.PlayASoundWhenFinished)
             playDoneSound();
@@ -467,7 +298,6 @@ void BatchRun::giveCompletionNotices()
 
 void BatchRun::startRowWithoutPassword()
 {
-    m_nameRetries = 0;
     m_password.fill(QChar(0));
     m_password.clear();
     m_nextRunPassword = 0;
@@ -483,18 +313,19 @@ void BatchRun::forgetRunPasswords()
     m_keepPassword = false;
 }
 
-void BatchRun::passwordNeeded()
+void BatchRun::passwordNeeded(int index)
 {
+    FCurrentIndex = index;
     if (m_nextRunPassword < m_runPasswords.size()) {
         m_password = m_runPasswords.at(m_nextRunPassword++);
         m_passwordTyped = false;
-        ConvertCurrentFile();
+        m_queue->retry(index, m_password.toUtf8());
         return;
     }
     const bool wrong = m_passwordTyped;
     // Asked from the event loop, not from inside the finished process's signal.
     QTimer::singleShot(0, this, [this, wrong] {
-        if (m_running && !m_process && !m_passwordForm)
+        if (m_running && m_queue && !m_passwordForm)
             askForPassword(wrong);
     });
 }
@@ -519,21 +350,20 @@ void BatchRun::passwordAnswered(TFormPassword *form, int choice)
     const bool keep = form->useForRemaining();
     m_passwordForm = nullptr;
     form->deleteLater();
-    if (!m_running)
+    if (!m_running || !m_queue)
         return;
     m_keepPassword = keep;
     switch (choice) {
     case TFormPassword::ConvertFile:
         m_password = password;
         m_passwordTyped = true;
-        ConvertCurrentFile();
+        m_queue->retry(FCurrentIndex, m_password.toUtf8());
         return;
     case TFormPassword::CancelRun:
         ButtonStopClick();
         return;
     default:
-        markRow(false, QStringLiteral("This file needs a password to be opened and was skipped."));
-        nextRowOrFinish();
+        m_queue->skip(FCurrentIndex, QStringLiteral("This file needs a password to be opened and was skipped."));
         return;
     }
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Settings.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -7,23 +9,28 @@
 #include <QTimer>
 #include <functional>
 
-class QProcess;
 class QSoundEffect;
 class QWidget;
 class ConversionListModel;
 class TFormPassword;
 class TProgressForm;
+namespace run {
+class RunQueue;
+struct ItemResult;
+}
 
-// Converts every row of the list, in list order, by starting the converter once per row.
-// One converter runs at a time; the main window is disabled while a run is in progress.
+// The window's side of a run: the run engine converts every row of the list, in list order, one
+// converter at a time; this shows the progress window, asks for passwords, marks the rows and
+// gives the completion notices. The main window is disabled while a run is in progress.
 class BatchRun : public QObject {
     Q_OBJECT
 public:
     BatchRun(QWidget *mainWindow, ConversionListModel *list, QObject *parent = nullptr);
     ~BatchRun() override;
 
-    // Begins a run in the conversion mode ("WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF").
-    void start(const QString &mode);
+    // Begins a run in the conversion mode ("WORD", "EXCEL", "HTML", "IMAGE", "MultipageTIFF")
+    // with these settings, which the run keeps as they are now.
+    void start(const QString &mode, const core::Settings &settings);
     // Ends a run in progress as Cancel does (nothing when idle); the main window calls it when
     // it is closed during a run.
     void cancel() { ButtonStopClick(); }
@@ -47,32 +54,26 @@ signals:
     void completionSoundStarted(const QString &path);
 
 private:
-    void ConvertCurrentFile();
     void ButtonStopClick();
-    void processEnded(QProcess *process, bool crashed, int exitCode);
-    void processFailedToStart(QProcess *process);
-    void markRow(bool ok, const QString &reason);
-    void nextRowOrFinish();
+    void itemStarted(int index, const QString &output);
+    void itemFinished(int index, const run::ItemResult &result);
+    void cannotStart(const QString &message);
+    void markRow(int index, bool ok, const QString &reason);
+    void detachQueue();
     void endRun();
     void giveCompletionNotices();
     void playDoneSound();
     QString outputFolderToOpen() const;
     QString failureSummary() const;
-    void releaseProcess(QProcess *process, bool stop);
-    void collectOutput(QProcess *process);
-    void keepLine(const QByteArray &line);
-    QString lastErrorLine() const;
     void finishRun();
     // The file's text (empty: keep the current one); the gauge and the page count follow
     // the run's state when the window next takes them.
     void showProgress(const QString &text);
     void applyProgress();
 
-    void stopGroup(qint64 group);
-
     // A converter that needs a password (exit code 4): the run's passwords are tried first,
     // then the run pauses and asks.
-    void passwordNeeded();
+    void passwordNeeded(int index);
     void askForPassword(bool wrong);
     void passwordAnswered(TFormPassword *form, int choice);
     void startRowWithoutPassword();
@@ -81,28 +82,21 @@ private:
     QPointer<QWidget> m_mainWindow;
     ConversionListModel *m_list;
     TProgressForm *m_progressForm;
-    QProcess *m_process = nullptr;
+    run::RunQueue *m_queue = nullptr;   // the run in progress
+    core::Settings m_settings;          // ... and its settings
     bool m_running = false;
     QString m_mode;
     int FCurrentIndex = 0;
     int m_failed = 0;
-    int m_nameRetries = 0;       // times the current row was named again after exit code 5
     int m_graceMs = 3000;
-    QString m_outputPath;
-    QStringList m_lastLines;     // the converter's last lines, for a failure without an error line
-    QString m_lastError;         // its last "error:" line
     int m_pagesDone = 0;
     int m_pageCount = 0;         // 0 until the converter says how many pages it converts
     int m_gaugeScale = 1;        // gauge steps per file
-    QByteArray m_partialLine;
     QSoundEffect *m_sound = nullptr;
     std::function<void(const QString &)> m_openFolder;
     QTimer m_paintTimer;
     QElapsedTimer m_sinceShown;
     QString m_pendingText;
-    // Process groups told to stop and not yet killed; each converter runs in a group of its own.
-    QList<qint64> m_stoppingGroups;
-    QElapsedTimer m_sinceLastStop;
 
     // Passwords given with "Use for the remaining protected files of this run" that opened
     // their file. Memory only, cleared when the run ends.

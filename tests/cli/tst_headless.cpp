@@ -10,39 +10,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "StandInConverter.h"
+#include "core/FileNameText.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Input names choose what the stand-in does. Outputs are committed as the converter does:
-// written aside, then linked in without replacing; a name that appeared meanwhile is exit 5.
-// With the file "replace" in its folder it replaces instead.
-const char *const kStandIn = R"SH(#!/bin/sh
-dir=$(dirname "$0")
-printf '%s|%s\n' "$2" "$3" >> "$dir/calls.log"
-mkdir -p "$(dirname "$3")"
-case "$2" in
-  *exit3*) echo "warning: page 1: odd"; echo "error: cannot write output" >&2; exit 3 ;;
-  *nooutput*) exit 0 ;;
-  *crash*) kill -SEGV $$ ;;
-  *slow*) echo $$ >> "$dir/pids"; printf partial > "$3"; sleep 60 & echo $! >> "$dir/pids"; wait; exit 0 ;;
-  *stubborn*) trap '' TERM; echo $$ >> "$dir/pids"; printf partial > "$3"
-              printf partial > "$(dirname "$3")/.$(basename "$3").part-Ab12Cd"
-              sleep 60 & echo $! >> "$dir/pids"; wait; exit 0 ;;
-  *pages*) for i in 1 2 3; do echo "progress: $i/3"; done ;;
-  *taken*) if mkdir "$dir/taken-once" 2>/dev/null; then printf 'other run' > "$3"; exit 5; fi ;;
-  *wait*) sleep 0.3 ;;
-esac
-tmp="$3.part-$$"
-printf '%s' "$2" > "$tmp"
-if [ -e "$dir/replace" ]; then mv -f "$tmp" "$3"; exit 0; fi
-if ln "$tmp" "$3" 2>/dev/null; then rm -f "$tmp"; exit 0; fi
-rm -f "$tmp"
-exit 5
-)SH";
 
 struct Result {
     int exitCode = -1;
@@ -94,6 +71,12 @@ private slots:
     void settingsReadNeverWritten();
     void pageProgressOnlyOnTerminal();
     void formatSwitchedOffByBranding();
+    void nameTakenBeforeTheConverterStartsIsNotReplaced();
+    void interruptLeavesAnotherProgramsFileAtTheName();
+    void interruptTakesBackTheFoldersItMade();
+    void closedStandardErrorNeverStopsTheRun();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
 
 private:
     QString program() const { return m_program->filePath(QStringLiteral("pdfbatch")); }
@@ -121,9 +104,7 @@ void TestHeadless::init()
     // Copies, not links: the command finds its folder through its real path.
     QVERIFY(QFile::copy(bin + "/pdfbatch", program()));
     QVERIFY(QFile::copy(bin + "/PDF.dll", m_program->filePath("PDF.dll")));
-    QVERIFY(WriteFile(m_program->filePath("Convert.dll"), kStandIn));
-    QFile::setPermissions(m_program->filePath("Convert.dll"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(InstallStandInConverter(m_program->path()));
     QDir().mkpath(m_home->filePath(".config"));
 }
 
@@ -168,7 +149,14 @@ Result TestHeadless::run(const QStringList &args) const
 
 QStringList TestHeadless::calls() const
 {
-    return QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts);
+    // "input|output" for each start of the stand-in, which logs "---" and then its arguments.
+    QStringList result;
+    const QStringList lines = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n');
+    for (qsizetype i = 0; i + 3 < lines.size(); ++i) {
+        if (lines[i] == u"---")
+            result << lines[i + 2] + u'|' + lines[i + 3];
+    }
+    return result;
 }
 
 void TestHeadless::useRealConverter()
@@ -316,7 +304,6 @@ void TestHeadless::jobsNeverShareAName()
 
 void TestHeadless::replacingKeepsListOrder()
 {
-    WriteFile(m_program->filePath("replace"), "");
     WriteFile(doc("s.ini"), "[System]\nOverwriteFile=1\n");
     QStringList inputs;
     for (int i = 0; i < 4; ++i)
@@ -334,7 +321,7 @@ void TestHeadless::twoRunsIntoOneFolder()
     pdf("taken.pdf");
     Result r = run({"--convert", "word", "--output", "out", "taken.pdf"});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(ReadAll(doc("out/taken.doc")), QByteArray("other run"));
+    QCOMPARE(ReadAll(doc("out/taken.doc")), QByteArray("theirs"));
     QCOMPARE(ReadAll(doc("out/taken(1).doc")), doc("taken.pdf").toUtf8());
     QVERIFY2(r.err.contains("converted taken.pdf -> " + doc("out/taken(1).doc")), qPrintable(r.err));
 
@@ -379,7 +366,7 @@ void TestHeadless::interruptStopsConvertersAndRemovesOutput()
     QVERIFY(p.waitForStarted());
     const QString pidFile = m_program->filePath("pids");
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(pidFile).count('\n'), 4, 20000);
-    QVERIFY(QFileInfo::exists(doc(kind + "1.doc")) && QFileInfo::exists(doc(kind + "2.doc")));
+    QTRY_COMPARE(StagedFilesIn(m_docs->path()).size(), 2);
 
     ::kill(pid_t(p.processId()), SIGINT);
     QVERIFY(p.waitForFinished(20000));
@@ -395,6 +382,122 @@ void TestHeadless::interruptStopsConvertersAndRemovesOutput()
         if (!pid.isEmpty())
             QTRY_VERIFY2(ProcessGone(pid_t(pid.toInt())), pid.constData());   // converters and their children
     }
+}
+
+// The name is chosen while free; another run writes it before this converter gets going (a busy
+// machine): the converter must not take that for a file to replace.
+void TestHeadless::nameTakenBeforeTheConverterStartsIsNotReplaced()
+{
+    const QString input = pdf("late.pdf");
+    QVERIFY(::mkfifo(QFile::encodeName(m_program->filePath("go")).constData(), 0600) == 0);
+    QProcess p;
+    prepare(p, {"--convert", "word", "--output", "out", "late.pdf"});
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 20000);
+    QVERIFY(WriteFile(doc("out/late.doc"), "theirs"));
+    QFile go(m_program->filePath("go"));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.write("go\n");
+    go.close();
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(ReadAll(doc("out/late.doc")), QByteArray("theirs"));
+    QCOMPARE(ReadAll(doc("out/late(1).doc")), input.toUtf8());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.contains("converted late.pdf -> " + doc("out/late(1).doc")), qPrintable(err));
+}
+
+// Ctrl+C while another program has written a file at the name a stopped converter was to write.
+void TestHeadless::interruptLeavesAnotherProgramsFileAtTheName()
+{
+    pdf("slow.pdf");
+    QProcess p;
+    prepare(p, {"--convert", "word", "slow.pdf"});
+    p.start();
+    QTRY_COMPARE_WITH_TIMEOUT(StagedFilesIn(m_docs->path()).size(), 1, 20000);
+    QVERIFY(WriteFile(doc("slow.doc"), "theirs"));
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 130);
+    QCOMPARE(ReadAll(doc("slow.doc")), QByteArray("theirs"));
+    QVERIFY(StagedFilesIn(m_docs->path()).isEmpty());
+}
+
+// The converter made the output's folders; stopped while another converter's file was in them,
+// it could not take them back. The run does, once they are empty.
+void TestHeadless::interruptTakesBackTheFoldersItMade()
+{
+    pdf("in/sub/deeper/slow.pdf");
+    QVERIFY(WriteFile(doc("keep.ini"), "[System]\nKeepFolderStructure=1\n"));
+    QProcess p;
+    prepare(p, {"--convert", "word", "--settings", "keep.ini", "--output", "out", "in"});
+    p.start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(doc("out/in/sub/deeper")), 20000);
+    QTRY_COMPARE(StagedFilesIn(doc("out/in/sub/deeper")).size(), 1);
+    ::kill(pid_t(p.processId()), SIGINT);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 130);
+    QVERIFY(!QFileInfo::exists(doc("out")));
+}
+
+// `pdfbatch --convert ... 2>&1 | head -1`: the reader is gone after one line, and every file is
+// still converted.
+void TestHeadless::closedStandardErrorNeverStopsTheRun()
+{
+    const QStringList names{"a.pdf", "b.pdf", "c.pdf"};
+    for (const QString &n : names)
+        pdf(n);
+    int fds[2];
+    QVERIFY(::pipe(fds) == 0);
+    ::close(fds[0]);   // nobody reads: every write to it fails
+    QProcess p;
+    prepare(p, QStringList{"--convert", "word", "--jobs", "1"} + names);
+    const int writeEnd = fds[1];
+    p.setChildProcessModifier([writeEnd] { ::dup2(writeEnd, STDERR_FILENO); });
+    p.start();
+    QVERIFY(p.waitForFinished(20000));
+    ::close(fds[1]);
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    for (const QString &n : names)
+        QVERIFY2(QFileInfo::exists(doc(QString(n).replace(".pdf", ".doc"))), qPrintable(n));
+}
+
+void TestHeadless::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("path");   // as the shell passes it; printf escapes allowed
+    QTest::newRow("named on the command line") << "names/caf\\351.pdf";
+    QTest::newRow("found in a folder") << "names";
+}
+
+// A name that is not UTF-8 fails with the window's reason, on a line of its own, also beside a
+// file whose name reads the same ("caf\xE9.pdf" with a real backslash), which is converted.
+void TestHeadless::namesThatAreNotUtf8()
+{
+    QFETCH(QString, path);
+    QVERIFY(QDir().mkpath(doc("names")));
+    const QByteArray latin1 = QFile::encodeName(doc("names/caf")) + "\xE9.pdf";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "%PDF-1.4\n", 9) == 9);
+    ::close(fd);
+    pdf("names/caf\\xE9.pdf");
+    const QString args = path == "names" ? path : QStringLiteral("\"$(printf '%1')\" names/caf\\\\xE9.pdf").arg(path);
+    QProcess p;
+    prepare(p, {});
+    p.setProgram("/bin/sh");
+    p.setArguments({"-c", "exec \"$0\" --convert word " + args, program()});
+    p.start();
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.filter("failed ").size() == 1
+                 && lines.filter("failed ").first().endsWith("caf\\xE9.pdf: " + core::NotUtf8NameReason()),
+             qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter("converted names/caf\\xE9.pdf -> ").size() == 1, qPrintable(lines.join('\n')));
+    QCOMPARE(ReadAll(doc("names/caf\\xE9.doc")), doc("names/caf\\xE9.pdf").toUtf8());
+    QCOMPARE(::unlink(latin1.constData()), 0);   // a name the temporary folder could not remove
 }
 
 void TestHeadless::realConverterWithoutDisplay()

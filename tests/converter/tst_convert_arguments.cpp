@@ -53,7 +53,7 @@ void TestConvertArguments::helpAndVersion()
 void TestConvertArguments::wrongArgumentCount()
 {
     QStringList args = ConverterArgs("IMAGE", m_pdf, outDir() + "/r.IMAGE").values;
-    for (const QStringList &list : {QStringList{}, args.mid(0, 22), args + QStringList{"x"}}) {
+    for (const QStringList &list : {QStringList{}, args.mid(0, 22)}) {
         const ConverterResult r = runConverter(list);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.errorLines().size(), 1);

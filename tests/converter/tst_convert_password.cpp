@@ -13,7 +13,8 @@ class TestConvertPassword : public QObject {
 private slots:
     void passwordOnStandardInput_data();
     void passwordOnStandardInput();
-    void ownerPasswordOnlyNeedsNoInput();
+    void inputThatGivesNoLine_data();
+    void inputThatGivesNoLine();
 };
 
 void TestConvertPassword::passwordOnStandardInput_data()
@@ -42,6 +43,9 @@ void TestConvertPassword::passwordOnStandardInput_data()
                     << "the document needs a password";
         row("empty line") << cipher << QByteArray("s3cret pass") << QByteArray("\n") << 4
                           << "the document needs a password";
+        row("the right one in a line past 4 KiB") << cipher << QByteArray("s3cret pass")
+                                                  << QByteArray("s3cret pass") + QByteArray(5000, ' ') + "\n"
+                                                  << 4 << "the password is wrong";
     }
     QTest::addRow("AES-256, UTF-8 password") << aes << QByteArray("pässwörd ✓")
                                              << QByteArray("pässwörd ✓\n") << 0 << "";
@@ -85,21 +89,41 @@ void TestConvertPassword::passwordOnStandardInput()
     }
 }
 
-void TestConvertPassword::ownerPasswordOnlyNeedsNoInput()
+void TestConvertPassword::inputThatGivesNoLine_data()
 {
-    // Standard input left open and silent: a converter that waited for a line would hang.
+    QTest::addColumn<bool>("userPassword");   // else an owner password only
+    QTest::addColumn<QString>("input");       // "silent": a pipe left open; else a file
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    // A converter that waited for a line would hang.
+    QTest::newRow("owner password only, input left open and silent") << false << "silent" << 0 << "";
+    // A never-ending line: the converter reads a bounded part of it and gives up.
+    QTest::newRow("endless input") << true << "/dev/zero" << 4 << "the password is wrong";
+}
+
+void TestConvertPassword::inputThatGivesNoLine()
+{
+    QFETCH(bool, userPassword);
+    QFETCH(QString, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("owner.pdf");
+    const QString pdf = dir.filePath("locked.pdf");
     WriteOptions o;
-    o.ownerPassword = "owner only";
+    (userPassword ? o.userPassword : o.ownerPassword) = "s3cret pass";
     writePdf(pdf.toStdString(), {samplePage(1, 300, 200, false)}, o);
     QProcess p;
     ConverterArgs args("IMAGE", pdf, dir.filePath("r.IMAGE"));
     args.set(16, "PNG").set(17, "30");
+    if (input != "silent")
+        p.setStandardInputFile(input);
     p.start(converterPath(), args.values);
-    QVERIFY(p.waitForFinished(30000));
-    QCOMPARE(p.exitCode(), 0);
-    QVERIFY(QFile::exists(dir.filePath("r.png")));
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), exitCode);
+    if (exitCode == 0)
+        QVERIFY(QFile::exists(dir.filePath("r.png")));
+    else
+        QCOMPARE(QString::fromUtf8(p.readAllStandardError()), "error: cannot open \"" + pdf + "\": " + error + "\n");
 }
 
 QTEST_GUILESS_MAIN(TestConvertPassword)

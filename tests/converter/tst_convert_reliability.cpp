@@ -42,10 +42,14 @@ QMap<QString, QByteArray> snapshot(const QString &root)
     return state;
 }
 
-// Entries as "path=content" for files, "path/" for folders.
+// Entries as "path=content" for files, "path/" for folders, "path->target" for symbolic links.
 void makeTree(const QString &root, const QStringList &spec)
 {
     for (const QString &entry : spec) {
+        if (entry.contains("->")) {
+            QVERIFY(QFile::link(entry.section("->", 1), root + "/" + entry.section("->", 0, 0)));
+            continue;
+        }
         if (entry.endsWith('/')) {
             QVERIFY(QDir().mkpath(root + "/" + entry));
             continue;
@@ -149,6 +153,10 @@ private slots:
     void killedRunIsCleanedUpLater();
     void outputNameTakenMeanwhile_data();
     void outputNameTakenMeanwhile();
+    void outputIntent_data();
+    void outputIntent();
+    void imagesListThatIsNotAFile_data();
+    void imagesListThatIsNotAFile();
     void progressLines_data();
     void progressLines();
     void stderrHoldsOnlyOurLines_data();
@@ -365,6 +373,88 @@ void TestConvertReliability::outputNameTakenMeanwhile()
         QVERIFY(readAll(out).startsWith("{\\rtf1"));
     }
     QCOMPARE(listTree(dir.path()), (QStringList{"long.pdf", "out.doc"}));
+}
+
+void TestConvertReliability::outputIntent_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("intent");       // the optional argument after the 23 positions
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("after");    // the folder's entries afterwards
+    const QStringList written{"in.pdf", "r.doc"};
+    QTest::newRow("new, free") << "WORD" << "OutputIntent=new" << QStringList{} << 0 << written;
+    QTest::newRow("new, a file there") << "WORD" << "OutputIntent=NEW" << QStringList{"r.doc=theirs"} << 5 << written;
+    QTest::newRow("new, a link to nowhere there")
+        << "WORD" << "OutputIntent=new" << QStringList{"r.doc->/nonexistent/r.doc"} << 5 << written;
+    QTest::newRow("new, a folder there")
+        << "WORD" << "OutputIntent=new" << QStringList{"r.doc/"} << 5 << written;
+    QTest::newRow("new, a later page's name there")
+        << "IMAGE" << "OutputIntent=new" << QStringList{"r-3.png=theirs"} << 5
+        << QStringList{"in.pdf", "r-3.png"};
+    QTest::newRow("replace, a file there") << "WORD" << "OutputIntent=replace" << QStringList{"r.doc=theirs"} << 0
+                                           << written;
+    QTest::newRow("bad value") << "WORD" << "OutputIntent=maybe" << QStringList{} << 1 << QStringList{"in.pdf"};
+    QTest::newRow("unknown key") << "WORD" << "Speed=fast" << QStringList{} << 1 << QStringList{"in.pdf"};
+    QTest::newRow("not Key=Value") << "WORD" << "x" << QStringList{} << 1 << QStringList{"in.pdf"};
+}
+
+// The caller says what it chose the name for: a name chosen as new is never replaced, whatever
+// is there (exit code 5, nothing written); overwrite replaces.
+void TestConvertReliability::outputIntent()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, intent);
+    QFETCH(QStringList, existing);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    makeTree(dir.path(), existing);
+    QVERIFY(QFile::copy(m_threePages, dir.filePath("in.pdf")));
+    const auto before = snapshot(dir.path());
+    ConverterArgs args(mode, dir.filePath("in.pdf"), dir.filePath(mode == "IMAGE" ? "r.IMAGE" : "r.doc"));
+    args.set(4, "2").set(5, "3").set(16, "PNG").set(17, "30");
+    const ConverterResult r = runConverter(args.values + QStringList{intent});
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(listTree(dir.path()), after);
+    if (exitCode == 1)
+        QVERIFY2(r.errorLines().value(0).startsWith("error: position 24: "), r.err.constData());
+    if (exitCode == 5) {
+        QVERIFY2(r.errorLines().value(0).endsWith("the name was taken by another run meanwhile"), r.err.constData());
+        QCOMPARE(snapshot(dir.path()), before);
+    }
+    if (intent.endsWith("replace"))
+        QVERIFY(readAll(dir.filePath("r.doc")).startsWith("{\\rtf1"));
+}
+
+void TestConvertReliability::imagesListThatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("a named pipe (would block)") << "fifo" << 3;
+    QTest::newRow("a link to an endless device") << "zero" << 0;
+}
+
+// The images folder's list is read only when it is a regular file of sane size; the run ends
+// either way instead of waiting or spinning for good.
+void TestConvertReliability::imagesListThatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("out_files")));
+    const QString list = dir.filePath("out_files/.pdfbatch-images");
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", list));
+    const ConverterResult r = runConverter(ConverterArgs("HTML", m_threePages, dir.filePath("out.html")));
+    QCOMPARE(r.exitCode, exitCode);
+    QFileInfo after(list);
+    if (exitCode == 0)
+        QVERIFY(after.isFile() && !after.isSymLink());
+    else
+        QVERIFY2(r.errorLines().value(0).contains("a named pipe has that name"), r.err.constData());
 }
 
 void TestConvertReliability::progressLines_data()

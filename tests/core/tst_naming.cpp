@@ -12,10 +12,17 @@ using namespace core;
 class TestNaming : public QObject {
     Q_OBJECT
 
-    // Creates files (and folders for names ending in "/") below a fresh temporary folder.
+    // Creates files (folders for names ending in "/", symbolic links for "name->target") below
+    // a fresh temporary folder.
     static void populate(const QTemporaryDir &dir, const QStringList &entries)
     {
         for (const QString &e : entries) {
+            if (e.contains(QStringLiteral("->"))) {
+                const QStringList parts = e.split(QStringLiteral("->"));
+                QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(parts[0])).path()));
+                QVERIFY(QFile::link(parts[1], dir.filePath(parts[0])));
+                continue;
+            }
             const QString path = dir.filePath(e);
             if (e.endsWith(u'/')) {
                 QVERIFY(QDir().mkpath(path));
@@ -105,8 +112,15 @@ void TestNaming::outputName_data()
         << "JPG" << "out/a(1).doc";
     QTest::newRow("overwrite keeps the plain name")
         << QStringList{"out/a.doc"} << "in/a.pdf" << ".doc" << "out" << true << "JPG" << "out/a.doc";
-    QTest::newRow("a folder of that name does not count")
-        << QStringList{"in/a.doc/"} << "in/a.pdf" << ".doc" << "" << false << "JPG" << "in/a.doc";
+    // Whatever is at a name takes it: the converter could only fail there, or follow a link.
+    QTest::newRow("a folder of that name takes it")
+        << QStringList{"in/a.doc/"} << "in/a.pdf" << ".doc" << "" << false << "JPG" << "in/a(1).doc";
+    QTest::newRow("a link to nowhere takes it")
+        << QStringList{"in/a.doc->/nonexistent/x.doc"} << "in/a.pdf" << ".doc" << "" << false << "JPG"
+        << "in/a(1).doc";
+    QTest::newRow("a link to a folder takes it")
+        << QStringList{"in/sub/", "in/a.doc->sub"} << "in/a.pdf" << ".doc" << "" << false << "JPG"
+        << "in/a(1).doc";
     QTest::newRow("percent is copied as it is")
         << QStringList{"in/50%.html"} << "in/50%.pdf" << ".html" << "" << false << "JPG"
         << "in/50%(1).html";
@@ -131,8 +145,12 @@ void TestNaming::outputName_data()
     QTest::newRow("image: another format's files do not count")
         << QStringList{"in/a.png", "in/a-1.png"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG"
         << "in/a.IMAGE";
-    QTest::newRow("image: a later page alone does not count")
-        << QStringList{"in/a-2.jpg"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a.IMAGE";
+    // A range from page 2 writes a-2.jpg, ...: every page name counts.
+    QTest::newRow("image: a later page alone takes the name")
+        << QStringList{"in/a-2.jpg"} << "in/a.pdf" << ".IMAGE" << "" << false << "JPG" << "in/a(1).IMAGE";
+    QTest::newRow("image: a page of a numbered name counts for it only")
+        << QStringList{"in/a(1)-7.jpg", "in/a-b.jpg", "in/a-.jpg"} << "in/a.pdf" << ".IMAGE" << "" << false
+        << "JPG" << "in/a.IMAGE";
     QTest::newRow("image: overwrite")
         << QStringList{"in/a.jpg"} << "in/a.pdf" << ".IMAGE" << "" << true << "JPG" << "in/a.IMAGE";
 }

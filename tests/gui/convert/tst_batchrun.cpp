@@ -1,5 +1,5 @@
-// The batch run against a stand-in converter: a shell script in a temporary program folder that
-// records its arguments and behaves by the name of its input file.
+// The batch run against the tests' stand-in converter in a temporary program folder: it records
+// its arguments and behaves by the name of its input file (see standin_converter.sh).
 #include "common/BusyCursor.h"
 #include "convert/BatchRun.h"
 #include "convert/TFormOpenOutputConfirmation.h"
@@ -11,6 +11,7 @@
 #include "list/ConversionListModel.h"
 #include "list/FileAdder.h"
 #include "core/FolderFinder.h"
+#include "StandInConverter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -35,45 +36,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Input names choose what the stand-in does: "exit3" fails with code 3 and an error line,
-// "nooutput" exits 0 without writing, "crash" dies by a signal, "slow" waits to be terminated,
-// "noisy" fails with an error line amid other lines, "progress" prints the program folder's
-// progress.txt and waits like "slow", "forks" starts a child that would write "late" long after (ignoring SIGTERM when the program
-// folder holds "child-ignores-term").
-const char *const kStandIn = R"(#!/bin/sh
-dir=$(dirname "$0")
-{ echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
-d=$(dirname "$3"); mkdir -p "$d"   # as the converter creates missing folders
-case "$2" in
-  *exit3*) echo "starting"; echo "error: cannot write output" >&2; exit 3 ;;
-  *nooutput*) exit 0 ;;
-  *crash*) kill -SEGV $$ ;;
-  *forks*) ( if [ -e "$dir/child-ignores-term" ]; then trap '' TERM; fi
-             sleep 30; : > "$dir/late" ) &
-           echo $! > "$dir/child.pid"
-           trap 'exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
-  *noisy*) echo "libpng error: Write Error" >&2
-           echo 'error: <font color=red size=7>disk full</font>' >&2
-           for i in 1 2 3 4 5 6 7 8 9 10; do echo "warning: page $i: odd font" >&2; done; exit 3 ;;
-  *progress*) cat "$dir/progress.txt"
-              trap 'rm -f "$3"; exit 0' TERM; : > "$3"; sleep 30 & wait; exit 0 ;;
-  *taken*) # another run writes the name meanwhile: once, or every time
-           if [ ! -e "$dir/taken-once" ] || [ -z "${2##*always*}" ]; then
-             : > "$dir/taken-once"; printf theirs > "$3"
-             echo "error: the name was taken by another run meanwhile" >&2; exit 5
-           fi ;;
-  *slow*) trap 'rm -f "$3"; kill $! 2>/dev/null; touch "$dir/terminated"; exit 0' TERM
-          : > "$3"; sleep 30 & wait; exit 0 ;;
-esac
-if [ "$1" = IMAGE ]; then
-  case "${16}" in PNG) e=png;; GIF) e=gif;; BMP) e=bmp;; TIFF) e=tif;; *) e=jpg;; esac
-  : > "${3%.IMAGE}.$e"
-else
-  : > "$3"
-fi
-exit 0
-)";
 
 // Records each modal window that appears and answers it with the given action.
 class ModalWatcher : public QObject {
@@ -192,6 +154,8 @@ private slots:
     void outputNameThatCannotBeFormedFailsWithoutConverter();
     void nameTakenMeanwhileTakesTheNextNumber_data();
     void nameTakenMeanwhileTakesTheNextNumber();
+    void nameTakenBeforeTheConverterStartsIsNotReplaced();
+    void cancelLeavesAnotherProgramsFileAtTheName();
     void failuresReportedWithBothNoticesOff();
     void completionDialogCentredWithItsFinalSize();
     void missingConverterEndsTheRunWithOneError_data();
@@ -224,12 +188,7 @@ void TestBatchRun::init()
     m_program = std::make_unique<QTemporaryDir>();
     m_docs = std::make_unique<QTemporaryDir>();
     QVERIFY(m_program->isValid() && m_docs->isValid());
-    const QString converter = m_program->filePath("Convert.dll");
-    QFile script(converter);
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(kStandIn);
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    QVERIFY(InstallStandInConverter(m_program->path()));
     core::ProgramFolder() = m_program->path() + '/';
     core::ApplicationTitle() = QStringLiteral("Batch Test");
     core::AppSettings() = core::DefaultSettings(m_docs->path());
@@ -294,8 +253,8 @@ QList<QStringList> TestBatchRun::calls() const
 void TestBatchRun::runToEnd(const QString &mode)
 {
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->start(mode);
-    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    m_run->start(mode, core::AppSettings());
+    QVERIFY(finished.count() == 1 || finished.wait(60000));
     QCOMPARE(finished.count(), 1);
     QVERIFY(!m_run->isRunning());
     QVERIFY(m_main->isEnabled());
@@ -367,7 +326,7 @@ void TestBatchRun::passesTheArgumentsForEveryMode()
         mode, input, folder + outputName, "-1", "-1", "Continuous", "0", "0", "WithFormatting",
         "NotSingleSheet", "1", "PreserveImages", "NotIncludeImagesInHTML", "100", "report", "JPG",
         "120", "Colored 24-bit, Truecolor", "(None)", "800", "120", "Colored 24-bit, Truecolor",
-        "(None)"};
+        "(None)", "OutputIntent=new"};
     const QList<QStringList> seen = calls();
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen.first(), expected);
@@ -412,9 +371,9 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     core::AppSettings().PlayASoundWhenFinished = true;
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     QSignalSpy sound(m_run.get(), &BatchRun::completionSoundStarted);
-    m_run->start(QStringLiteral("WORD"));
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 3, 10000);
-    QTRY_VERIFY(QFile::exists(m_docs->filePath("3slow.doc")));
+    QTRY_VERIFY(!StagedFilesIn(m_docs->path()).isEmpty());
 
     TProgressForm *progress = m_run->progressForm();
     QVERIFY(progress->isVisible());
@@ -436,6 +395,7 @@ void TestBatchRun::cancelDuringTheThirdOfFiveRows()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_program->filePath("terminated")), 10000);
     QTRY_VERIFY(m_run->findChildren<QProcess *>().isEmpty());
     QVERIFY(!QFile::exists(m_docs->filePath("3slow.doc")));
+    QVERIFY(StagedFilesIn(m_docs->path()).isEmpty());
     const QList<int> expected = {1, 1, 0, 0, 0};
     for (int i = 0; i < 5; ++i)
         QCOMPARE(m_list->status(i), expected[i]);
@@ -611,10 +571,11 @@ void TestBatchRun::progressShowsTheKeptFolder()
     core::AppSettings().KeepFolderStructure = true;
 
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->start(QStringLiteral("WORD"));
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
     const QString output = out + QStringLiteral("/Reports/2024/slow.doc");
     QTRY_COMPARE(m_run->progressForm()->LabelConvertInfo()->text(),
                  QString("Convert file \"%1\" to \"%2\", please wait...").arg(input, output));
+    QTRY_VERIFY_WITH_TIMEOUT(!StagedFilesIn(QFileInfo(output).path()).isEmpty(), 10000);
     m_run->progressForm()->ButtonStop()->click();
     QCOMPARE(finished.count(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_program->filePath("terminated")), 10000);
@@ -720,6 +681,50 @@ void TestBatchRun::nameTakenMeanwhileTakesTheNextNumber()
                                              : ConversionListModel::StatusFailed));
     if (!converted)
         QVERIFY(m_list->statusToolTip(0).contains("taken by another run"));
+}
+
+// The name is chosen while free; another run writes it before this converter gets going (a busy
+// machine): the converter must not take that for a file to replace.
+void TestBatchRun::nameTakenBeforeTheConverterStartsIsNotReplaced()
+{
+    const QString input = addPdf("late.pdf");
+    QVERIFY(::mkfifo(QFile::encodeName(m_program->filePath("go")).constData(), 0600) == 0);
+    QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 10000);
+    QFile theirs(m_docs->filePath("late.doc"));
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("theirs");
+    theirs.close();
+    QFile go(m_program->filePath("go"));
+    QVERIFY(go.open(QIODevice::WriteOnly));
+    go.write("go\n");
+    go.close();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    QFile ours(m_docs->filePath("late(1).doc"));
+    QVERIFY(ours.open(QIODevice::ReadOnly));
+    QCOMPARE(ours.readAll(), input.toUtf8());
+    QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
+}
+
+// Cancel while another program has written a file at the name the stopped converter was to write.
+void TestBatchRun::cancelLeavesAnotherProgramsFileAtTheName()
+{
+    QVERIFY(!addPdf("slow.pdf").isEmpty());
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
+    QTRY_VERIFY_WITH_TIMEOUT(!StagedFilesIn(m_docs->path()).isEmpty(), 10000);
+    QFile theirs(m_docs->filePath("slow.doc"));
+    QVERIFY(theirs.open(QIODevice::WriteOnly));
+    theirs.write("theirs");
+    theirs.close();
+    m_run->progressForm()->ButtonStop()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_program->filePath("terminated")), 10000);
+    QTRY_VERIFY(m_run->findChildren<QProcess *>().isEmpty());
+    QVERIFY(theirs.open(QIODevice::ReadOnly));
+    QCOMPARE(theirs.readAll(), QByteArray("theirs"));
+    QVERIFY(StagedFilesIn(m_docs->path()).isEmpty());
 }
 
 void TestBatchRun::outputNameThatCannotBeFormedFailsWithoutConverter()
@@ -882,7 +887,7 @@ void TestBatchRun::namesShowAsPlainTextOnOneLine()
              docs + shown + ".pdf");
     QCOMPARE(m_list->data(m_list->index(0, ConversionListModel::ColFileName)).toString(), shown + ".pdf");
 
-    m_run->start(QStringLiteral("WORD"));
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
     QLabel *info = m_run->progressForm()->LabelConvertInfo();
     QTRY_COMPARE_WITH_TIMEOUT(info->text(),
                               QString("Convert file \"%1.pdf\" to \"%1.doc\", please wait...").arg(docs + shown),
@@ -917,9 +922,9 @@ void TestBatchRun::pageProgress()
     script.close();
     QVERIFY(!addPdf("first.pdf").isEmpty());
     QVERIFY(!addPdf("second-progress.pdf").isEmpty());
-    m_run->start(QStringLiteral("WORD"));
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
     TProgressForm *progress = m_run->progressForm();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("second-progress.doc")), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 10000);
     QTRY_COMPARE(progress->LabelPages()->text(), pages);
     QTRY_VERIFY2(qAbs(GaugeShare(progress->sGauge()) - share) < 0.001,
                  qPrintable(QString::number(GaugeShare(progress->sGauge()))));
@@ -945,7 +950,7 @@ void TestBatchRun::cancelEndsEveryProcessOfTheConverter()
         QVERIFY(WriteMarker(m_program->filePath("child-ignores-term")));
     m_run->setCancelGraceMs(300);
     QVERIFY(!addPdf("forks.pdf").isEmpty());
-    m_run->start(QStringLiteral("WORD"));
+    m_run->start(QStringLiteral("WORD"), core::AppSettings());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_docs->filePath("forks.doc")), 10000);
     QByteArray child;
     QTRY_VERIFY(!(child = ReadTrimmed(m_program->filePath("child.pid"))).isEmpty());

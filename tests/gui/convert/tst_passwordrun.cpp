@@ -8,6 +8,7 @@
 #include "list/ConversionListModel.h"
 
 #include "PdfFixtures.h"
+#include "StandInConverter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -196,7 +197,7 @@ void TestPasswordRun::answersToThePasswordDialog()
     answerer.answers = answers;
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
     for (int run = 1; run <= runs; ++run) {
-        m_run->start(m_mode);
+        m_run->start(m_mode, core::AppSettings());
         QVERIFY(finished.count() == run || finished.wait(60000));
         QCOMPARE(finished.count(), run);
     }
@@ -246,34 +247,23 @@ void TestPasswordRun::answersToThePasswordDialog()
 
 void TestPasswordRun::passwordIsNeverInTheConvertersCommandLineOrEnvironment()
 {
-    // A stand-in converter that records its own command line, environment and standard input
-    // as the system sees them while it runs, then acts as a converter that needs "secret".
+    // The stand-in records its own command line, environment and standard input as the system
+    // sees them while it runs; "locked" makes it need the password "secret".
     QTemporaryDir program;
-    QFile script(program.filePath("Convert.dll"));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write(R"(#!/bin/sh
-dir=$(dirname "$0")
-n=$(ls "$dir" | grep -c '^cmdline-')
-cat /proc/$$/cmdline > "$dir/cmdline-$n"
-cat /proc/$$/environ > "$dir/environ-$n"
-readlink /proc/$$/fd/0 > "$dir/stdin-$n"
-IFS= read -r password
-if [ "$password" = secret ]; then : > "$3"; exit 0; fi
-echo "error: the password is wrong" >&2
-exit 4
-)");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    QVERIFY(InstallStandInConverter(program.path()));
+    QFile record(program.filePath("record-starts"));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.close();
     core::ProgramFolder() = program.path() + '/';
     m_mode = QStringLiteral("WORD");
 
-    const QString input = m_docs->filePath("a.pdf");
+    const QString input = m_docs->filePath("locked.pdf");
     fixtures::writePdf(input.toStdString(), {fixtures::samplePage(1, 200, 200, false)});
     QVERIFY(m_list->AddFile(input));
     PasswordAnswerer answerer;
     answerer.answers = QStringList{"convert secret"};
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->start(m_mode);
+    m_run->start(m_mode, core::AppSettings());
     QVERIFY(finished.wait(30000));
     QCOMPARE(m_list->status(0), int(ConversionListModel::StatusConverted));
 
@@ -305,7 +295,7 @@ void TestPasswordRun::closingTheWindowWhileAskingEndsTheRun()
         QVERIFY(m_list->AddFile(path));
     }
     QSignalSpy finished(m_run.get(), &BatchRun::runFinished);
-    m_run->start(m_mode);
+    m_run->start(m_mode, core::AppSettings());
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<TFormPassword *>(QApplication::activeModalWidget()), 30000);
     QPointer<QWidget> form = QApplication::activeModalWidget();
     m_run->cancel();

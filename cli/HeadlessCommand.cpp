@@ -1,12 +1,13 @@
-#include "app/HeadlessCommand.h"
+#include "cli/HeadlessCommand.h"
 
-#include "app/HeadlessConvert.h"
-#include "app/HeadlessOptions.h"
-#include "app/InterruptSignals.h"
+#include "cli/HeadlessConvert.h"
+#include "cli/HeadlessOptions.h"
+#include "cli/InterruptSignals.h"
 #include "core/Branding.h"
+#include "core/ConvertModes.h"
 #include "core/Error.h"
+#include "core/FileNameText.h"
 #include "core/FolderFinder.h"
-#include "core/Globals.h"
 #include "core/IniFile.h"
 #include "core/PathUtils.h"
 #include "core/Settings.h"
@@ -18,6 +19,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -28,62 +30,33 @@
 
 namespace {
 
-// Where the window keeps its settings file, found without creating any folder.
-QString UserSettingsPath(const QString &title)
-{
-    const QString appData = core::AddTrailingBackslash(core::GetShellFolder(QStringLiteral("AppData")));
-    QString folder = core::AddTrailingBackslash(appData + title);
-    if (!QFileInfo(folder).isDir())
-        folder = appData;
-    return folder + core::SettingsFileName(title);
-}
-
-QString FormatName(const QString &mode)
-{
-    if (mode == u"WORD")
-        return QStringLiteral("Word");
-    if (mode == u"EXCEL")
-        return QStringLiteral("Excel");
-    if (mode == u"IMAGE")
-        return QStringLiteral("images");
-    if (mode == u"MultipageTIFF")
-        return QStringLiteral("multipage TIFF");
-    return mode;
-}
-
-bool FormatOffered(const core::Branding &b, const QString &mode)
-{
-    if (mode == u"WORD")
-        return b.ToWord;
-    if (mode == u"EXCEL")
-        return b.ToExcel;
-    if (mode == u"HTML")
-        return b.ToHTML;
-    if (mode == u"IMAGE")
-        return b.ToImage;
-    return b.ToTIFF;
-}
-
 // Files and folders in the order given; folders searched as Add Folder does. A path named twice
 // is converted once. False when Ctrl+C ended the search.
+// Names that are not valid UTF-8 (escaped text after a NUL) fail with the window's reason, each
+// on a line of its own, also beside a valid name that reads the same.
 bool CollectInputs(const QStringList &paths, std::vector<HeadlessConvert::Input> &out)
 {
     QSet<QString> seen;
     auto absolute = [](const QString &p) { return QDir::cleanPath(QDir::current().absoluteFilePath(p)); };
     auto add = [&](const QString &shown, const QString &problem, const QString &root = {}) {
         const QString path = absolute(shown);
-        if (!seen.contains(path)) {
-            seen.insert(path);
+        const QString key = (problem == core::NotUtf8NameReason() ? u'\x01' : u'\x00') + path;
+        if (!seen.contains(key)) {
+            seen.insert(key);
             out.push_back({shown, path, problem, root});
         }
     };
     for (const QString &p : paths) {
         const QFileInfo info(p);
-        if (info.isDir()) {
+        if (p.startsWith(QChar(u'\0'))) {
+            add(p.mid(1), core::NotUtf8NameReason());
+        } else if (info.isDir()) {
             FolderFinder finder;
             finder.setProgressInterval(50);
             const QString root = absolute(p);
-            finder.onMatch = [&](const ListedFile &f) { add(f.folder + f.name, {}, root); };
+            finder.onMatch = [&](const ListedFile &f) {
+                add(f.folder + f.name, f.exactName ? QString() : core::NotUtf8NameReason(), root);
+            };
             finder.onProgress = [&finder] {
                 if (InterruptSignals::arrived())
                     finder.requestStop();
@@ -107,9 +80,16 @@ bool CollectInputs(const QStringList &paths, std::vector<HeadlessConvert::Input>
 
 int RunHeadlessCommand(int argc, char *argv[])
 {
+    // A reader that went away (`| head`) must not end the run: lines to it are simply lost.
+    ::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
-    QStringList arguments = QCoreApplication::arguments();
-    arguments.removeFirst();
+    // The arguments as the system gave them: a name that is not UTF-8 becomes escaped text,
+    // marked by a leading NUL, which no real argument can hold.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const core::FileNameText text = core::DecodeFileName(QByteArray(argv[i]));
+        arguments << (text.exact ? text.text : QChar(u'\0') + text.text);
+    }
 
     HeadlessOptions options;
     try {
@@ -132,20 +112,21 @@ int RunHeadlessCommand(int argc, char *argv[])
     // The real path, so that the program folder is found through the link in bin/.
     const QString programFolder = core::AddTrailingBackslash(
         QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath());
-    core::ProgramFolder() = programFolder;
 
     core::Branding branding;
+    QString title;
     try {
         const core::IniText ini = core::ReadBrandingFile(programFolder + QStringLiteral("PDF.dll"));
-        core::ApplicationTitle() = core::BrandingTitle(ini);
+        title = core::BrandingTitle(ini);
         branding = core::BrandingFrom(ini);
     } catch (const core::Error &e) {
         HeadlessConvert::writeError(QStringLiteral("pdfbatch: %1\n").arg(e.message()));
         return 1;
     }
-    if (!FormatOffered(branding, options.convertMode)) {
+    const core::ConvertMode &mode = *core::FindConvertMode(options.convertMode);
+    if (!(branding.*mode.offered)) {
         HeadlessConvert::writeError(
-            QStringLiteral("pdfbatch: this edition does not convert to %1\n").arg(FormatName(options.convertMode)));
+            QStringLiteral("pdfbatch: this edition does not convert to %1\n").arg(mode.formatName));
         return 2;
     }
 
@@ -161,7 +142,8 @@ int RunHeadlessCommand(int argc, char *argv[])
             return 2;
         }
     } else {
-        settingsPath = UserSettingsPath(core::ApplicationTitle());
+        settingsPath = core::SettingsFilePath(
+            core::DataFolderFor(title, core::DataFolderUse::Find), title);
     }
     const core::IniFile file(settingsPath);
     if (file.exists())
@@ -170,7 +152,6 @@ int RunHeadlessCommand(int argc, char *argv[])
         settings.OutputSameAsInput = false;
         settings.OutputFolder = QDir::cleanPath(QDir::current().absoluteFilePath(options.outputFolder));
     }
-    core::AppSettings() = settings;
 
     // Ctrl+C from here on stops the run instead of ending the process.
     std::unique_ptr<InterruptSignals> stopSignals;
@@ -189,7 +170,7 @@ int RunHeadlessCommand(int argc, char *argv[])
     HeadlessConvert run(options.convertMode, settings, programFolder + QStringLiteral("Convert.dll"));
     run.setInputs(std::move(inputs));
     run.setJobs(options.jobs > 0 ? options.jobs
-                                 : DefaultJobs(options.convertMode, QThread::idealThreadCount()));
+                                 : core::DefaultJobs(mode, QThread::idealThreadCount()));
     run.setQuiet(options.quiet);
     run.setLiveProgress(!options.quiet && ::isatty(STDERR_FILENO));
 

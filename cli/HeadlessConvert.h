@@ -3,16 +3,18 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTimer>
-#include <memory>
+#include <map>
 #include <vector>
 
-class QProcess;
+namespace run {
+class RunQueue;
+struct ItemResult;
+}
 
-// One run of `pdfbatch --convert`: converts the listed inputs with up to `jobs` converters at once and
-// reports on standard error. Emits finished() with the exit code.
+// One run of `pdfbatch --convert`: the run engine converts, this reports on standard error.
+// Emits finished() with the exit code.
 class HeadlessConvert : public QObject {
     Q_OBJECT
 public:
@@ -27,59 +29,48 @@ public:
                     const QString &converterPath, QObject *parent = nullptr);
     ~HeadlessConvert() override;
 
-    void setInputs(std::vector<Input> inputs) { m_inputs = std::move(inputs); }
-    void setJobs(int jobs) { m_jobs = qMax(1, jobs); }
+    void setInputs(std::vector<Input> inputs);
+    void setJobs(int jobs);
     void setQuiet(bool quiet) { m_quiet = quiet; }
     // One updating line with the page progress; only for a terminal.
     void setLiveProgress(bool live) { m_live = live; }
 
     void start();
-    // Ctrl+C: stop the running converters, remove their unfinished output, end with 130.
+    // Ctrl+C: stop the running converters, which remove their unfinished output, end with 130.
     // A second call kills them at once.
     void interrupt();
 
-    // Writes at once, unbuffered, in the terminal's encoding.
+    // Writes at once, unbuffered, in the terminal's encoding. A closed or full standard error
+    // never stops the run.
     static void writeError(const QString &text);
+    static void writeError(const QByteArray &bytes);
 
 signals:
     void finished(int exitCode);
 
 private:
-    struct Job;
-    void startMore();
-    bool startJob(std::unique_ptr<Job> job);
-    void jobEnded(Job *job, int exitCode, bool crashed);
-    void jobFailedToStart(Job *job);
-    void readOutput(Job *job);
-    void readErrors(Job *job);
+    struct Pages {
+        int done = 0;
+        int total = 0;
+    };
+    void itemFinished(int index, const run::ItemResult &result);
+    void cannotStart(int index, const QString &message);
     void report(bool ok, const Input &input, const QString &detail);
-    void finishIfDone();
-    void finishInterrupted();
-    void removeUnfinishedOutput(const Job &job);
-    void signalJobs(int signal);
+    void queueFinished(bool stopped);
     void showLiveProgress(bool force = false);
     void clearLiveProgress();
     void writeLine(const QString &line);
-    QString nameOutput(const Input &input, bool *waitForName);
-    std::unique_ptr<Job> takeJob(Job *job);
 
-    QString m_mode;
-    core::Settings m_settings;
     QString m_converter;
+    run::RunQueue *m_queue;
     std::vector<Input> m_inputs;
-    int m_jobs = 1;
     bool m_quiet = false;
     bool m_live = false;
-    size_t m_next = 0;
     int m_done = 0;
     int m_converted = 0;
     int m_failed = 0;
-    bool m_stopping = false;
-    bool m_cannotStart = false;
     bool m_finished = false;
-    std::vector<std::unique_ptr<Job>> m_running;
-    QSet<QString> m_reserved;
-    QTimer m_killTimer;
+    std::map<int, Pages> m_pages;   // files converting now
     QTimer m_liveTimer;
     QElapsedTimer m_sinceLive;
     QElapsedTimer m_clock;

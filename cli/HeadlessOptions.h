@@ -25,8 +25,4 @@ bool IsHeadlessCommand(const QStringList &arguments);
 // Throws HeadlessUsageError.
 HeadlessOptions ParseHeadlessOptions(const QStringList &arguments);
 
-// The mode's default number of converters at once: one per core for the document modes, whose
-// converter works on one core; 1 for the image modes, whose converter uses every core itself.
-int DefaultJobs(const QString &convertMode, int cores);
-
 QString HeadlessUsageText();

@@ -1,26 +1,56 @@
-#include "app/HeadlessOptions.h"
+#include "cli/HeadlessOptions.h"
+
+#include "core/ConvertModes.h"
 
 namespace {
 
-QString ModeFromWord(const QString &word)
+// One option of the command: its names, whether it takes a value, and what it sets.
+struct OptionRule {
+    const char *name;        // "--jobs"
+    const char *shortName;   // "-j", or null
+    bool takesValue;
+    void (*apply)(HeadlessOptions &o, const QString &value);
+};
+
+int JobsValue(const QString &text)
 {
-    const QString w = word.toLower();
-    if (w == u"word")
-        return QStringLiteral("WORD");
-    if (w == u"excel")
-        return QStringLiteral("EXCEL");
-    if (w == u"html")
-        return QStringLiteral("HTML");
-    if (w == u"image")
-        return QStringLiteral("IMAGE");
-    if (w == u"tiff")
-        return QStringLiteral("MultipageTIFF");
-    return QString();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > 256)
+        throw HeadlessUsageError{QStringLiteral("--jobs takes a whole number from 1 to 256, not \"%1\"").arg(text)};
+    return n;
 }
+
+// New options go here; --convert, --help and --version are handled by the parser itself.
+const OptionRule kOptions[] = {
+    {"--output", nullptr, true,
+     [](HeadlessOptions &o, const QString &v) {
+         if (v.isEmpty())
+             throw HeadlessUsageError{QStringLiteral("--output needs a folder")};
+         o.outputFolder = v;
+     }},
+    {"--settings", nullptr, true,
+     [](HeadlessOptions &o, const QString &v) {
+         if (v.isEmpty())
+             throw HeadlessUsageError{QStringLiteral("--settings needs a file")};
+         o.settingsFile = v;
+     }},
+    {"--jobs", "-j", true, [](HeadlessOptions &o, const QString &v) { o.jobs = JobsValue(v); }},
+    {"--quiet", "-q", false, [](HeadlessOptions &o, const QString &) { o.quiet = true; }},
+};
 
 bool IsOption(const QString &arg, const char *name)
 {
     return arg == QLatin1String(name) || arg.startsWith(QLatin1String(name) + u'=');
+}
+
+const OptionRule *FindRule(const QString &arg)
+{
+    for (const OptionRule &rule : kOptions) {
+        if (IsOption(arg, rule.name) || (rule.shortName && arg == QLatin1String(rule.shortName)))
+            return &rule;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -79,33 +109,20 @@ HeadlessOptions ParseHeadlessOptions(const QStringList &arguments)
             help = true;
         } else if (a == u"--version") {
             version = true;
-        } else if (a == u"--quiet" || a == u"-q") {
-            o.quiet = true;
         } else if (IsOption(a, "--convert")) {
             const QString word = value("--convert");
             if (haveMode)
                 throw HeadlessUsageError{QStringLiteral("--convert is given twice")};
-            o.convertMode = ModeFromWord(word);
-            if (o.convertMode.isEmpty())
+            const core::ConvertMode *mode = core::FindCommandWord(word);
+            if (!mode)
                 throw HeadlessUsageError{
                     QStringLiteral("unknown format \"%1\" (word, excel, html, image or tiff)").arg(word)};
+            o.convertMode = mode->mode;
             haveMode = true;
-        } else if (IsOption(a, "--output")) {
-            o.outputFolder = value("--output");
-            if (o.outputFolder.isEmpty())
-                throw HeadlessUsageError{QStringLiteral("--output needs a folder")};
-        } else if (IsOption(a, "--settings")) {
-            o.settingsFile = value("--settings");
-            if (o.settingsFile.isEmpty())
-                throw HeadlessUsageError{QStringLiteral("--settings needs a file")};
-        } else if (IsOption(a, "--jobs") || a == u"-j") {
-            const QString text = value("--jobs");
-            bool ok = false;
-            const int n = text.toInt(&ok);
-            if (!ok || n < 1 || n > 256)
-                throw HeadlessUsageError{
-                    QStringLiteral("--jobs takes a whole number from 1 to 256, not \"%1\"").arg(text)};
-            o.jobs = n;
+        } else if (const OptionRule *rule = FindRule(a)) {
+            if (!rule->takesValue && a.contains(u'='))
+                throw HeadlessUsageError{QStringLiteral("%1 takes no value").arg(QLatin1String(rule->name))};
+            rule->apply(o, rule->takesValue ? value(rule->name) : QString());
         } else {
             throw HeadlessUsageError{QStringLiteral("unknown option \"%1\"").arg(a)};
         }
@@ -123,13 +140,6 @@ HeadlessOptions ParseHeadlessOptions(const QStringList &arguments)
     if (o.paths.isEmpty())
         throw HeadlessUsageError{QStringLiteral("no file or folder to convert")};
     return o;
-}
-
-int DefaultJobs(const QString &convertMode, int cores)
-{
-    if (convertMode == u"IMAGE" || convertMode == u"MultipageTIFF")
-        return 1;
-    return qMax(1, cores);
 }
 
 QString HeadlessUsageText()
