@@ -698,6 +698,16 @@ void TestConvertReliability::pageCountComesFromThePageTree()
 // the document) is inside the cap too: the run fails or skips, but never grows past it.
 void TestConvertReliability::memoryCapHoldsForTheWholeProcess()
 {
+#if defined(__SANITIZE_ADDRESS__) // GCC; clang tells it as a feature
+#define ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer: freed memory is held in quarantine, and the converter sets no data limit");
+#endif
     QTemporaryDir dir;
     const QString in = dir.filePath("images.pdf");
     // An 800 x 800 photo-like noise image, drawn 150 times on one page.
