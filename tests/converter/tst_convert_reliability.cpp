@@ -351,9 +351,10 @@ void TestConvertReliability::outputNameTakenMeanwhile()
     QFETCH(bool, existedAtStart);
     QFETCH(int, exitCode);
     QTemporaryDir dir;
-    // Page 1 is quick, page 2 takes seconds: the other file appears in between.
+    // Page 1 is quick, page 2 takes a while: the other file appears in between. Short of the
+    // page budget even on a busy machine, so that the run ends by its own rule.
     const QString in = dir.filePath("long.pdf");
-    writeFile(in.toStdString(), pdfWithEndlessComment(2048, true));
+    writeFile(in.toStdString(), pdfWithEndlessComment(256, true));
     const QString out = dir.filePath("out.doc");
     if (existedAtStart)
         writeFile(out.toStdString(), "earlier result");

@@ -204,6 +204,81 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     return true;
 }
 
+// The page's text and image blocks from its structured text, in the frame `m` of the page as
+// read, and what they say about the page being a scan.
+struct PageContent {
+    PageFacts facts;
+    float nativeDpi = 0; // of its images, the largest
+};
+PageContent readBlocks(Session &session, fz_stext_page *text, fz_matrix m, const ReadOptions &options,
+                       const LinkCollector &linkAreas, Page &result)
+{
+    fz_context *ctx = session.ctx;
+    const int number = result.number;
+    PageContent content;
+    PageFacts &facts = content.facts;
+    float &nativeDpi = content.nativeDpi;
+    std::map<fz_font *, TextStyle> fonts;
+    LineFitter fitter(ctx);
+    int imageNumber = 0;
+    const float pageArea = std::max(1.0f, result.width * result.height);
+    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+        Block block;
+        block.bbox = toRect(b->bbox, m);
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            ++imageNumber;
+            const Rect shown{std::max(0.0f, block.bbox.x0), std::max(0.0f, block.bbox.y0),
+                             std::min(result.width, block.bbox.x1), std::min(result.height, block.bbox.y1)};
+            if (!shown.empty()) {
+                facts.imageCover += shown.width() * shown.height() / pageArea;
+                if (fz_image *img = b->u.i.image)
+                    nativeDpi = std::max(nativeDpi, float(std::max(img->w, img->h)) * 72.0f
+                                                        / std::max(block.bbox.width(), block.bbox.height()));
+            }
+            if (!options.images || block.bbox.empty())
+                continue;
+            block.kind = Block::Picture;
+            try {
+                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
+            } catch (const std::exception &e) {
+                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
+                continue;
+            }
+            result.blocks.push_back(std::move(block));
+            continue;
+        }
+        if (b->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        block.kind = Block::Text;
+        block.text.bbox = block.bbox;
+        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
+            Line line;
+            line.bbox = toRect(l->bbox, m);
+            line.baseline = l->first_char ? fz_transform_point(l->first_char->origin, m).y : line.bbox.y1;
+            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
+                if (ch->c < 0x20 && ch->c != '\t')
+                    continue;
+                ++facts.characters;
+                if (ch->c == 0xFFFD)
+                    ++facts.unmappedCharacters;
+                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
+                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                Glyph g{char32_t(ch->c), r.x0, r.x1};
+                if (line.spans.empty() || !(line.spans.back().style == style))
+                    line.spans.push_back({style, {}});
+                line.spans.back().glyphs.push_back(g);
+            }
+            if (options.fitLines)
+                fitter.measure(line);
+            if (!line.spans.empty())
+                block.text.lines.push_back(std::move(line));
+        }
+        if (!block.text.lines.empty())
+            result.blocks.push_back(std::move(block));
+    }
+    return content;
+}
+
 } // namespace
 
 std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard)
@@ -263,67 +338,10 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
             read.drawing.imageBox = toRect(fz_make_rect(record.imageBox.x0, record.imageBox.y0, record.imageBox.x1,
                                                         record.imageBox.y1), m);
     }
-    std::map<fz_font *, TextStyle> fonts;
-    LineFitter fitter(ctx);
-    int imageNumber = 0;
-    PageFacts facts;
+    const PageContent content = readBlocks(session, text.get(), m, options, linkAreas, result);
+    PageFacts facts = content.facts;
     facts.invisibleCharacters = record.invisibleGlyphs;
-    float nativeDpi = 0;
-    const float pageArea = std::max(1.0f, result.width * result.height);
-    for (fz_stext_block *b = text.get()->first_block; b; b = b->next) {
-        Block block;
-        block.bbox = toRect(b->bbox, m);
-        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-            ++imageNumber;
-            const Rect shown{std::max(0.0f, block.bbox.x0), std::max(0.0f, block.bbox.y0),
-                             std::min(result.width, block.bbox.x1), std::min(result.height, block.bbox.y1)};
-            if (!shown.empty()) {
-                facts.imageCover += shown.width() * shown.height() / pageArea;
-                if (fz_image *img = b->u.i.image)
-                    nativeDpi = std::max(nativeDpi, float(std::max(img->w, img->h)) * 72.0f
-                                                        / std::max(block.bbox.width(), block.bbox.height()));
-            }
-            if (!options.images || block.bbox.empty())
-                continue;
-            block.kind = Block::Picture;
-            try {
-                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
-            } catch (const std::exception &e) {
-                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
-                continue;
-            }
-            result.blocks.push_back(std::move(block));
-            continue;
-        }
-        if (b->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        block.kind = Block::Text;
-        block.text.bbox = block.bbox;
-        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
-            Line line;
-            line.bbox = toRect(l->bbox, m);
-            line.baseline = l->first_char ? fz_transform_point(l->first_char->origin, m).y : line.bbox.y1;
-            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
-                if (ch->c < 0x20 && ch->c != '\t')
-                    continue;
-                ++facts.characters;
-                if (ch->c == 0xFFFD)
-                    ++facts.unmappedCharacters;
-                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
-                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
-                Glyph g{char32_t(ch->c), r.x0, r.x1};
-                if (line.spans.empty() || !(line.spans.back().style == style))
-                    line.spans.push_back({style, {}});
-                line.spans.back().glyphs.push_back(g);
-            }
-            if (options.fitLines)
-                fitter.measure(line);
-            if (!line.spans.empty())
-                block.text.lines.push_back(std::move(line));
-        }
-        if (!block.text.lines.empty())
-            result.blocks.push_back(std::move(block));
-    }
+    const float nativeDpi = content.nativeDpi;
     text.reset();
     if (options.scans) {
         const PageSource kind = classifyPage(facts);
