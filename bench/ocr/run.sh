@@ -12,6 +12,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common.sh"
 export OMP_THREAD_LIMIT=1 # for the tesseract command too: one page, one core, like ours
+# Accuracy, not the page budget: on a busy machine a page could otherwise be abandoned unread.
+export PDFBATCH_PAGE_SECONDS=600
 rest[5]=NotPreserveImages # the words alone
 cpu() { # user+sys seconds of a command, its output dropped
   /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
