@@ -262,6 +262,96 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     return true;
 }
 
+// What "Exact" draws in the page's picture instead of writing it.
+struct PictureGlyphs {
+    GlyphPlaces places;
+    Rect box;
+};
+
+// The page's text and image blocks from its structured text, in the frame `m` of the page as
+// read. Invisible text is left out unless it is a scan's own layer (`layerRead`).
+PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, const ReadOptions &options,
+                         const LinkCollector &linkAreas, PageRecord &record, bool layerRead, Page &result)
+{
+    fz_context *ctx = session.ctx;
+    const int number = result.number;
+    PictureGlyphs drawn;
+    std::map<fz_font *, TextStyle> fonts;
+    LineFitter fitter(ctx);
+    int imageNumber = 0;
+    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+        Block block;
+        block.bbox = toRect(b->bbox, m);
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            ++imageNumber;
+            if (!options.images || block.bbox.empty())
+                continue;
+            block.kind = Block::Picture;
+            try {
+                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
+            } catch (const std::exception &e) {
+                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
+                continue;
+            }
+            result.blocks.push_back(std::move(block));
+            continue;
+        }
+        if (b->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        block.kind = Block::Text;
+        block.text.bbox = block.bbox;
+        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
+            Line line;
+            line.bbox = toRect(l->bbox, m);
+            line.baseline = baselineOf(l, m);
+            std::vector<fz_point> origins; // of the line's glyphs, in MuPDF's device space
+            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
+                const bool invisible = record.invisibleGlyphs.take(ch->origin);
+                if (invisible && !layerRead)
+                    continue;
+                // A control code is no text, but its glyph shows on the page.
+                const bool control = ch->c < 0x20 && ch->c != '\t';
+                if (control && (invisible || !options.background))
+                    continue;
+                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
+                // Letters made bold by outlining them.
+                if (!invisible && record.strokedGlyphs.contains(ch->origin))
+                    style.bold = true;
+                const fz_point at = fz_transform_point(ch->origin, m);
+                // A blank takes the place of the glyph before it, raised or not: it is never raised.
+                if (ch->c != ' ')
+                    style.rise = riseOf(line.baseline - at.y, style.size);
+                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
+                    drawn.places.add(ch->origin);
+                    drawn.box.unite({r.x0, r.y0, r.x1, r.y1});
+                    continue;
+                }
+                Glyph g{char32_t(ch->c), r.x0, r.x1};
+                if (line.spans.empty() || !(line.spans.back().style == style))
+                    line.spans.push_back({style, {}});
+                line.spans.back().glyphs.push_back(g);
+                origins.push_back(ch->origin);
+            }
+            if (options.fitLines)
+                fitter.measure(line);
+            // A line the reader's font cannot be narrowed to is drawn: wrapped, it would run
+            // over the lines below.
+            if (options.background && fitScale(line) < MinCharScale) {
+                for (const fz_point &o : origins)
+                    drawn.places.add(o);
+                drawn.box.unite(line.bbox);
+                continue;
+            }
+            if (!line.spans.empty())
+                block.text.lines.push_back(std::move(line));
+        }
+        if (!block.text.lines.empty())
+            result.blocks.push_back(std::move(block));
+    }
+    return drawn;
+}
+
 } // namespace
 
 std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard)
@@ -327,81 +417,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
     const PageFacts facts = pageFacts(text.get(), m, result, record, &nativeDpi);
     const PageSource kind = options.scans ? classifyPage(facts) : PageSource::Text;
     const bool layerRead = kind == PageSource::InvisibleLayer && turn.quarterTurns == 0;
-    std::map<fz_font *, TextStyle> fonts;
-    LineFitter fitter(ctx);
-    GlyphPlaces pictureGlyphs; // "Exact": glyphs drawn in the page's picture, not written
-    Rect pictureGlyphBox;
-    int imageNumber = 0;
-    for (fz_stext_block *b = text.get()->first_block; b; b = b->next) {
-        Block block;
-        block.bbox = toRect(b->bbox, m);
-        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-            ++imageNumber;
-            if (!options.images || block.bbox.empty())
-                continue;
-            block.kind = Block::Picture;
-            try {
-                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
-            } catch (const std::exception &e) {
-                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
-                continue;
-            }
-            result.blocks.push_back(std::move(block));
-            continue;
-        }
-        if (b->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        block.kind = Block::Text;
-        block.text.bbox = block.bbox;
-        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
-            Line line;
-            line.bbox = toRect(l->bbox, m);
-            line.baseline = baselineOf(l, m);
-            std::vector<fz_point> origins; // of the line's glyphs, in MuPDF's device space
-            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
-                const bool invisible = record.invisibleGlyphs.take(ch->origin);
-                if (invisible && !layerRead)
-                    continue;
-                // A control code is no text, but its glyph shows on the page.
-                const bool control = ch->c < 0x20 && ch->c != '\t';
-                if (control && (invisible || !options.background))
-                    continue;
-                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
-                // Letters made bold by outlining them.
-                if (!invisible && record.strokedGlyphs.contains(ch->origin))
-                    style.bold = true;
-                const fz_point at = fz_transform_point(ch->origin, m);
-                // A blank takes the place of the glyph before it, raised or not: it is never raised.
-                if (ch->c != ' ')
-                    style.rise = riseOf(line.baseline - at.y, style.size);
-                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
-                if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
-                    pictureGlyphs.add(ch->origin);
-                    pictureGlyphBox.unite({r.x0, r.y0, r.x1, r.y1});
-                    continue;
-                }
-                Glyph g{char32_t(ch->c), r.x0, r.x1};
-                if (line.spans.empty() || !(line.spans.back().style == style))
-                    line.spans.push_back({style, {}});
-                line.spans.back().glyphs.push_back(g);
-                origins.push_back(ch->origin);
-            }
-            if (options.fitLines)
-                fitter.measure(line);
-            // A line the reader's font cannot be narrowed to is drawn: wrapped, it would run
-            // over the lines below.
-            if (options.background && fitScale(line) < MinCharScale) {
-                for (const fz_point &o : origins)
-                    pictureGlyphs.add(o);
-                pictureGlyphBox.unite(line.bbox);
-                continue;
-            }
-            if (!line.spans.empty())
-                block.text.lines.push_back(std::move(line));
-        }
-        if (!block.text.lines.empty())
-            result.blocks.push_back(std::move(block));
-    }
+    const PictureGlyphs pictureGlyphs = readBlocks(session, text.get(), m, options, linkAreas, record, layerRead, result);
     text.reset();
     if (options.scans) {
         // A hidden layer read turned would not meet its scan's raster; it stays as read. A scan
@@ -413,7 +429,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
             }
     }
     if (options.background)
-        addBackground(session, read, options.imagePolicy, guard, pictureGlyphs, pictureGlyphBox);
+        addBackground(session, read, options.imagePolicy, guard, pictureGlyphs.places, pictureGlyphs.box);
     return read;
 }
 

@@ -106,6 +106,8 @@ void writeRightToLeft(const QString &path)
     fz_buffer *content = nullptr;
     pdf_obj *resources = nullptr;
     pdf_obj *page = nullptr;
+    pdf_obj *cid = nullptr; // the font adders give new references
+    pdf_obj *simple = nullptr;
     bool failed = false;
     fz_var(failed);
     char message[256] = {0};
@@ -115,13 +117,15 @@ void writeRightToLeft(const QString &path)
     fz_var(content);
     fz_var(resources);
     fz_var(page);
+    fz_var(cid);
+    fz_var(simple);
     fz_try(ctx)
     {
         doc = pdf_create_document(ctx);
         font = fz_new_font_from_file(ctx, nullptr, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 0);
         helvetica = fz_new_base14_font(ctx, "Helvetica");
-        pdf_obj *cid = pdf_add_cid_font(ctx, doc, font);
-        pdf_obj *simple = pdf_add_simple_font(ctx, doc, helvetica, PDF_SIMPLE_ENCODING_LATIN);
+        cid = pdf_add_cid_font(ctx, doc, font);
+        simple = pdf_add_simple_font(ctx, doc, helvetica, PDF_SIMPLE_ENCODING_LATIN);
         resources = pdf_new_dict(ctx, doc, 1);
         pdf_obj *fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 2);
         pdf_dict_puts(ctx, fonts, "F1", simple);
@@ -151,6 +155,8 @@ void writeRightToLeft(const QString &path)
     {
         pdf_drop_obj(ctx, page);
         pdf_drop_obj(ctx, resources);
+        pdf_drop_obj(ctx, cid);
+        pdf_drop_obj(ctx, simple);
         fz_drop_buffer(ctx, content);
         fz_drop_font(ctx, helvetica);
         fz_drop_font(ctx, font);
