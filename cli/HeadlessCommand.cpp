@@ -153,6 +153,10 @@ int RunHeadlessCommand(int argc, char *argv[])
         settings.WordFileFormat = options.fileFormat;
     if (options.convertMode == u"EXCEL" && !options.fileFormat.isEmpty())
         settings.ExcelFileFormat = options.fileFormat;
+    if (options.recognizeText)
+        settings.RecognizeText = *options.recognizeText;
+    if (!options.recognitionLanguages.isEmpty())
+        settings.RecognitionLanguages = options.recognitionLanguages;
     if (!options.outputFolder.isEmpty()) {
         settings.OutputSameAsInput = false;
         settings.OutputFolder = QDir::cleanPath(QDir::current().absoluteFilePath(options.outputFolder));

@@ -2,6 +2,8 @@
 
 #include "core/ConvertModes.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 // One option of the command: its names, whether it takes a value, and what it sets.
@@ -42,6 +44,24 @@ const OptionRule kOptions[] = {
          if (v.isEmpty())
              throw HeadlessUsageError{QStringLiteral("--password-file needs a file")};
          o.passwordFile = v;
+     }},
+    {"--ocr", nullptr, true,
+     [](HeadlessOptions &o, const QString &v) {
+         // Tesseract's names ("eng", "chi_sim") joined by '+': nothing else reaches the converter.
+         static const QRegularExpression languages(QStringLiteral("^[a-z][a-z_]*(\\+[a-z][a-z_]*)*$"));
+         if (!languages.match(v).hasMatch())
+             throw HeadlessUsageError{
+                 QStringLiteral("--ocr needs languages such as eng or deu+eng, not \"%1\"").arg(v)};
+         if (o.recognizeText == false)
+             throw HeadlessUsageError{QStringLiteral("--ocr and --no-ocr are both given")};
+         o.recognizeText = true;
+         o.recognitionLanguages = v;
+     }},
+    {"--no-ocr", nullptr, false,
+     [](HeadlessOptions &o, const QString &) {
+         if (o.recognizeText == true)
+             throw HeadlessUsageError{QStringLiteral("--ocr and --no-ocr are both given")};
+         o.recognizeText = false;
      }},
     // Anything on the command line is seen by every user of the machine.
     {"--password", nullptr, true,
@@ -179,6 +199,9 @@ QString HeadlessUsageText()
         "  --quiet          print failures only\n"
         "  --password-file FILE  passwords for files that need one, one a line, tried in\n"
         "                   turn; on a terminal the command also asks, showing nothing typed\n"
+        "  --ocr LANGS      recognize the text of scanned pages in these languages\n"
+        "                   (Tesseract names joined by +, e.g. deu+eng)\n"
+        "  --no-ocr         keep scanned pages as pictures\n"
         "  --help           show this text\n"
         "  --version        show the version\n"
         "\n"

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What `pdfbatch --convert ...` was asked to do. Parsing never touches the disk.
 struct HeadlessOptions {
     enum class Action { Convert, Help, Version };
@@ -13,6 +15,8 @@ struct HeadlessOptions {
     QString settingsFile;   // empty: the user's settings file
     bool quiet = false;
     QString passwordFile;   // passwords to try on files that need one; empty: none
+    std::optional<bool> recognizeText; // --ocr or --no-ocr; none: as the settings say
+    QString recognitionLanguages;      // --ocr's languages ("deu+eng")
     QStringList paths;
 };
 

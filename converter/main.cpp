@@ -53,6 +53,14 @@ std::chrono::milliseconds documentTimeLimit(const PageBudget &budget, size_t pag
     return milliseconds(secondsFromEnvironment("PDFBATCH_DOCUMENT_SECONDS", fallback));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Everything the process allocates stays within the cap, not only what MuPDF allocates: the
 // writable memory of the process is limited to it, plus the address space reserved for the
 // thread stacks (reserved, mostly not used) and 64 MB for the program and its libraries. MuPDF
@@ -61,7 +69,8 @@ size_t limitProcessMemory(size_t cap)
 {
     const size_t stacks = size_t(renderThreadCount() + 2) * (8u << 20) + (size_t(64) << 20);
     struct rlimit data {};
-    if (getrlimit(RLIMIT_DATA, &data) == 0) {
+    // AddressSanitizer's shadow memory alone is terabytes of address space counted as data.
+    if (!kAddressSanitizer && getrlimit(RLIMIT_DATA, &data) == 0) {
         const rlim_t wanted = rlim_t(cap + stacks);
         if (data.rlim_cur == RLIM_INFINITY || wanted < data.rlim_cur) { // never raise a limit
             data.rlim_cur = wanted;

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+./scripts/build.sh -DPDFBATCH_ASSERTIONS=OFF
 cd build
 cpack -G DEB >/dev/null
 ls "$PWD"/package/pdfbatch_*.deb

@@ -3,15 +3,10 @@
 # writers (mutool convert -F docx / -F html, the same engine), our .docx and .xlsx writers
 # against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
 # that appear, in order, in our output's text), and whether LibreOffice opens every output.
-# Usage: bench/documents/run.sh [BIN_DIR]   (default: build/bin; the folder of Convert.dll)
+# Usage: bench/documents/run.sh [BIN_DIR] [KEEP_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-${PDFBATCH_BIN_DIR:-$here/../../build/bin}}
-convert="$bin/Convert.dll"
-[ -x "$convert" ] || { echo "run.sh: no Convert.dll in $bin" >&2; exit 1; }
-py=/usr/bin/python3; [ -x "$py" ] || py=python3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$here/../common.sh"
 
 "$py" "$here/make_document.py" "$work/text.html"
 mutool convert -o "$work/text.pdf" "$work/text.html" 2>/dev/null
@@ -20,9 +15,6 @@ mutool draw -q -F txt -o "$work/reference.txt" "$work/text.pdf" 2>/dev/null
 
 # Best of five runs: "wall cpu" in seconds.
 best() { "$py" "$here/timing.py" 5 "$@"; }
-# Positions 7 to 23: the product's defaults.
-rest=(0 0 WithFormatting NotSingleSheet 1 PreserveImages NotIncludeImagesInHTML 100 text PNG 120
-      "Colored 24-bit, Truecolor" "(None)" 800 120 "Colored 24-bit, Truecolor" "(None)")
 echo "document: $pages pages, $(wc -w < "$work/reference.txt") words; load: $(uptime | sed 's/.*load average: //')"
 t_word=$(best "$convert" WORD "$work/text.pdf" "$work/out.doc" -1 -1 Flowing "${rest[@]}")
 t_docx=$(best mutool convert -F docx -o "$work/mu.docx" "$work/text.pdf")
@@ -81,3 +73,7 @@ echo "opened by LibreOffice: $opened of $total outputs"
 echo
 echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
 "$py" "$here/layout.py" "$convert"
+
+echo
+echo "font classes of \"Exact\" printed by LibreOffice with only the common fonts (goal: at least 98%):"
+"$py" "$here/font_classes.py" "$convert"

@@ -10,14 +10,11 @@
 # Usage: bench/ocr/run.sh [BIN_DIR] [KEEP_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-${PDFBATCH_BIN_DIR:-$here/../../build/bin}}
-convert="$bin/Convert.dll"
-[ -x "$convert" ] || { echo "run.sh: no Convert.dll in $bin" >&2; exit 1; }
-py=/usr/bin/python3; [ -x "$py" ] || py=python3
-if [ -n "${2:-}" ]; then work=$2; mkdir -p "$work"; else work=$(mktemp -d); trap 'rm -rf "$work"' EXIT; fi
+. "$here/../common.sh"
 export OMP_THREAD_LIMIT=1 # for the tesseract command too: one page, one core, like ours
-rest=(0 0 WithFormatting NotSingleSheet 1 NotPreserveImages NotIncludeImagesInHTML 100 text PNG 120
-      "Colored 24-bit, Truecolor" "(None)" 800 120 "Colored 24-bit, Truecolor" "(None)")
+# Accuracy, not the page budget: on a busy machine a page could otherwise be abandoned unread.
+export PDFBATCH_PAGE_SECONDS=600
+rest[5]=NotPreserveImages # the words alone
 cpu() { # user+sys seconds of a command, its output dropped
   /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >/dev/null 2>&1 || true
   awk '{printf "%.2f", $1 + $2}' "$work/time.txt"

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
 rounds=${2:-3}
 bin=$build/bin
-window=$build/bench/runs/bench_window_run
+window=$bin/bench_window_run
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
@@ -35,7 +35,9 @@ user_state() { (cd "$work/out" && for f in doc03.doc doc17.doc doc29.doc .diary.
   sha256sum "$f"; done; readlink doc05.doc; [ -d doc07.doc ] && echo "doc07.doc is a folder") }
 before=$(user_state)
 
-converted() { grep -l -a "Input $1 of the stress run" "$work"/out/*.doc 2>/dev/null | head -1; }
+# The outputs holding an input's words (the user's symlink and folder are skipped, not errors).
+holding() { grep -l -a -s -d skip "Input $1 of the stress run" "$work"/out/*.doc || true; }
+converted() { holding "$1" | head -1; }
 remaining() {
   local g=$1 f i
   for f in "$work/in/g$g"/doc*.pdf; do
@@ -72,7 +74,7 @@ elapsed=$(echo "$(date +%s.%N) - $start" | bc)
 one=0 none=0 more=0
 for g in 0 1 2 3 4; do
   for i in $(seq -w 1 40); do
-    n=$(grep -l -a "Input g$g-$i of the stress run" "$work"/out/*.doc 2>/dev/null | wc -l)
+    n=$(holding "g$g-$i" | wc -l)
     case $n in 1) one=$((one + 1)) ;; 0) none=$((none + 1)) ;; *) more=$((more + 1)) ;; esac
   done
 done

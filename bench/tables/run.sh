@@ -8,10 +8,7 @@
 # Usage: bench/tables/run.sh [BIN_DIR] [KEEP_DIR]   (BIN_DIR: the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-${PDFBATCH_BIN_DIR:-$here/../../build/bin}}
-convert="$bin/Convert.dll"
-[ -x "$convert" ] || { echo "run.sh: no Convert.dll in $bin" >&2; exit 1; }
-py=/usr/bin/python3; [ -x "$py" ] || py=python3
+. "$here/../common.sh"
 need=()
 command -v pdflatex >/dev/null && kpsewhich booktabs.sty >/dev/null || need+=(texlive-latex-base texlive-latex-recommended)
 command -v chromium >/dev/null || need+=(chromium)
@@ -23,14 +20,10 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
 fi
 
-if [ -n "${2:-}" ]; then work=$2; mkdir -p "$work"; else work=$(mktemp -d); trap 'rm -rf "$work"' EXIT; fi
 if [ ! -s "$work/long.pdf" ]; then
   "$py" "$here/make_tables.py" "$work"
   "$here/make_pdfs.sh" "$work"
 fi
-# Positions 7 to 23: the product's defaults.
-rest=(0 0 WithFormatting NotSingleSheet 1 PreserveImages NotIncludeImagesInHTML 100 text PNG 120
-      "Colored 24-bit, Truecolor" "(None)" 800 120 "Colored 24-bit, Truecolor" "(None)")
 for pdf in "$work"/*.pdf; do
   name=$(basename "$pdf" .pdf)
   [ "$name" = long ] && continue

@@ -194,7 +194,7 @@ void writeGif(const std::string &path, Depth depth, const Raster &r)
             std::memcpy(&indices[size_t(y) * r.width], r.row(y), size_t(r.width));
     } else {
         const auto &pal = uniformPalette();
-        for (int i = 0; i < 256; ++i)
+        for (size_t i = 0; i < 256; ++i)
             colors.push_back({pal[3 * i], pal[3 * i + 1], pal[3 * i + 2]});
         indices = ditherToUniformPalette(r);
     }

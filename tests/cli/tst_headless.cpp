@@ -82,6 +82,8 @@ private slots:
     void namesThatAreNotUtf8();
     void fileFormatsNamedOrFromTheSettings_data();
     void fileFormatsNamedOrFromTheSettings();
+    void recognitionFromTheCommandOrTheSettings_data();
+    void recognitionFromTheCommandOrTheSettings();
 
 private:
     QString program() const { return m_program->filePath(QStringLiteral("pdfbatch")); }
@@ -198,6 +200,15 @@ void TestHeadless::arguments_data()
                                   << "--output needs a folder";
     QTest::newRow("missing settings file") << QStringList{"--convert", "word", "--settings", "none.ini", "a.pdf"}
                                            << 2 << "cannot read the settings file \"none.ini\"";
+    QTest::newRow("ocr without languages") << QStringList{"--convert", "word", "a.pdf", "--ocr"} << 2
+                                           << "--ocr needs a value";
+    QTest::newRow("ocr languages not Tesseract names")
+        << QStringList{"--convert", "word", "--ocr", "eng+../../x", "a.pdf"} << 2
+        << "--ocr needs languages such as eng or deu+eng, not \"eng+../../x\"";
+    QTest::newRow("ocr and no-ocr") << QStringList{"--convert", "word", "--no-ocr", "--ocr=eng", "a.pdf"} << 2
+                                    << "--ocr and --no-ocr are both given";
+    QTest::newRow("no-ocr with a value") << QStringList{"--convert", "word", "--no-ocr=eng", "a.pdf"} << 2
+                                         << "--no-ocr takes no value";
     QTest::newRow("mode any case, = forms, -- before a dash name")
         << QStringList{"--convert=Word", "--jobs=1", "--quiet", "--", "-a.pdf"} << 0 << QString();
 }
@@ -763,6 +774,38 @@ void TestHeadless::fileFormatsNamedOrFromTheSettings()
     // The file format among the arguments after the 23 positions (the others travel on every run).
     QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
     after.removeIf([](const QString &a) { return !a.contains(QStringLiteral("FileFormat=")); });
+    QCOMPARE(after.join(' '), passed);
+    QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
+}
+
+void TestHeadless::recognitionFromTheCommandOrTheSettings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QString>("passed"); // the recognition arguments after the 23 positions
+    const QByteArray german = "RecognitionLanguages=deu\n";
+    QTest::newRow("as the settings say") << QStringList() << german << "RecognizeText=1 RecognitionLanguages=deu";
+    QTest::newRow("off in the settings") << QStringList() << QByteArray("RecognizeText=0\n" + german)
+                                         << "RecognizeText=0 RecognitionLanguages=deu";
+    QTest::newRow("--ocr turns it on with its languages")
+        << QStringList{"--ocr", "fra+eng"} << QByteArray("RecognizeText=0\n" + german)
+        << "RecognizeText=1 RecognitionLanguages=fra+eng";
+    QTest::newRow("--no-ocr keeps the languages") << QStringList{"--no-ocr"} << german
+                                                  << "RecognizeText=0 RecognitionLanguages=deu";
+}
+
+void TestHeadless::recognitionFromTheCommandOrTheSettings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, settings);
+    QFETCH(QString, passed);
+    QVERIFY(WriteFile(doc("s.ini"), "[System]\n" + settings));
+    pdf("in/a.pdf");
+    const Result r = run(QStringList{"--convert", "html", "--settings", "s.ini", "--output", "out"} + options
+                         + QStringList{"in/a.pdf"});
+    QCOMPARE(r.exitCode, 0);
+    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
+    after.removeIf([](const QString &a) { return !a.startsWith(QStringLiteral("Recogni")); });
     QCOMPARE(after.join(' '), passed);
     QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }

@@ -123,17 +123,21 @@ void writePdf(const std::string &path, const std::vector<Page> &pages, const Wri
     fz_image *img = nullptr;
     fz_buffer *buf = nullptr;
     pdf_obj *resources = nullptr;
+    // pdf_add_simple_font and pdf_add_image give new references.
+    pdf_obj *fontRefs[4] = {};
+    pdf_obj *imageRef = nullptr;
     char failure[256] = "";
     fz_var(doc);
     fz_var(pix);
     fz_var(img);
     fz_var(buf);
     fz_var(resources);
+    fz_var(fontRefs);
+    fz_var(imageRef);
     fz_try(ctx)
     {
         doc = pdf_create_document(ctx);
         const char *names[4] = {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Times-Roman"};
-        pdf_obj *fontRefs[4];
         for (int i = 0; i < 4; ++i) {
             fonts[i] = fz_new_base14_font(ctx, names[i]);
             fontRefs[i] = pdf_add_simple_font(ctx, doc, fonts[i], PDF_SIMPLE_ENCODING_LATIN);
@@ -147,7 +151,7 @@ void writePdf(const std::string &path, const std::vector<Page> &pages, const Wri
                 px[2] = (unsigned char)(255 - x * 2);
             }
         img = fz_new_image_from_pixmap(ctx, pix, nullptr);
-        pdf_obj *imageRef = pdf_add_image(ctx, doc, img);
+        imageRef = pdf_add_image(ctx, doc, img);
 
         for (const Page &page : pages) {
             resources = pdf_new_dict(ctx, doc, 2);
@@ -187,6 +191,9 @@ void writePdf(const std::string &path, const std::vector<Page> &pages, const Wri
     fz_always(ctx)
     {
         pdf_drop_obj(ctx, resources);
+        for (pdf_obj *ref : fontRefs)
+            pdf_drop_obj(ctx, ref);
+        pdf_drop_obj(ctx, imageRef);
         fz_drop_buffer(ctx, buf);
         fz_drop_image(ctx, img);
         fz_drop_pixmap(ctx, pix);

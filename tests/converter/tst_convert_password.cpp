@@ -27,7 +27,8 @@ void TestConvertPassword::passwordOnStandardInput_data()
 
     const int aes = int(WriteOptions::Cipher::Aes256);
     const int rc4 = int(WriteOptions::Cipher::Rc4_128);
-    for (const auto &[name, cipher] : {std::pair{"AES-256", aes}, std::pair{"RC4", rc4}}) {
+    for (const auto &[cipherName, cipher] : {std::pair{"AES-256", aes}, std::pair{"RC4", rc4}}) {
+        const char *name = cipherName; // a lambda may capture a structured binding from clang 16 on
         auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s, %s", name, what); };
         row("right") << cipher << QByteArray("s3cret pass") << QByteArray("s3cret pass\n") << 0 << "";
         row("right, no line end") << cipher << QByteArray("s3cret pass") << QByteArray("s3cret pass")

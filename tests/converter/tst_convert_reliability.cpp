@@ -351,9 +351,10 @@ void TestConvertReliability::outputNameTakenMeanwhile()
     QFETCH(bool, existedAtStart);
     QFETCH(int, exitCode);
     QTemporaryDir dir;
-    // Page 1 is quick, page 2 takes seconds: the other file appears in between.
+    // Page 1 is quick, page 2 takes a while: the other file appears in between. Short of the
+    // page budget even on a busy machine, so that the run ends by its own rule.
     const QString in = dir.filePath("long.pdf");
-    writeFile(in.toStdString(), pdfWithEndlessComment(2048, true));
+    writeFile(in.toStdString(), pdfWithEndlessComment(256, true));
     const QString out = dir.filePath("out.doc");
     if (existedAtStart)
         writeFile(out.toStdString(), "earlier result");
@@ -698,6 +699,16 @@ void TestConvertReliability::pageCountComesFromThePageTree()
 // the document) is inside the cap too: the run fails or skips, but never grows past it.
 void TestConvertReliability::memoryCapHoldsForTheWholeProcess()
 {
+#if defined(__SANITIZE_ADDRESS__) // GCC; clang tells it as a feature
+#define ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef ADDRESS_SANITIZER
+    QSKIP("AddressSanitizer: freed memory is held in quarantine, and the converter sets no data limit");
+#endif
     QTemporaryDir dir;
     const QString in = dir.filePath("images.pdf");
     // An 800 x 800 photo-like noise image, drawn 150 times on one page.

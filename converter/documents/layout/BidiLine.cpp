@@ -219,7 +219,8 @@ std::vector<Line> splitAtGaps(const Line &line)
             if (g.c == ' ' || g.c == '\t' || g.c == 0xA0) {
                 if (!cur.spans.empty() && !pendingBlank) {
                     pendingBlank = true;
-                    blank = {U' ', g.x0, g.x1};
+                    blank = g;
+                    blank.c = U' ';
                     blankStyle = span.style;
                 }
                 continue;

@@ -4,6 +4,8 @@
 #include "FigureFinder.h"
 #include "TextRules.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace conv::doc {
@@ -39,13 +41,24 @@ void layOut(Session &session, PageRead &read, const LayoutOptions &options, Page
     }
 }
 
+namespace {
+
+// A font size in tenths of a point. A hostile file's size may be anything a float holds, which
+// an int does not.
+int tenthsOfPoint(float size)
+{
+    return int(std::lround(std::clamp(size, 0.0f, 100000.0f) * 10));
+}
+
+} // namespace
+
 float BodySize::update(const Page &page)
 {
     for (const Block &b : page.blocks)
         if (b.kind == Block::Text)
             for (const Line &line : b.text.lines)
                 for (const Span &span : line.spans)
-                    m_counts[int(span.style.size * 10 + 0.5f)] += span.glyphs.size();
+                    m_counts[tenthsOfPoint(span.style.size)] += span.glyphs.size();
     size_t best = 0;
     float size = 0;
     for (auto [s, n] : m_counts)

@@ -14,17 +14,12 @@ int metricFace(const TextStyle &style)
 {
     if (style.symbol)
         return -1;
-    const FontClass cls = style.mono ? FontClass::Mono : style.serif ? FontClass::Serif : FontClass::Sans;
-    const FontChoice choice = documentFont(style.family, cls);
-    // A name no reader may know is laid out in a substitute: measured in the second choice.
-    const std::string &family = choice.family == style.family && choice.alternative.rfind("Liberation", 0) == 0
-                                    ? choice.alternative
-                                    : choice.family;
-    if (family == "Liberation Sans")
+    const std::string family = documentFont(style.family, fontClass(style)).family;
+    if (family == "Arial")
         return 0;
-    if (family == "Liberation Serif")
+    if (family == "Times New Roman")
         return 1;
-    if (family == "Liberation Mono")
+    if (family == "Courier New")
         return 2;
     return -1;
 }
@@ -36,7 +31,7 @@ fz_font *LineFitter::font(int face, bool bold, bool italic)
     FontPtr &slot = m_fonts[face][bold][italic];
     if (slot || m_failed[face][bold][italic])
         return slot.get();
-    // MuPDF's standard 14 fonts have the metrics of the Liberation families.
+    // MuPDF's standard 14 fonts have the metrics of Arial, Times New Roman and Courier New.
     static const char *const names[3][2][2] = {
         {{"Helvetica", "Helvetica-Oblique"}, {"Helvetica-Bold", "Helvetica-BoldOblique"}},
         {{"Times-Roman", "Times-Italic"}, {"Times-Bold", "Times-BoldItalic"}},
@@ -78,20 +73,21 @@ void LineFitter::measure(Line &line)
 
 int fitScale(const Line &piece)
 {
+    // A glyph the family's metrics do not know is taken to keep its width in the reader's font.
     float pdf = 0, document = 0;
+    bool known = false;
     for (const Span &span : piece.spans)
         for (const Glyph &g : span.glyphs) {
-            if (g.fit <= 0)
-                return 100;
             pdf += g.x1 - g.x0;
-            document += g.fit;
+            document += g.fit > 0 ? g.fit : g.x1 - g.x0;
+            known = known || g.fit > 0;
         }
-    if (document <= 0 || pdf <= 0)
+    if (!known || document <= 0 || pdf <= 0)
         return 100;
     const float scale = pdf / document;
     if (scale >= 0.98f)
         return 100;
-    return std::clamp(int(std::floor(scale * 100)), 50, 99);
+    return std::clamp(int(std::floor(scale * 100)), 1, 99);
 }
 
 } // namespace conv::doc

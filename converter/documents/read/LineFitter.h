@@ -17,8 +17,8 @@ public:
     LineFitter &operator=(const LineFitter &) = delete;
 
     // Sets each glyph's `fit` to its advance (points) in the document's family where the family's
-    // metrics are known: the Liberation families (metric-compatible with the standard 14) and
-    // names readers substitute, which are measured in their second choice. Leaves 0 otherwise.
+    // metrics are known (Arial, Times New Roman, Courier New: those of the standard 14). Leaves
+    // 0 otherwise.
     void measure(Line &line);
 
 private:
@@ -28,8 +28,10 @@ private:
     bool m_failed[3][2][2] = {};
 };
 
-// The character scaling (percent, 50-100) that brings a piece of a line (glyphs with `fit`) back
+// The character scaling (percent, 1-100) that brings a piece of a line (glyphs with `fit`) back
 // to the width it has in the PDF; 100 when it fits or its width in the document is not known.
 int fitScale(const Line &piece);
+// Narrower than this (percent) letters no longer read as the font's: such a line is drawn.
+constexpr int MinCharScale = 50;
 
 } // namespace conv::doc

@@ -11,12 +11,14 @@ namespace {
 
 // A device that passes everything but text (and, unless `images`, images) on to `target`.
 // Text clips are passed on: they clip, not draw. Images inside mask definitions and pattern
-// cells are always passed on: they shape what is drawn.
+// cells are always passed on: they shape what is drawn. Glyphs standing where `glyphs` has
+// one are drawn.
 struct DrawingFilter {
     fz_device super;
     fz_device *target;
     int hidden; // depth inside mask definitions and pattern cells
     int images; // pass images on
+    const GlyphPlaces *glyphs;
 };
 
 DrawingFilter *self(fz_device *dev) { return reinterpret_cast<DrawingFilter *>(dev); }
@@ -41,6 +43,64 @@ void clipStrokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const 
                     fz_matrix ctm, fz_rect scissor)
 {
     fz_clip_stroke_path(ctx, target(dev), path, stroke, ctm, scissor);
+}
+// The glyphs of `text` that stand where the filter's glyphs do; nullptr when none does.
+fz_text *keptGlyphs(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm)
+{
+    const GlyphPlaces *keep = self(dev)->glyphs;
+    if (!keep || keep->empty())
+        return nullptr;
+    fz_text *kept = nullptr;
+    fz_var(kept);
+    fz_try(ctx)
+    {
+        for (const fz_text_span *span = text->head; span; span = span->next)
+            for (int i = 0; i < span->len; ++i) {
+                const fz_text_item &item = span->items[i];
+                if (!keep->contains(glyphOrigin(item, ctm)))
+                    continue;
+                if (!kept)
+                    kept = fz_new_text(ctx);
+                fz_matrix trm = span->trm;
+                trm.e = item.x;
+                trm.f = item.y;
+                fz_show_glyph(ctx, kept, span->font, trm, item.gid, item.ucs, span->wmode, span->bidi_level,
+                              fz_bidi_direction(span->markup_dir), fz_text_language(span->language));
+            }
+    }
+    fz_catch(ctx)
+    {
+        fz_drop_text(ctx, kept);
+        fz_rethrow(ctx);
+    }
+    return kept;
+}
+
+template <class Draw>
+void drawKept(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, Draw draw)
+{
+    fz_text *kept = keptGlyphs(ctx, dev, text, ctm);
+    if (!kept)
+        return;
+    fz_try(ctx)
+        draw(kept);
+    fz_always(ctx)
+        fz_drop_text(ctx, kept);
+    fz_catch(ctx)
+        fz_rethrow(ctx);
+}
+
+void fillText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_colorspace *cs,
+              const float *color, float alpha, fz_color_params params)
+{
+    drawKept(ctx, dev, text, ctm,
+             [&](fz_text *kept) { fz_fill_text(ctx, target(dev), kept, ctm, cs, color, alpha, params); });
+}
+void strokeText(fz_context *ctx, fz_device *dev, const fz_text *text, const fz_stroke_state *stroke, fz_matrix ctm,
+                fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
+{
+    drawKept(ctx, dev, text, ctm,
+             [&](fz_text *kept) { fz_stroke_text(ctx, target(dev), kept, stroke, ctm, cs, color, alpha, params); });
 }
 void clipText(fz_context *ctx, fz_device *dev, const fz_text *text, fz_matrix ctm, fz_rect scissor)
 {
@@ -108,12 +168,13 @@ void defaultColorspaces(fz_context *ctx, fz_device *dev, fz_default_colorspaces 
 }
 
 // Throws (MuPDF error).
-fz_device *newFilter(fz_context *ctx, fz_device *target, bool images)
+fz_device *newFilter(fz_context *ctx, fz_device *target, bool images, const GlyphPlaces *glyphs)
 {
     DrawingFilter *f = fz_new_derived_device(ctx, DrawingFilter);
     f->target = target;
     f->hidden = 0;
     f->images = images ? 1 : 0;
+    f->glyphs = glyphs;
     f->super.hints = target->hints;
     f->super.begin_layer = beginLayer;
     f->super.end_layer = endLayer;
@@ -121,6 +182,8 @@ fz_device *newFilter(fz_context *ctx, fz_device *target, bool images)
     f->super.stroke_path = strokePath;
     f->super.clip_path = clipPath;
     f->super.clip_stroke_path = clipStrokePath;
+    f->super.fill_text = fillText;
+    f->super.stroke_text = strokeText;
     f->super.clip_text = clipText;
     f->super.clip_stroke_text = clipStrokeText;
     f->super.fill_shade = fillShade;
@@ -188,7 +251,8 @@ PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
 } // namespace
 
 Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage, const Rect &area, float dpi,
-                        bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn)
+                        bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn,
+                        const GlyphPlaces *glyphs)
 {
     const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
     const fz_irect box = fz_round_rect(fz_transform_rect(fz_rect{area.x0, area.y0, area.x1, area.y1}, scale));
@@ -198,7 +262,7 @@ Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage,
     fzCall(ctx, [&] { fz_clear_pixmap_with_value(ctx, pixmap.get(), 255); });
     // Drawn in the page as read: a page read turned is drawn turned.
     DevicePtr draw = fzMake<DevicePtr>(ctx, [&] { return fz_new_draw_device(ctx, fz_concat(toPage, scale), pixmap.get()); });
-    DevicePtr filter = fzMake<DevicePtr>(ctx, [&] { return newFilter(ctx, draw.get(), images); });
+    DevicePtr filter = fzMake<DevicePtr>(ctx, [&] { return newFilter(ctx, draw.get(), images, glyphs); });
     // A display list plays back only what falls into the pixmap.
     const fz_rect scissor = fz_transform_rect(fz_rect_from_irect(box), fz_invert_matrix(fz_concat(toPage, scale)));
     fzCall(ctx, [&] {

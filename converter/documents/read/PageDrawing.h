@@ -1,4 +1,5 @@
 #pragma once
+#include "GlyphPlaces.h"
 #include "ImageEncoder.h"
 #include "PageModel.h"
 #include "PageRecorder.h"
@@ -30,9 +31,10 @@ struct DrawingSource {
 // The part `area` (the page as read, `toPage` from MuPDF's page space) of the page drawn on
 // white at `dpi`, without its text and, unless `images`, without its images, cut down to where
 // it is not white (`drawn`, in the page as read): a PNG, or a JPEG when it looks photographic
-// and the policy allows. Empty data when nothing but white is drawn there. Throws
-// std::runtime_error (MupdfError) on a MuPDF error.
+// and the policy allows. Empty data when nothing but white is drawn there. The glyphs standing
+// where `glyphs` has one are drawn too. Throws std::runtime_error (MupdfError) on a MuPDF error.
 Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage, const Rect &area, float dpi,
-                        bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn);
+                        bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn,
+                        const GlyphPlaces *glyphs = nullptr);
 
 } // namespace conv::doc

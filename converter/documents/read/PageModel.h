@@ -28,6 +28,7 @@ struct TextStyle {
     std::string link;   // the web or mail address the text links to, or ""
     bool underline = false; // a thin rule under the text
     bool strike = false;    // a thin rule through the text
+    float rise = 0;         // points above the line's baseline: a superscript (below: a subscript)
     bool operator==(const TextStyle &) const = default;
 };
 

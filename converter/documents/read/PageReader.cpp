@@ -18,13 +18,6 @@ namespace conv::doc {
 
 namespace {
 
-bool containsWord(const std::string &name, const char *word)
-{
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower.find(word) != std::string::npos;
-}
-
 TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts,
                   const LinkCollector &links)
 {
@@ -33,10 +26,9 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
         TextStyle s;
         std::string name = ch->font ? fz_font_name(ctx, ch->font) : "";
         s.family = fontFamily(name);
-        s.bold = ch->font && (fz_font_is_bold(ctx, ch->font) || containsWord(name, "bold")
-                              || containsWord(name, "black") || containsWord(name, "heavy"));
-        s.italic = ch->font && (fz_font_is_italic(ctx, ch->font) || containsWord(name, "italic")
-                                || containsWord(name, "oblique"));
+        const NamedStyle named = namedStyle(name);
+        s.bold = ch->font && (fz_font_is_bold(ctx, ch->font) || named.bold);
+        s.italic = ch->font && (fz_font_is_italic(ctx, ch->font) || named.italic);
         const FontClass cls = classifyFont(name, ch->font && fz_font_is_serif(ctx, ch->font),
                                            ch->font && fz_font_is_monospaced(ctx, ch->font));
         s.serif = cls == FontClass::Serif;
@@ -60,18 +52,83 @@ Rect toRect(fz_rect r, fz_matrix turn)
     return {r.x0, r.y0, r.x1, r.y1};
 }
 
+// The baseline of a line: that of its largest letters, so that a superscript or a drop
+// capital at its start does not move it.
+float baselineOf(const fz_stext_line *line, fz_matrix m)
+{
+    const fz_stext_char *base = nullptr;
+    for (const fz_stext_char *ch = line->first_char; ch; ch = ch->next)
+        if (ch->c > ' ' && (!base || ch->size > base->size + 0.1f))
+            base = ch;
+    if (!base)
+        base = line->first_char;
+    return base ? fz_transform_point(base->origin, m).y : toRect(line->bbox, m).y1;
+}
+
+// How far (points, up) a glyph of `size` at `above` points over its line's baseline is raised:
+// a superscript or subscript; 0 for the wobble of glyphs set on one baseline.
+float riseOf(float above, float size)
+{
+    if (std::fabs(above) < std::max(1.0f, size * 0.15f))
+        return 0;
+    return std::round(above * 2) / 2;
+}
+
+// "Exact": a glyph the reader cannot show as the PDF does, drawn in the page's picture instead
+// of written: no Unicode mapping, a private-use code (an icon font's), or any mark of a symbol
+// or dingbat font (the reader's symbol fonts hold other shapes or none, and their codes often
+// map to no character or to the wrong one).
+bool drawnAsPicture(char32_t c, const TextStyle &style)
+{
+    if (c == 0xFFFD || (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000)
+        return true;
+    return style.symbol && c != ' ' && c != 0xA0;
+}
+
+// What classifies the page, from its structured text and what it paints.
+PageFacts pageFacts(fz_stext_page *text, fz_matrix m, const Page &page, const PageRecord &record, float *nativeDpi)
+{
+    PageFacts facts;
+    facts.invisibleCharacters = record.invisibleGlyphs.size();
+    const float pageArea = std::max(1.0f, page.width * page.height);
+    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            const Rect box = toRect(b->bbox, m);
+            const Rect shown{std::max(0.0f, box.x0), std::max(0.0f, box.y0), std::min(page.width, box.x1),
+                             std::min(page.height, box.y1)};
+            if (!shown.empty()) {
+                facts.imageCover += shown.width() * shown.height() / pageArea;
+                if (fz_image *img = b->u.i.image)
+                    *nativeDpi = std::max(*nativeDpi, float(std::max(img->w, img->h)) * 72.0f
+                                                          / std::max(box.width(), box.height()));
+            }
+        } else if (b->type == FZ_STEXT_BLOCK_TEXT) {
+            for (fz_stext_line *l = b->u.t.first_line; l; l = l->next)
+                for (fz_stext_char *ch = l->first_char; ch; ch = ch->next)
+                    if (ch->c >= 0x20 || ch->c == '\t') {
+                        ++facts.characters;
+                        if (ch->c == 0xFFFD)
+                            ++facts.unmappedCharacters;
+                    }
+        }
+    }
+    return facts;
+}
+
 constexpr float kDrawingDpi = 150;
 constexpr float kMaxDrawingPixels = 16e6f;
 
 // "Exact": one picture of everything the page draws but its text, which then holds the images
-// too. Left out with a warning when it cannot be drawn.
-void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePolicy, PageBudget::Guard &guard)
+// too, and the glyphs at `glyphs` (within `glyphBox`). Left out with a warning when it cannot be
+// drawn.
+void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePolicy, PageBudget::Guard &guard,
+                   const GlyphPlaces &glyphs, const Rect &glyphBox)
 {
     Page &page = read.page;
     try {
         if (read.drawing.incomplete)
             throw std::runtime_error("out of memory");
-        if (!drawsShapes(read.drawing.paths, page.width, page.height))
+        if (!drawsShapes(read.drawing.paths, page.width, page.height) && glyphs.empty())
             return;
         // A large page is drawn at a lower resolution, so that the file stays reasonable.
         const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
@@ -80,6 +137,7 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         policy.jpegQuality = std::min(policy.jpegQuality, 85);
         // Only where something is drawn: often a rule or two.
         Rect used = read.drawing.imageBox;
+        used.unite(glyphBox);
         for (const DrawnPath &p : read.drawing.paths)
             if (!p.white)
                 used.unite(p.box);
@@ -87,7 +145,7 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
                         std::min(used.y1 + 2, page.height)};
         Rect drawn;
         Image background = renderWithoutText(session.ctx, {read.source.get(), nullptr}, read.toPage, area, dpi, true,
-                                             policy, guard.cookie(), &drawn);
+                                             policy, guard.cookie(), &drawn, &glyphs);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
@@ -204,6 +262,97 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     return true;
 }
 
+// What "Exact" draws in the page's picture instead of writing it.
+struct PictureGlyphs {
+    GlyphPlaces places;
+    Rect box;
+};
+
+// The page's text and image blocks from its structured text, in the frame `m` of the page as
+// read. Invisible text is left out unless it is a scan's own layer (`layerRead`).
+PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, const ReadOptions &options,
+                         const LinkCollector &linkAreas, PageRecord &record, bool layerRead, Page &result)
+{
+    fz_context *ctx = session.ctx;
+    const int number = result.number;
+    PictureGlyphs drawn;
+    std::map<fz_font *, TextStyle> fonts;
+    LineFitter fitter(ctx);
+    int imageNumber = 0;
+    for (fz_stext_block *b = text->first_block; b; b = b->next) {
+        Block block;
+        block.bbox = toRect(b->bbox, m);
+        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
+            ++imageNumber;
+            if (!options.images || block.bbox.empty())
+                continue;
+            block.kind = Block::Picture;
+            try {
+                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
+            } catch (const std::exception &e) {
+                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
+                continue;
+            }
+            result.blocks.push_back(std::move(block));
+            continue;
+        }
+        if (b->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        block.kind = Block::Text;
+        block.text.bbox = block.bbox;
+        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
+            Line line;
+            line.bbox = toRect(l->bbox, m);
+            line.baseline = baselineOf(l, m);
+            std::vector<fz_point> origins; // of the line's glyphs, in MuPDF's device space
+            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
+                const bool invisible = record.invisibleGlyphs.take(ch->origin);
+                if (invisible && !layerRead)
+                    continue;
+                // A control code is no text, but its glyph shows on the page.
+                const bool control = ch->c < 0x20 && ch->c != '\t';
+                if (control && (invisible || !options.background))
+                    continue;
+                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
+                // Letters made bold by outlining them.
+                if (!invisible && record.strokedGlyphs.contains(ch->origin))
+                    style.bold = true;
+                const fz_point at = fz_transform_point(ch->origin, m);
+                // A blank takes the place of the glyph before it, raised or not: it is never raised.
+                if (ch->c != ' ')
+                    style.rise = riseOf(line.baseline - at.y, style.size);
+                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
+                    drawn.places.add(ch->origin);
+                    drawn.box.unite({r.x0, r.y0, r.x1, r.y1});
+                    continue;
+                }
+                Glyph g{char32_t(ch->c), r.x0, r.x1};
+                if (line.spans.empty() || !(line.spans.back().style == style))
+                    line.spans.push_back({style, {}});
+                line.spans.back().glyphs.push_back(g);
+                origins.push_back(ch->origin);
+            }
+            separateItems(line);
+            if (options.fitLines)
+                fitter.measure(line);
+            // A line the reader's font cannot be narrowed to is drawn: wrapped, it would run
+            // over the lines below.
+            if (options.background && fitScale(line) < MinCharScale) {
+                for (const fz_point &o : origins)
+                    drawn.places.add(o);
+                drawn.box.unite(line.bbox);
+                continue;
+            }
+            if (!line.spans.empty())
+                block.text.lines.push_back(std::move(line));
+        }
+        if (!block.text.lines.empty())
+            result.blocks.push_back(std::move(block));
+    }
+    return drawn;
+}
+
 } // namespace
 
 std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOptions &options, PageBudget::Guard &guard)
@@ -263,81 +412,25 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
             read.drawing.imageBox = toRect(fz_make_rect(record.imageBox.x0, record.imageBox.y0, record.imageBox.x1,
                                                         record.imageBox.y1), m);
     }
-    std::map<fz_font *, TextStyle> fonts;
-    LineFitter fitter(ctx);
-    int imageNumber = 0;
-    PageFacts facts;
-    facts.invisibleCharacters = record.invisibleGlyphs;
+    // What kind of page it is decides what its hidden text is: a scan's own layer is its text,
+    // anywhere else text drawn invisibly is never shown.
     float nativeDpi = 0;
-    const float pageArea = std::max(1.0f, result.width * result.height);
-    for (fz_stext_block *b = text.get()->first_block; b; b = b->next) {
-        Block block;
-        block.bbox = toRect(b->bbox, m);
-        if (b->type == FZ_STEXT_BLOCK_IMAGE) {
-            ++imageNumber;
-            const Rect shown{std::max(0.0f, block.bbox.x0), std::max(0.0f, block.bbox.y0),
-                             std::min(result.width, block.bbox.x1), std::min(result.height, block.bbox.y1)};
-            if (!shown.empty()) {
-                facts.imageCover += shown.width() * shown.height() / pageArea;
-                if (fz_image *img = b->u.i.image)
-                    nativeDpi = std::max(nativeDpi, float(std::max(img->w, img->h)) * 72.0f
-                                                        / std::max(block.bbox.width(), block.bbox.height()));
-            }
-            if (!options.images || block.bbox.empty())
-                continue;
-            block.kind = Block::Picture;
-            try {
-                block.image = encodeImage(ctx, b->u.i.image, options.imagePolicy, b->u.i.transform);
-            } catch (const std::exception &e) {
-                session.warn(number, "image " + std::to_string(imageNumber) + " left out: " + e.what());
-                continue;
-            }
-            result.blocks.push_back(std::move(block));
-            continue;
-        }
-        if (b->type != FZ_STEXT_BLOCK_TEXT)
-            continue;
-        block.kind = Block::Text;
-        block.text.bbox = block.bbox;
-        for (fz_stext_line *l = b->u.t.first_line; l; l = l->next) {
-            Line line;
-            line.bbox = toRect(l->bbox, m);
-            line.baseline = l->first_char ? fz_transform_point(l->first_char->origin, m).y : line.bbox.y1;
-            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
-                if (ch->c < 0x20 && ch->c != '\t')
-                    continue;
-                ++facts.characters;
-                if (ch->c == 0xFFFD)
-                    ++facts.unmappedCharacters;
-                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
-                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
-                Glyph g{char32_t(ch->c), r.x0, r.x1};
-                if (line.spans.empty() || !(line.spans.back().style == style))
-                    line.spans.push_back({style, {}});
-                line.spans.back().glyphs.push_back(g);
-            }
-            separateItems(line);
-            if (options.fitLines)
-                fitter.measure(line);
-            if (!line.spans.empty())
-                block.text.lines.push_back(std::move(line));
-        }
-        if (!block.text.lines.empty())
-            result.blocks.push_back(std::move(block));
-    }
+    const PageFacts facts = pageFacts(text.get(), m, result, record, &nativeDpi);
+    const PageSource kind = options.scans ? classifyPage(facts) : PageSource::Text;
+    const bool layerRead = kind == PageSource::InvisibleLayer && turn.quarterTurns == 0;
+    const PictureGlyphs pictureGlyphs = readBlocks(session, text.get(), m, options, linkAreas, record, layerRead, result);
     text.reset();
     if (options.scans) {
-        const PageSource kind = classifyPage(facts);
         // A hidden layer read turned would not meet its scan's raster; it stays as read. A scan
         // at work brings its own pictures: the layout draws nothing more from the page.
-        if (kind == PageSource::Scan || (kind == PageSource::InvisibleLayer && turn.quarterTurns == 0))
+        if (kind == PageSource::Scan || layerRead)
             if (startScan(session, kind, nativeDpi, options, guard, read)) {
                 read.drawable = false;
                 return read;
             }
     }
     if (options.background)
-        addBackground(session, read, options.imagePolicy, guard);
+        addBackground(session, read, options.imagePolicy, guard, pictureGlyphs.places, pictureGlyphs.box);
     return read;
 }
 

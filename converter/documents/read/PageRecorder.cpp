@@ -263,9 +263,20 @@ void fillText(fz_context *ctx, fz_device *dev, const fz_text *t, fz_matrix m, fz
 {
     fz_fill_text(ctx, self(dev)->target, t, m, cs, c, a, cp);
 }
+// Notes where the glyphs of a text stand; a text that cannot be noted is left out.
+void noteGlyphs(GlyphPlaces &places, const fz_text *t, fz_matrix m)
+{
+    try {
+        places.addText(t, m);
+    } catch (const std::bad_alloc &) {
+    }
+}
+
 void strokeText(fz_context *ctx, fz_device *dev, const fz_text *t, const fz_stroke_state *st, fz_matrix m,
                 fz_colorspace *cs, const float *c, float a, fz_color_params cp)
 {
+    if (a > 0 && !hidden(self(dev)))
+        noteGlyphs(self(dev)->record->strokedGlyphs, t, m);
     fz_stroke_text(ctx, self(dev)->target, t, st, m, cs, c, a, cp);
 }
 void clipText(fz_context *ctx, fz_device *dev, const fz_text *t, fz_matrix m, fz_rect s)
@@ -278,8 +289,7 @@ void clipStrokeText(fz_context *ctx, fz_device *dev, const fz_text *t, const fz_
 }
 void ignoreText(fz_context *ctx, fz_device *dev, const fz_text *t, fz_matrix m)
 {
-    for (const fz_text_span *span = t->head; span; span = span->next)
-        self(dev)->record->invisibleGlyphs += size_t(std::max(0, span->len));
+    noteGlyphs(self(dev)->record->invisibleGlyphs, t, m);
     fz_ignore_text(ctx, self(dev)->target, t, m);
 }
 void clipImageMask(fz_context *ctx, fz_device *dev, fz_image *img, fz_matrix m, fz_rect s)

@@ -1,4 +1,5 @@
 #pragma once
+#include "GlyphPlaces.h"
 #include "PageModel.h"
 
 #include <vector>
@@ -32,7 +33,8 @@ struct PageRecord {
     std::vector<PaintedPath> paths;
     Rect imageBox;             // where images and shadings go (device space)
     bool incomplete = false;   // memory ran out while noting them
-    size_t invisibleGlyphs = 0; // text drawn in render mode 3: a scan's hidden text layer
+    GlyphPlaces invisibleGlyphs; // text drawn in render mode 3: a scan's hidden text layer
+    GlyphPlaces strokedGlyphs;   // text outlined: with a fill, letters made bold by a stroke
 };
 
 // A device that passes everything on to `target` and notes in `record` what the page paints.

@@ -29,14 +29,22 @@ PixPtr greyOf(Pix *raster)
 }
 
 // The light evened out, so that a shadowed corner does not turn black.
+// Leptonica evens the paper out to this grey, leaving room above it.
+constexpr int kEvenedPaper = 200;
+
+// Uneven light evened out, and the paper then made white: on grey paper, every white speck is an
+// object of its own to recognition's layout analysis, which a speckled page can keep busy for
+// minutes, beyond the reach of its cancel callback.
 PixPtr evened(Pix *grey)
 {
-    return checked(pixBackgroundNormSimple(grey, nullptr, nullptr));
+    PixPtr even = checked(pixBackgroundNormSimple(grey, nullptr, nullptr));
+    pixGammaTRC(even.get(), even.get(), 1.0f, 0, kEvenedPaper);
+    return even;
 }
 
 PixPtr binaryOf(Pix *even)
 {
-    return checked(pixThresholdToBinary(even, 140));
+    return checked(pixThresholdToBinary(even, 140 * 255 / kEvenedPaper));
 }
 
 // Dust (specks smaller than a full stop) painted over in paper white; the letters keep their

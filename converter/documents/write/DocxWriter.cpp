@@ -18,11 +18,6 @@ constexpr long long EmuPerPoint = 12700;
 
 long long emu(float points) { return std::max(1LL, std::llround(double(points) * EmuPerPoint)); }
 
-FontClass classOf(const TextStyle &style)
-{
-    return style.symbol ? FontClass::Symbol : style.mono ? FontClass::Mono : style.serif ? FontClass::Serif : FontClass::Sans;
-}
-
 int halfPoints(float size) { return std::max(2, int(std::lround(size * 2))); }
 
 // Text as runs' content: tabs as tab elements, line ends as breaks.
@@ -67,7 +62,7 @@ std::string DocxWriter::relationship(const std::string &type, const std::string 
 
 std::string DocxWriter::fontName(const TextStyle &style)
 {
-    const FontClass cls = classOf(style);
+    const FontClass cls = fontClass(style);
     const FontChoice choice = documentFont(style.family, cls);
     m_fonts.emplace(choice.family, std::pair{choice.alternative, int(cls)});
     if (m_firstFont.empty())
@@ -90,6 +85,8 @@ void DocxWriter::runProperties(XmlWriter &xml, const TextStyle &style, bool rtl)
     xml.leaf("w:color", {{"w:val", hexColor(style.color)}});
     if (m_charScale != 100)
         xml.leaf("w:w", {{"w:val", std::to_string(m_charScale)}});
+    if (const int rise = int(std::lround(style.rise * 2)))
+        xml.leaf("w:position", {{"w:val", std::to_string(rise)}});
     const std::string size = std::to_string(halfPoints(style.size));
     xml.leaf("w:sz", {{"w:val", size}}).leaf("w:szCs", {{"w:val", size}});
     if (style.underline || !style.link.empty())
@@ -359,7 +356,7 @@ void DocxWriter::exactPage(const Page &page)
             pictures.push_back(&block);
             continue;
         }
-        for (const ExactLine &line : exactLines(block.text)) {
+        for (const ExactLine &line : exactLines(block.text, page.width)) {
             Layout layout;
             Rect frame = line.frame;
             frame.x1 = frame.x0 + line.width;

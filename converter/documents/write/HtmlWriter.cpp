@@ -146,6 +146,8 @@ std::string HtmlWriter::runHtml(const Run &run) const
                         + ";font-size:" + number(st.size) + "pt";
     if (st.color != 0)
         style += ";color:" + cssColor(st.color);
+    if (st.rise != 0)
+        style += ";vertical-align:" + number(st.rise) + "pt";
     std::string html = "<span style=\"" + htmlEscape(style) + "\">";
     std::string text = htmlEscape(run.text);
     if (st.underline)

@@ -134,6 +134,8 @@ void RtfWriter::runs(const std::vector<Run> &runs)
         m_body += control("cf", colorIndex(r.style.color));
         if (m_charScale != 100)
             m_body += control("charscalex", m_charScale);
+        if (const int rise = int(std::lround(r.style.rise * 2)))
+            m_body += rise > 0 ? control("up", rise) : control("dn", -rise);
         m_body += ' ';
         if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
             m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
@@ -300,7 +302,7 @@ void RtfWriter::exactPage(const Page &page)
             m_body += "\\par\n";
             continue;
         }
-        for (const ExactLine &line : exactLines(block.text)) {
+        for (const ExactLine &line : exactLines(block.text, page.width)) {
             m_charScale = line.charScale;
             paragraph(line.paragraph, frame(line.frame, line.width) + "\\sl0\\sa0\\sb0");
             m_charScale = 100;

@@ -119,7 +119,21 @@ std::vector<Placement> continuousPlacement(const Page &page, const std::vector<F
     return out;
 }
 
-std::vector<ExactLine> exactLines(const TextBlock &block)
+namespace {
+
+// Whether the reader's width of every glyph of the piece is known (blanks aside).
+bool widthsKnown(const Line &piece)
+{
+    for (const Span &span : piece.spans)
+        for (const Glyph &g : span.glyphs)
+            if (g.fit <= 0 && g.c != ' ' && g.c != 0xA0 && g.c != '\t')
+                return false;
+    return true;
+}
+
+} // namespace
+
+std::vector<ExactLine> exactLines(const TextBlock &block, float pageWidth)
 {
     std::vector<ExactLine> out;
     for (const Line &line : block.lines)
@@ -139,20 +153,26 @@ std::vector<ExactLine> exactLines(const TextBlock &block)
             // line, aligned on its right, has on its left. The frame's top is where the reader's
             // font puts the baseline on the PDF's.
             Rect box = piece.bbox;
-            const TextStyle &first = piece.spans.front().style;
-            const FontClass cls = first.symbol ? FontClass::Symbol
-                                  : first.mono ? FontClass::Mono
-                                  : first.serif ? FontClass::Serif
-                                                : FontClass::Sans;
-            box.y0 = piece.baseline - documentAscent(documentFont(first.family, cls).family) * dominantSize(piece);
+            // Word gives a line the ascent of its tallest run, raised ones with their rise.
+            float ascent = 0;
+            for (const Span &span : piece.spans) {
+                const TextStyle &st = span.style;
+                ascent = std::max(ascent, documentAscent(documentFont(st.family, fontClass(st)).family) * st.size
+                                              + std::max(0.0f, st.rise));
+            }
+            box.y0 = piece.baseline - ascent;
             if (piece.rtl) {
                 box.x0 -= box.width() * 0.15f;
                 box.x1 -= 4; // the frame adds 4 points to the width
             }
             e.frame = box;
             e.width = box.width() * (piece.rtl ? 1.0f : 1.15f) + 4;
+            // Letters whose width the reader's font may not keep get room to the page's edge:
+            // a line that wraps runs over the lines below it.
+            if (!piece.rtl && !widthsKnown(piece))
+                e.width = std::max(e.width, pageWidth - box.x0);
             // A substituted font that runs wider than the PDF's is narrowed to its width.
-            e.charScale = fitScale(piece);
+            e.charScale = std::max(MinCharScale, fitScale(piece));
             out.push_back(std::move(e));
         }
     return out;

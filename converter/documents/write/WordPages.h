@@ -75,14 +75,15 @@ struct Placement {
 std::vector<Placement> continuousPlacement(const Page &page, const std::vector<FlowItem> &items);
 
 // "Exact": one frame per piece of a line (a table cell), placed where the reader's font puts the
-// baseline on the PDF's, with the character scaling that keeps it to its width.
+// baseline on the PDF's, with the character scaling that keeps it to its width; a frame never
+// so narrow that its line wraps where the reader's widths are not known.
 struct ExactLine {
     Paragraph paragraph;
     Rect frame;          // where the frame stands on the page
     float width = 0;     // the frame's width, with room for a wider substitute font
     int charScale = 100; // percent
 };
-std::vector<ExactLine> exactLines(const TextBlock &block);
+std::vector<ExactLine> exactLines(const TextBlock &block, float pageWidth);
 
 // The page by page work of a Word writer, whatever file format it writes: which render mode
 // writes a page, and in "Flowing" the paragraph held in case the next page goes on with it.

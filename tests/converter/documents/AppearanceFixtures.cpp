@@ -43,6 +43,45 @@ std::string pagePdf(const std::string &content, const std::string &annots,
     return fixtures::rawPdf(objects);
 }
 
+std::string fontsPdf(const std::string &content, const std::vector<NamedFont> &fonts)
+{
+    std::string resources = "/F1 5 0 R /F2 6 0 R /F3 8 0 R";
+    // F2's glyphs come from a substitute font: it names no character set and is not embedded.
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "",
+        fixtures::streamObject(content),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Unmapped /Encoding /Identity-H /DescendantFonts [7 0 R] >>",
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Unmapped /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 9 0 R /DW 600 /CIDToGIDMap /Identity >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>",
+        "<< /Type /FontDescriptor /FontName /Unmapped /Flags 32 /FontBBox [0 -200 1000 900] /ItalicAngle 0 "
+        "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+    };
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const std::string font = std::to_string(objects.size() + 1), descriptor = std::to_string(objects.size() + 2);
+        resources += " /F" + std::to_string(i + 4) + " " + font + " 0 R";
+        objects.push_back("<< /Type /Font /Subtype /TrueType /BaseFont /" + fonts[i].name
+                          + " /Encoding /WinAnsiEncoding /FontDescriptor " + descriptor + " 0 R >>");
+        objects.push_back("<< /Type /FontDescriptor /FontName /" + fonts[i].name + " /Flags "
+                          + std::to_string(fonts[i].flags)
+                          + " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
+                            "/CapHeight 700 /StemV 80 >>");
+    }
+    objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << "
+                 + resources + " >> >> >>";
+    return fixtures::rawPdf(objects);
+}
+
+void writeStyledLine(const QString &path)
+{
+    fixtures::writeFile(path.toStdString(),
+                        fontsPdf("BT /F1 12 Tf 72 700 Td (Plain ) Tj 2 Tr 0.6 w (Heavy) Tj 0 Tr ( text) Tj "
+                                 "/F1 7 Tf 4 Ts (12) Tj 0 Ts /F1 12 Tf [-300 (after)] TJ ET\n"));
+}
+
 void writeImagePage(const QString &path, const std::string &imageDict, const std::string &samples,
                     const std::vector<PdfObject> &extra)
 {
@@ -67,6 +106,8 @@ void writeRightToLeft(const QString &path)
     fz_buffer *content = nullptr;
     pdf_obj *resources = nullptr;
     pdf_obj *page = nullptr;
+    pdf_obj *cid = nullptr; // the font adders give new references
+    pdf_obj *simple = nullptr;
     bool failed = false;
     fz_var(failed);
     char message[256] = {0};
@@ -76,13 +117,15 @@ void writeRightToLeft(const QString &path)
     fz_var(content);
     fz_var(resources);
     fz_var(page);
+    fz_var(cid);
+    fz_var(simple);
     fz_try(ctx)
     {
         doc = pdf_create_document(ctx);
         font = fz_new_font_from_file(ctx, nullptr, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, 0);
         helvetica = fz_new_base14_font(ctx, "Helvetica");
-        pdf_obj *cid = pdf_add_cid_font(ctx, doc, font);
-        pdf_obj *simple = pdf_add_simple_font(ctx, doc, helvetica, PDF_SIMPLE_ENCODING_LATIN);
+        cid = pdf_add_cid_font(ctx, doc, font);
+        simple = pdf_add_simple_font(ctx, doc, helvetica, PDF_SIMPLE_ENCODING_LATIN);
         resources = pdf_new_dict(ctx, doc, 1);
         pdf_obj *fonts = pdf_dict_put_dict(ctx, resources, PDF_NAME(Font), 2);
         pdf_dict_puts(ctx, fonts, "F1", simple);
@@ -112,6 +155,8 @@ void writeRightToLeft(const QString &path)
     {
         pdf_drop_obj(ctx, page);
         pdf_drop_obj(ctx, resources);
+        pdf_drop_obj(ctx, cid);
+        pdf_drop_obj(ctx, simple);
         fz_drop_buffer(ctx, content);
         fz_drop_font(ctx, helvetica);
         fz_drop_font(ctx, font);

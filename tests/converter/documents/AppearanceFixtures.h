@@ -34,4 +34,18 @@ extern const char *const arabicLine;  // logical order, base letters
 std::string pagePdf(const std::string &content, const std::string &annots,
                     const std::vector<PdfObject> &extra = {});
 
+// A one-page PDF (612 x 792) of `content` with the fonts F1 Helvetica, F2 a font of two-byte
+// glyph numbers with no Unicode mapping (drawn in a substitute: <0024> shows a letter), F3
+// ZapfDingbats, and F4, F5, ... the `fonts` given: TrueType fonts of that name and descriptor
+// flags, not embedded.
+struct NamedFont {
+    std::string name;
+    int flags = 32;
+};
+std::string fontsPdf(const std::string &content, const std::vector<NamedFont> &fonts = {});
+
+// One line of Helvetica at 72,700: "Plain " "Heavy" (made bold by an outline, render mode 2)
+// " text" "12" (7 pt, raised by 4 pt) and, after a gap that is no blank of the PDF's, "after".
+void writeStyledLine(const QString &path);
+
 } // namespace docfix

@@ -148,6 +148,7 @@ RtfDocument parseRtf(const QByteArray &rtf)
     struct State {
         bool bold = false, italic = false;
         int fs = 24;
+        int up = 0;
         QString skip; // destination whose text is not body text
     };
     RtfDocument doc;
@@ -168,8 +169,8 @@ RtfDocument parseRtf(const QByteArray &rtf)
         if (!s.skip.isEmpty())
             return;
         if (cur.runs.isEmpty() || cur.runs.last().bold != s.bold || cur.runs.last().italic != s.italic
-            || cur.runs.last().halfPoints != s.fs)
-            cur.runs.append({QString(), s.bold, s.italic, s.fs});
+            || cur.runs.last().halfPoints != s.fs || cur.runs.last().up != s.up)
+            cur.runs.append({QString(), s.bold, s.italic, s.fs, s.up});
         cur.runs.last().text += ch;
         cur.text += ch;
         sawText = true;
@@ -273,9 +274,12 @@ RtfDocument parseRtf(const QByteArray &rtf)
             s.italic = !hasParam || value != 0;
         } else if (word == "fs") {
             s.fs = value;
+        } else if (word == "up" || word == "dn") {
+            s.up = (hasParam ? value : 6) * (word == "up" ? 1 : -1);
         } else if (word == "plain") {
             s.bold = s.italic = false;
             s.fs = 24;
+            s.up = 0;
         } else if (word == "tab") {
             addChar('\t');
         } else if (word == "trowd" && s.skip.isEmpty()) {

@@ -46,6 +46,7 @@ struct RtfRun {
     bool bold = false;
     bool italic = false;
     int halfPoints = 24;
+    int up = 0; // raised by (half points), lowered when negative
 };
 struct RtfParagraph {
     QString text;

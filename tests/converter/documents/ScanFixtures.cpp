@@ -1,10 +1,12 @@
 #include "ScanFixtures.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTransform>
 
 #include <stdexcept>
@@ -82,9 +84,9 @@ QImage wear(const QImage &page, const ScanLook &look)
         QPainter painter(&img);
         painter.drawImage(0, 0, turned);
     }
-    if (!look.worn)
-        return img.convertToFormat(QImage::Format_Grayscale8);
     img = img.convertToFormat(QImage::Format_Grayscale8);
+    if (!look.worn)
+        return img;
     // A slight blur: the average of each pixel and its right and lower neighbours.
     QImage blurred = img;
     for (int y = 0; y + 1 < img.height(); ++y) {
@@ -110,6 +112,23 @@ QImage wear(const QImage &page, const ScanLook &look)
             blurred.scanLine(y + 1)[x + 1] = 60;
     }
     return blurred;
+}
+
+// Salt and pepper as ImageMagick's impulse noise makes it, the JPEG of it.
+QByteArray dusty(const QImage &scan)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath("scan.png"), out = dir.filePath("dusty.jpg");
+    if (!dir.isValid() || !scan.save(in))
+        throw std::runtime_error("cannot write the scan for ImageMagick");
+    QProcess magick;
+    magick.start("convert", {in, "-attenuate", "0.25", "+noise", "Impulse", "-quality", "85", out});
+    if (!magick.waitForFinished(60000) || magick.exitStatus() != QProcess::NormalExit || magick.exitCode() != 0)
+        throw std::runtime_error("ImageMagick's convert failed: " + magick.readAllStandardError().toStdString());
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("ImageMagick wrote no image");
+    return file.readAll();
 }
 
 // Hidden text: the page's own text operators in render mode 3.
@@ -145,6 +164,8 @@ void writeScan(const QString &path, const std::vector<fixtures::Page> &pages, co
         QBuffer buffer(&jpeg);
         buffer.open(QIODevice::WriteOnly);
         scan.save(&buffer, "JPEG", 85);
+        if (look.dusty)
+            jpeg = dusty(scan);
         const double w = scan.width() * 72.0 / look.dpi, h = scan.height() * 72.0 / look.dpi;
         objects.push_back(fixtures::streamObject(jpeg.toStdString(),
                                                  "/Type /XObject /Subtype /Image /Width " + std::to_string(scan.width()) +

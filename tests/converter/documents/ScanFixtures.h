@@ -13,6 +13,7 @@ struct ScanLook {
     double degrees = 0;    // turned clockwise by this (1: a page laid in askew; 90, 180: on its side)
     bool worn = false;     // blurred, speckled, unevenly lit
     bool hiddenText = false; // the page's text kept under the scan in render mode 3, as scanners' software writes it
+    bool dusty = false;    // black and white specks all over (ImageMagick's impulse noise)
 };
 
 // Writes a PDF of the pages as scans. Throws std::runtime_error.

@@ -56,6 +56,8 @@ def paragraph(p, part):
             run["rtl"] = rpr.find(W + "rtl") is not None
             size = rpr.find(W + "sz")
             run["halfPoints"] = int(size.get(W + "val")) if size is not None else 0
+            position = rpr.find(W + "position")
+            run["position"] = int(position.get(W + "val")) if position is not None else 0
             fonts = rpr.find(W + "rFonts")
             run["font"] = fonts.get(W + "ascii") if fonts is not None else ""
         runs.append(run)

@@ -533,7 +533,8 @@ private slots:
     }
 
     // "Exact" narrows a line whose font the reader lays out wider than the PDF does, so that it
-    // stays in its frame; a line that fits, or in a family whose widths are not known, is left.
+    // stays in its frame; a line that fits, or in a family whose widths are not known, is left,
+    // and one too narrow to be narrowed that far is drawn in the page's picture, never wrapped.
     void exactFitsLineWidths_data()
     {
         QTest::addColumn<QByteArray>("baseFont");
@@ -544,6 +545,7 @@ private slots:
         QTest::newRow("narrow unknown font") << QByteArray("Quirky") << 300 << 54 << 56;
         QTest::newRow("narrow Helvetica") << QByteArray("Helvetica-Condensed") << 400 << 73 << 75;
         QTest::newRow("Calibri, not measured") << QByteArray("Calibri") << 300 << 100 << 100;
+        QTest::newRow("too narrow: drawn") << QByteArray("Quirky") << 150 << 0 << 0;
     }
 
     void exactFitsLineWidths()
@@ -575,6 +577,11 @@ private slots:
         for (const docfix::RtfParagraph &p : rtf.paragraphs)
             if (p.text.contains("abcabc"))
                 line = &p;
+        if (highest == 0) {
+            QVERIFY2(!line, qPrintable(rtf.allText()));
+            QCOMPARE(rtf.pictures.size(), 1);
+            return;
+        }
         QVERIFY(line);
         int scale = 100;
         for (const QString &c : line->controls)
@@ -683,8 +690,9 @@ private slots:
         QVERIFY(parsed.valid);
         QVERIFY(docfix::inOrder(parsed.allText(), {"Visit the site", "Write to us", "Run the script"}));
     }
-    // Fonts are classed by their names before their flags, and named by a metric-compatible
-    // family readers have; a name no reader knows gets one of its kind as a second choice.
+    // Fonts are classed by their names before their flags and named by a family every reader
+    // has or maps to a metric-compatible one, of the same class; the PDF's own family stays only
+    // for symbols. Bold and italic come from the font or from its name, however it says them.
     void fontFamilies_data()
     {
         QTest::addColumn<QByteArray>("baseFont");
@@ -692,17 +700,31 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("alternative");
-        QTest::newRow("Arial flagged serif") << QByteArray("Arial") << 34 << "fswiss" << "Liberation Sans" << "Arial";
-        QTest::newRow("Helvetica") << QByteArray("Helvetica-Bold") << 32 << "fswiss" << "Liberation Sans" << "Arial";
-        QTest::newRow("URW Times") << QByteArray("NimbusRomNo9L-Regu") << 32 << "froman" << "Liberation Serif"
-                                   << "Times New Roman";
-        QTest::newRow("Courier New") << QByteArray("CourierNewPSMT") << 32 << "fmodern" << "Liberation Mono"
-                                     << "Courier New";
-        QTest::newRow("Calibri") << QByteArray("ABCDEF+Calibri") << 32 << "fswiss" << "Carlito" << "Calibri";
-        QTest::newRow("unknown sans") << QByteArray("Vegur-Regular") << 34 << "fswiss" << "Vegur" << "Liberation Sans";
-        QTest::newRow("unknown, serif flag") << QByteArray("Quirky") << 34 << "froman" << "Quirky" << "Liberation Serif";
-        QTest::newRow("TeX roman") << QByteArray("CMR10") << 32 << "froman" << "Latin Modern Roman" << "Liberation Serif";
-        QTest::newRow("dingbats") << QByteArray("ZapfDingbats") << 4 << "ftech" << "ZapfDingbats" << "";
+        QTest::addColumn<QString>("style"); // "b", "i", "bi" or ""
+        QTest::newRow("Arial flagged serif") << QByteArray("Arial") << 34 << "fswiss" << "Arial" << "Liberation Sans" << "";
+        QTest::newRow("Helvetica") << QByteArray("Helvetica-Bold") << 32 << "fswiss" << "Arial" << "Liberation Sans" << "b";
+        QTest::newRow("URW Times") << QByteArray("NimbusRomNo9L-Regu") << 32 << "froman" << "Times New Roman"
+                                   << "Liberation Serif" << "";
+        QTest::newRow("URW Times, bold italic") << QByteArray("NimbusRomNo9L-MediItal") << 32 << "froman"
+                                                << "Times New Roman" << "Liberation Serif" << "bi";
+        QTest::newRow("Courier New") << QByteArray("CourierNewPSMT") << 32 << "fmodern" << "Courier New"
+                                     << "Liberation Mono" << "";
+        QTest::newRow("Calibri") << QByteArray("ABCDEF+Calibri") << 32 << "fswiss" << "Calibri" << "Carlito" << "";
+        QTest::newRow("unknown sans") << QByteArray("Vegur-Regular") << 34 << "fswiss" << "Arial" << "Liberation Sans" << "";
+        QTest::newRow("unknown, serif flag") << QByteArray("Quirky") << 34 << "froman" << "Times New Roman"
+                                             << "Liberation Serif" << "";
+        QTest::newRow("semibold italic, short") << QByteArray("MinionPro-SemiboldIt") << 32 << "froman"
+                                                << "Times New Roman" << "Liberation Serif" << "bi";
+        QTest::newRow("TeX roman") << QByteArray("CMR10") << 32 << "froman" << "Times New Roman" << "Liberation Serif" << "";
+        QTest::newRow("TeX bold") << QByteArray("ABCDEF+CMBX12") << 32 << "froman" << "Times New Roman"
+                                  << "Liberation Serif" << "b";
+        QTest::newRow("TeX italic") << QByteArray("CMTI10") << 32 << "froman" << "Times New Roman" << "Liberation Serif" << "i";
+        QTest::newRow("TeX typewriter") << QByteArray("CMTT10") << 32 << "fmodern" << "Courier New" << "Liberation Mono" << "";
+        QTest::newRow("TeX typewriter, T1") << QByteArray("SFTT1000") << 32 << "fmodern" << "Courier New"
+                                            << "Liberation Mono" << "";
+        QTest::newRow("Latin Modern") << QByteArray("LMRoman10-Regular") << 32 << "froman" << "Times New Roman"
+                                      << "Liberation Serif" << "";
+        QTest::newRow("dingbats") << QByteArray("ZapfDingbats") << 4 << "ftech" << "ZapfDingbats" << "" << "";
     }
 
     void fontFamilies()
@@ -712,6 +734,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, family);
         QFETCH(QString, alternative);
+        QFETCH(QString, style);
         const QString pdf = m_dir.filePath("font.pdf");
         const std::string name = baseFont.toStdString();
         fixtures::writeFile(pdf.toStdString(),
@@ -736,7 +759,104 @@ private slots:
         QCOMPARE(m.captured(1), kind);
         QCOMPARE(m.captured(2), family);
         QCOMPARE(m.captured(3), alternative);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf.toLatin1());
+        QVERIFY(!parsed.paragraphs.isEmpty() && !parsed.paragraphs.first().runs.isEmpty());
+        const docfix::RtfRun &run = parsed.paragraphs.first().runs.first();
+        QCOMPARE(QString(run.bold ? "b" : "") + (run.italic ? "i" : ""), style);
     }
+
+    // Letters made bold by an outline stay bold, and raised ones (a note's number) keep their
+    // rise, in every Word layout.
+    void boldOutlinesAndRaisedLetters_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("Exact") << "Exact";
+        QTest::newRow("Flowing") << "Flowing";
+    }
+    void boldOutlinesAndRaisedLetters()
+    {
+        QFETCH(QString, layout);
+        const QString pdf = m_dir.filePath("styled.pdf");
+        docfix::writeStyledLine(pdf);
+        const QString doc = m_dir.filePath("styled.doc");
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, layout);
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        QMap<QString, docfix::RtfRun> runs;
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            for (const docfix::RtfRun &r : p.runs)
+                runs[r.text.trimmed()] = r;
+        QVERIFY2(runs.contains("Heavy") && runs.contains("12") && runs.contains("after"), qPrintable(rtf.allText()));
+        QVERIFY(runs["Heavy"].bold);
+        QVERIFY(!runs["Plain"].bold && !runs["text"].bold);
+        // Only the raised letters: not the blank the gap after them becomes.
+        QCOMPARE(runs["12"].up, 8);
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            for (const docfix::RtfRun &r : p.runs)
+                QVERIFY2(r.up == 0 || r.text == "12", qPrintable("'" + r.text + "' raised"));
+    }
+
+    // What the reader cannot show as the PDF does is never written as text: text drawn
+    // invisibly is left out (a line shows once, in "Exact" and in HTML), and in "Exact" glyphs
+    // without a Unicode mapping and a strip of dingbats are drawn in the page's picture, where
+    // they stand.
+    void exactShowsOnlyWhatThePageShows_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("left");  // a pattern of what must not be written
+        QTest::addColumn<QPointF>("drawn"); // the picture shows it right of there (points, y down); null: none
+        const QByteArray shown = "BT /F1 12 Tf 72 700 Td (Shown once) Tj ET\n";
+        QTest::newRow("invisible text") << shown + "BT 3 Tr /F1 12 Tf 72 650 Td (Hidden words) Tj ET\n"
+                                        << "Hidden" << QPointF();
+        QTest::newRow("no Unicode mapping") << shown + "BT /F2 24 Tf 72 600 Td <0024002500260027> Tj ET\n"
+                                            << QString::fromUtf8("\uFFFD") << QPointF(72, 185);
+        QTest::newRow("dingbats") << shown + "BT /F3 20 Tf 72 600 Td (\\060\\061\\062\\063\\064\\065\\066) Tj ET\n"
+                                  << QString::fromUtf8("[\u2700-\u27BF]|i") << QPointF(72, 185);
+    }
+    void exactShowsOnlyWhatThePageShows()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, left);
+        QFETCH(QPointF, drawn);
+        const QString pdf = m_dir.filePath("shows.pdf");
+        fixtures::writeFile(pdf.toStdString(), docfix::fontsPdf(content.toStdString()));
+        const QRegularExpression leftOut(left);
+
+        const QString doc = m_dir.filePath("shows.doc");
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, "Exact");
+        QCOMPARE(runConverter(args).exitCode, 0);
+        const QByteArray rtf = readAll(doc);
+        const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
+        QCOMPARE(parsed.allText().count("Shown once"), 1);
+        QVERIFY2(!parsed.allText().contains(leftOut), qPrintable(parsed.allText()));
+        QCOMPARE(parsed.pictures.size(), drawn.isNull() ? 0 : 1);
+        if (!drawn.isNull()) {
+            const auto shape = QRegularExpression("\\\\shpleft(\\d+)\\\\shptop(\\d+)\\\\shpright(\\d+)")
+                                   .match(QString::fromLatin1(rtf));
+            QVERIFY(shape.hasMatch());
+            const QImage page = QImage::fromData(parsed.pictures.first().data);
+            const double x0 = shape.captured(1).toInt() / 20.0, y0 = shape.captured(2).toInt() / 20.0;
+            const double scale = page.width() / (shape.captured(3).toInt() / 20.0 - x0);
+            // Ink along the glyphs' middle, 50 points long.
+            int ink = 255;
+            for (double x = drawn.x(); x < drawn.x() + 50; x += 0.5) {
+                const QPoint at(int((x - x0) * scale), int((drawn.y() - y0) * scale));
+                if (page.rect().contains(at))
+                    ink = std::min(ink, qGray(page.pixel(at)));
+            }
+            QVERIFY(ink < 100);
+        }
+
+        const QString html = m_dir.filePath("shows.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        const QString text = docfix::htmlText(QString::fromUtf8(readAll(html)));
+        QCOMPARE(text.count("Shown once"), 1);
+        if (drawn.isNull())
+            QVERIFY2(!text.contains(leftOut), qPrintable(text));
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestConvertAppearance)

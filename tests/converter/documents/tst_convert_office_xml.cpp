@@ -264,7 +264,8 @@ private slots:
     }
 
     // Font names and text holding markup and control characters come out escaped, so that the
-    // package stays well-formed; the names keep their markup characters.
+    // package stays well-formed; the names (a symbol font's, which keeps its own) keep their
+    // markup characters.
     void markupAndControlCharactersEscaped()
     {
         const QString pdf = m_dir.filePath("names.pdf");
@@ -273,9 +274,10 @@ private slots:
                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
                           "/Resources << /Font << /F1 5 0 R /F9 6 0 R >> >> >>",
                           streamObject("BT /F1 12 Tf 72 700 Td (Plain line) Tj ET "
-                                       "BT /F9 12 Tf 72 670 Td (Bell\\007and\\033escape <tag> & co) Tj ET"),
+                                       "BT /F1 12 Tf 72 670 Td (Bell\\007and\\033escape <tag> & co) Tj ET "
+                                       "BT /F9 12 Tf 72 640 Td (Odd font) Tj ET"),
                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-                          "<< /Type /Font /Subtype /Type1 /BaseFont /Odd#3C#26#3E#22Name /Encoding /WinAnsiEncoding >>"}));
+                          "<< /Type /Font /Subtype /Type1 /BaseFont /Odd#3C#26#3E#22Symbols /Encoding /WinAnsiEncoding >>"}));
         for (const char *mode : {"Flowing", "Exact"}) {
             const QJsonObject doc = word(pdf, mode);
             QVERIFY(!doc.isEmpty());
@@ -283,9 +285,32 @@ private slots:
             QStringList fonts;
             for (const QJsonValue &f : array(doc, "fonts"))
                 fonts << f.toObject().value("name").toString();
-            QVERIFY2(fonts.contains("Odd<&>\"Name"), qPrintable(fonts.join(", ")));
+            // "Exact" draws a symbol font's marks in the page's picture.
+            if (QString(mode) == "Flowing")
+                QVERIFY2(fonts.contains("Odd<&>\"Symbols"), qPrintable(fonts.join(", ")));
         }
     }
+    // The .docx runs keep the bold of outlined letters and the rise of raised ones, and every
+    // family named is one of the class the reader has.
+    void boldOutlinesAndRaisedLetters()
+    {
+        const QString pdf = m_dir.filePath("styled.pdf");
+        docfix::writeStyledLine(pdf);
+        for (const char *mode : {"Flowing", "Exact"}) {
+            const QJsonObject doc = word(pdf, mode);
+            QVERIFY(!doc.isEmpty());
+            QMap<QString, QJsonObject> runs;
+            for (const QJsonValue &p : array(doc, "paragraphs"))
+                for (const QJsonValue &r : array(p.toObject(), "runs"))
+                    runs[r.toObject().value("text").toString().trimmed()] = r.toObject();
+            QVERIFY2(runs.contains("Heavy") && runs.contains("12"), qPrintable(allText(doc)));
+            QVERIFY(runs["Heavy"].value("bold").toBool());
+            QCOMPARE(runs["Heavy"].value("position").toInt(), 0);
+            QCOMPARE(runs["12"].value("position").toInt(), 8);
+            QCOMPARE(runs["12"].value("font").toString(), QString("Arial"));
+        }
+    }
+
 
     // Numbers as numbers with their format, merged ranges and the formatting option as in the
     // older workbook, read back by openpyxl against xlrd's reading of the .xls.

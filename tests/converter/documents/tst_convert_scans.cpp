@@ -107,6 +107,28 @@ private slots:
             QVERIFY(docfix::inOrder(text, {"Delivery", "Thank you", "shipment", "Monday", "payment"}));
     }
 
+    // Specks all over a page of mostly paper: the page is read, well within its budget, not
+    // left to recognition's layout analysis counting specks.
+    void dustyPageIsRead()
+    {
+        const QString pdf = m_dir.filePath("dusty.pdf");
+        const QStringList lines{"Dear Madam Chair, the last general meeting was more than a year ago.",
+                                "I would like to remind you that our articles ask for one every six months."};
+        fixtures::Page page;
+        for (int i = 0; i < lines.size(); ++i)
+            page.content += fixtures::text("F1", 12, 72, 600 - 20 * i, lines[i].toStdString());
+        scanfix::ScanLook look{200, 0, false, false};
+        look.dusty = true;
+        scanfix::writeScan(pdf, {page}, look);
+        const QString out = m_dir.filePath("dusty.html");
+        const ConverterResult r = run(ConverterArgs("HTML", pdf, out).values);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.warningLines().isEmpty(), r.err.constData());
+        const QString text = outputText("HTML", out);
+        const double share = wordShare(lines.join(' ').split(' '), text);
+        QVERIFY2(share >= 0.9, qPrintable(QString::number(share) + ": " + text));
+    }
+
     // Pages lying on their side or upside down are read upright.
     void turnedPages_data()
     {

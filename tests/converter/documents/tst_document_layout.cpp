@@ -541,7 +541,7 @@ private slots:
         QVERIFY(in.size() > 5 * 1024 * 1024);
         const docfix::RtfDocument doc = docfix::parseRtf(in.readAll());
         QVERIFY(doc.valid);
-        QCOMPARE(doc.fonts, QStringList{"Liberation Sans"}); // metric-compatible with Helvetica
+        QCOMPARE(doc.fonts, QStringList{"Arial"}); // metric-compatible with Helvetica
         QCOMPARE(doc.sections, pages);
         QStringList texts;
         for (const docfix::RtfParagraph &p : doc.paragraphs)

@@ -1,13 +1,16 @@
 // The .doc, .docx, .xls and .xlsx outputs opened by LibreOffice, the reader our users open them in: converted
 // by soffice --headless to text, PDF or CSV, they must hold the document's text and the table's
 // values. The setup script installs LibreOffice; without it these tests fail.
+#include "AppearanceFixtures.h"
 #include "ConverterRun.h"
 #include "DocumentFixtures.h"
+#include "PdfFixtures.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 using namespace fixtures;
@@ -50,6 +53,47 @@ class TestDocumentsOffice : public QObject {
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
+    // Each line of a PDF's first page (its text) and the fonts its letters are printed in, as
+    // MuPDF's structured text reads them.
+    static QMap<QString, QStringList> fontsByLine(const QString &pdf)
+    {
+        QProcess p;
+        p.start("mutool", {"draw", "-F", "stext", "-o", "-", pdf, "1"});
+        if (!p.waitForFinished(60000))
+            p.kill();
+        QMap<QString, QStringList> lines;
+        QXmlStreamReader xml(p.readAllStandardOutput());
+        QString text, font;
+        QStringList fonts;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"line") {
+                text.clear();
+                fonts.clear();
+            } else if (xml.isStartElement() && xml.name() == u"font") {
+                font = xml.attributes().value("name").toString();
+            } else if (xml.isStartElement() && xml.name() == u"char") {
+                const QString c = xml.attributes().value("c").toString();
+                text += c;
+                if (!c.trimmed().isEmpty() && !fonts.contains(font))
+                    fonts << font;
+            } else if (xml.isEndElement() && xml.name() == u"line") {
+                lines[text.trimmed()] += fonts;
+            }
+        }
+        return lines;
+    }
+
+    static QString fontClassOf(const QString &printedFont)
+    {
+        const QString f = printedFont.toLower();
+        if (f.contains("mono") || f.contains("courier"))
+            return "mono";
+        if ((f.contains("serif") && !f.contains("sans")) || f.contains("times") || f.contains("roman"))
+            return "serif";
+        return "sans";
+    }
+
 private slots:
     void initTestCase()
     {
@@ -87,6 +131,57 @@ private slots:
         QVERIFY2(docfix::inOrder(text, {"Quarterly Report", "Some words are bold",
                                         "Z\u00FCrich & Gen\u00E8ve", "Second Section", "Third page text."}),
                  qPrintable(text));
+    }
+
+    // "Exact" printed by LibreOffice: every line in a font of its PDF font's class (serif, sans,
+    // typewriter), whether or not the reader has the PDF's font, bold kept.
+    void exactLinesKeepTheirFontClass_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("doc") << "doc";
+        QTest::newRow("docx") << "docx";
+    }
+    void exactLinesKeepTheirFontClass()
+    {
+        QFETCH(QString, format);
+        struct Sample {
+            const char *font;
+            int flags;
+            const char *text;
+            const char *cls;
+            bool bold;
+        };
+        const Sample samples[] = {
+            {"CMR10", 34, "Roman words of a paper", "serif", false},
+            {"CMTT10", 33, "typewriter_code(x);", "mono", false},
+            {"CMSS10", 32, "Sans serif words", "sans", false},
+            {"LMRoman10-Bold", 34, "Bold roman heading", "serif", true},
+            {"Palatino-Roman", 34, "Palatino book text", "serif", false},
+            {"Verdana", 32, "Verdana screen text", "sans", false},
+            {"Courier", 33, "Courier listing", "mono", false},
+        };
+        std::string content;
+        std::vector<docfix::NamedFont> fonts;
+        for (size_t i = 0; i < std::size(samples); ++i) {
+            fonts.push_back({samples[i].font, samples[i].flags});
+            content += fixtures::text("F" + std::to_string(i + 4), 12, 72, 700 - 30 * double(i), samples[i].text);
+        }
+        const QString pdf = m_dir.filePath("classes.pdf");
+        fixtures::writeFile(pdf.toStdString(), docfix::fontsPdf(content, fonts));
+        const QString doc = m_dir.filePath("classes." + format);
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, "Exact");
+        args.values << "WordFileFormat=" + format;
+        QCOMPARE(runConverter(args).exitCode, 0);
+        officeConvert(doc, "pdf:writer_pdf_Export", "pdf");
+        const QMap<QString, QStringList> printed = fontsByLine(m_dir.filePath("office/classes.pdf"));
+        for (const Sample &s : samples) {
+            QVERIFY2(printed.contains(s.text), qPrintable(QStringList(printed.keys()).join(" | ")));
+            for (const QString &font : printed[s.text]) {
+                QVERIFY2(fontClassOf(font) == s.cls, qPrintable(QString(s.text) + ": " + font));
+                QVERIFY2(font.contains("Bold") == s.bold, qPrintable(QString(s.text) + ": " + font));
+            }
+        }
     }
 
     void workbookOpens_data()
