@@ -71,6 +71,13 @@ void ConverterJob::start(const QByteArray &password)
     m_process = process;
     process->setProgram(m_program);
     process->setArguments(m_arguments);
+    // The converter runs one page per thread and keeps Tesseract's OpenMP to one thread; with the
+    // limit already in its environment it need not start itself again to set it, which is a
+    // third of what a one-page file costs.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("OMP_THREAD_LIMIT")))
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    process->setProcessEnvironment(environment);
     connect(process, &QProcess::readyReadStandardOutput, this, &ConverterJob::readStdout);
     connect(process, &QProcess::readyReadStandardError, this, &ConverterJob::readStderr);
     connect(process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {

@@ -287,6 +287,8 @@ void TestPasswordRun::passwordIsNeverInTheConvertersCommandLineOrEnvironment()
         const QByteArray environ = read(QStringLiteral("environ-") + n);
         QVERIFY(environ.contains("PATH="));
         QVERIFY(!environ.contains("secret"));
+        // Set for the converter, so that it need not start itself again to set it.
+        QVERIFY(environ.contains(QByteArray("OMP_THREAD_LIMIT=1\0", 19)));
     }
     // The first start gets no password at all, the second one a pipe.
     QCOMPARE(read("stdin-0").trimmed(), QByteArray("/dev/null"));
