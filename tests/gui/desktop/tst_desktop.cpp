@@ -414,8 +414,11 @@ void TestDesktop::runEndsWithNotificationResultsAndOutputs()
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             shownResults << tree->topLevelItem(i)->text(0) + " | " + tree->topLevelItem(i)->text(1) + " | "
                                 + tree->topLevelItem(i)->text(2);
-        // Ctrl+C copies the selected line.
+        // Ctrl+C copies the selected line. The shortcut needs the tree's focus in the active
+        // window, which a busy machine gives a moment later.
+        results->activateWindow();
         tree->setFocus();
+        QTRY_VERIFY(tree->hasFocus());
         tree->topLevelItem(1)->setSelected(true);
         QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
         copied = QGuiApplication::clipboard()->text();
