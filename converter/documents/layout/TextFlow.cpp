@@ -391,10 +391,10 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             if (!rowLine[other] || std::fabs(rowLine[other]->baseline - rowLine[r]->baseline) > 4 * size)
                 return false;
             size_t lined = 0;
-            for (const auto &[a0, a1] : rowGaps[r])
+            for (const std::pair<float, float> &a : rowGaps[r])
                 lined += std::any_of(rowGaps[other].begin(), rowGaps[other].end(), [&](const std::pair<float, float> &b) {
-                    return std::min(a1, b.second) - std::max(a0, b.first) >= kSharedGap * size
-                           && (std::fabs(a1 - b.second) <= kEdge * size || std::fabs(a0 - b.first) <= kEdge * size);
+                    return std::min(a.second, b.second) - std::max(a.first, b.first) >= kSharedGap * size
+                           && (std::fabs(a.second - b.second) <= kEdge * size || std::fabs(a.first - b.first) <= kEdge * size);
                 }) ? 1 : 0;
             return lined > 0 && 2 * lined >= rowGaps[r].size();
         };
