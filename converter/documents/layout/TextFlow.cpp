@@ -321,13 +321,16 @@ Align alignmentOf(const std::vector<Rect> &lines, const Rect &column, float size
     return Align::Left;
 }
 
-std::vector<FlowItem> flowPage(const Page &page, float bodySize)
+namespace {
+
+// The page's lines in reading order, each table standing at its first line; a picture breaks
+// the sequence (an entry without a line). A line reaching out of a table (text beside it on the
+// same line) stays text, so that nothing beside the table is lost.
+using LineSequence = std::vector<std::pair<const Block *, PageLine>>;
+LineSequence lineSequence(const Page &page, const std::vector<GridTable> &tables)
 {
-    std::vector<FlowItem> items;
-    std::vector<GridTable> tables = flowTables(page);
     std::vector<bool> placed(tables.size(), false);
-    // Lines in reading order; a picture breaks the sequence (nullptr line).
-    std::vector<std::pair<const Block *, PageLine>> sequence;
+    LineSequence sequence;
     for (const Block *in : readingOrder(page.blocks, page.width)) {
         const Block &block = *in;
         if (block.kind == Block::Picture) {
@@ -344,8 +347,6 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         const float pitch = median(std::move(pitches));
         for (size_t i = 0; i < lines.size(); ++i) {
             PageLine pl{&lines[i], &block.text, i == 0, pitch, -1};
-            // A line reaching out of a table (text beside it on the same line) stays text, so
-            // that nothing beside the table is lost.
             for (size_t t = 0; t < tables.size(); ++t) {
                 const Rect &tb = tables[t].bbox, &lb = lines[i].bbox;
                 if (inside(tb, lb) && lb.x0 >= tb.x0 - 2 && lb.x1 <= tb.x1 + 2)
@@ -359,11 +360,20 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
             sequence.push_back({nullptr, pl});
         }
     }
+    return sequence;
+}
 
-    // Visual rows: lines of the sequence that go on one another on the same row, with their
-    // gaps; a visual row is a row of cells where a gap stands alone or lines up with a
-    // neighbouring row's.
-    std::vector<size_t> rowOf(sequence.size(), 0);
+// Visual rows: lines of the sequence that go on one another on the same row, with their gaps;
+// a visual row is a row of cells where a gap stands alone or lines up with a neighbouring row's.
+struct VisualRows {
+    std::vector<size_t> rowOf; // per entry of the sequence
+    std::vector<bool> isRow;   // per visual row: a row of cells
+};
+VisualRows visualRows(const LineSequence &sequence)
+{
+    VisualRows rows;
+    std::vector<size_t> &rowOf = rows.rowOf;
+    rowOf.assign(sequence.size(), 0);
     std::vector<std::vector<std::pair<float, float>>> rowGaps;
     std::vector<const Line *> rowLine; // the first line of each visual row
     for (size_t k = 0; k < sequence.size(); ++k) {
@@ -381,7 +391,8 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
         if (text)
             gapsOf(*cur.line, rowGaps.back());
     }
-    std::vector<bool> isRow(rowGaps.size(), false);
+    std::vector<bool> &isRow = rows.isRow;
+    isRow.assign(rowGaps.size(), false);
     for (size_t r = 0; r < rowGaps.size(); ++r) {
         if (!rowLine[r])
             continue;
@@ -405,6 +416,19 @@ std::vector<FlowItem> flowPage(const Page &page, float bodySize)
                    || (!rowGaps[r].empty() && !pieces.empty() && markerOnly(lineText(pieces.front())))
                    || (r > 0 && sharesGap(r - 1)) || (r + 1 < rowGaps.size() && sharesGap(r + 1));
     }
+    return rows;
+}
+
+} // namespace
+
+std::vector<FlowItem> flowPage(const Page &page, float bodySize)
+{
+    std::vector<FlowItem> items;
+    std::vector<GridTable> tables = flowTables(page);
+    const LineSequence sequence = lineSequence(page, tables);
+    const VisualRows rows = visualRows(sequence);
+    const std::vector<size_t> &rowOf = rows.rowOf;
+    const std::vector<bool> &isRow = rows.isRow;
 
     const PageLine *prev = nullptr;
     bool rowParagraph = false;
