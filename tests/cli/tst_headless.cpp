@@ -93,6 +93,8 @@ private:
     void prepare(QProcess &p, const QStringList &args) const;
     Result run(const QStringList &args) const;
     QStringList calls() const;
+    // The arguments after the 23 positions of the one start that hold `part`, joined by blanks.
+    QString optionalArguments(const QString &part) const;
     void useRealConverter();
     // A one-page PDF that opens with the user password "secret" only.
     void lockedPdf(const QString &relative);
@@ -166,6 +168,14 @@ QStringList TestHeadless::calls() const
             result << lines[i + 2] + u'|' + lines[i + 3];
     }
     return result;
+}
+
+QString TestHeadless::optionalArguments(const QString &part) const
+{
+    // One start: "---", then the program's 23 positions.
+    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
+    after.removeIf([&](const QString &a) { return !a.contains(part); });
+    return after.join(' ');
 }
 
 void TestHeadless::useRealConverter()
@@ -772,9 +782,7 @@ void TestHeadless::fileFormatsNamedOrFromTheSettings()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(QDir(doc("out")).entryList(QDir::Files), QStringList{output});
     // The file format among the arguments after the 23 positions (the others travel on every run).
-    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
-    after.removeIf([](const QString &a) { return !a.contains(QStringLiteral("FileFormat=")); });
-    QCOMPARE(after.join(' '), passed);
+    QCOMPARE(optionalArguments(QStringLiteral("FileFormat=")), passed);
     QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }
 
@@ -804,9 +812,7 @@ void TestHeadless::recognitionFromTheCommandOrTheSettings()
     const Result r = run(QStringList{"--convert", "html", "--settings", "s.ini", "--output", "out"} + options
                          + QStringList{"in/a.pdf"});
     QCOMPARE(r.exitCode, 0);
-    QStringList after = QString::fromUtf8(ReadAll(m_program->filePath("calls.log"))).split('\n', Qt::SkipEmptyParts).mid(24);
-    after.removeIf([](const QString &a) { return !a.startsWith(QStringLiteral("Recogni")); });
-    QCOMPARE(after.join(' '), passed);
+    QCOMPARE(optionalArguments(QStringLiteral("Recogni")), passed);
     QCOMPARE(ReadAll(doc("s.ini")), "[System]\n" + settings); // read, never written
 }
 

@@ -161,11 +161,13 @@ void writeScan(const QString &path, const std::vector<fixtures::Page> &pages, co
     for (size_t i = 0; i < images.size(); ++i) {
         const QImage scan = wear(images[i], look);
         QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        scan.save(&buffer, "JPEG", 85);
-        if (look.dusty)
+        if (look.dusty) {
             jpeg = dusty(scan);
+        } else {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            scan.save(&buffer, "JPEG", 85);
+        }
         const double w = scan.width() * 72.0 / look.dpi, h = scan.height() * 72.0 / look.dpi;
         objects.push_back(fixtures::streamObject(jpeg.toStdString(),
                                                  "/Type /XObject /Subtype /Image /Width " + std::to_string(scan.width()) +
