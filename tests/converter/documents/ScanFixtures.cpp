@@ -114,7 +114,8 @@ QImage wear(const QImage &page, const ScanLook &look)
     return blurred;
 }
 
-// Salt and pepper as ImageMagick's impulse noise makes it, the JPEG of it.
+// Salt and pepper as ImageMagick's impulse noise makes it (seeded, so that every run reads the
+// same page), the JPEG of it.
 QByteArray dusty(const QImage &scan)
 {
     QTemporaryDir dir;
@@ -122,7 +123,7 @@ QByteArray dusty(const QImage &scan)
     if (!dir.isValid() || !scan.save(in))
         throw std::runtime_error("cannot write the scan for ImageMagick");
     QProcess magick;
-    magick.start("convert", {in, "-attenuate", "0.25", "+noise", "Impulse", "-quality", "85", out});
+    magick.start("convert", {in, "-seed", "21", "-attenuate", "0.25", "+noise", "Impulse", "-quality", "85", out});
     if (!magick.waitForFinished(60000) || magick.exitStatus() != QProcess::NormalExit || magick.exitCode() != 0)
         throw std::runtime_error("ImageMagick's convert failed: " + magick.readAllStandardError().toStdString());
     QFile file(out);
