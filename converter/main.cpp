@@ -133,12 +133,9 @@ int run(const std::vector<std::string> &args)
 int main(int argc, char **argv)
 {
     // Text recognition runs one page per thread; the OpenMP threads Tesseract would start inside
-    // each page only fight those for the cores. OpenMP reads its limit when the program loads,
-    // so the limit takes a fresh start of the program.
-    if (!std::getenv("OMP_THREAD_LIMIT")) {
-        setenv("OMP_THREAD_LIMIT", "1", 1);
-        execv("/proc/self/exe", argv);
-    }
+    // each page only fight those for the cores. OpenMP reads its limit when it loads, which is
+    // with the recognition module, long after this.
+    setenv("OMP_THREAD_LIMIT", "1", 0);
     // Page rasters of a few MB are allocated and freed for every page. Keeping them on the
     // heap instead of fresh mappings saves the page faults of zero-filled memory each time
     // (a third of the CPU time on image-heavy documents); the process is short-lived.

@@ -46,7 +46,7 @@ dpkg_locked dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 [ -L /usr/bin/pdfbatch ] || fail "/usr/bin/pdfbatch is not a link"
 [ "$(readlink -f /usr/bin/pdfbatch)" = /usr/lib/pdfbatch/pdfbatch ] || fail "/usr/bin/pdfbatch points elsewhere"
-for f in pdfbatch Convert.dll PDF.dll icon.ico done.wav README.md; do
+for f in pdfbatch Convert.dll TextRecognition.so PDF.dll icon.ico done.wav README.md; do
   [ -f "/usr/lib/pdfbatch/$f" ] || fail "missing /usr/lib/pdfbatch/$f"
 done
 for size in 16 24 32 48 64 128 256; do
@@ -74,6 +74,16 @@ env -i PATH=/usr/bin:/bin HOME="$work/home" /usr/bin/pdfbatch --convert word --o
 head -c 5 "$work/out/sample.doc" | grep -q '{\\rtf' || fail "output is not an RTF document"
 grep -q "Installed words" "$work/out/sample.doc" || fail "output lacks the sample's text"
 [ -z "$(ls -A "$work/home")" ] || fail "the command wrote into the home folder"
+
+# A scanned page: the installed converter finds its recognition module.
+mkdir -p "$work/scan"
+convert -size 1275x1650 xc:white -font DejaVu-Sans -pointsize 40 -annotate +120+300 'Installed scanned words' \
+  "$work/scan.png"
+printf '%%%%MediaBox 0 0 612 792\n%%%%Image Im1 %s\nq 612 0 0 792 0 0 cm /Im1 Do Q\n' "$work/scan.png" \
+  | mutool create -o "$work/scan/scan.pdf" /dev/stdin
+env -i PATH=/usr/bin:/bin HOME="$work/home" /usr/bin/pdfbatch --convert html --output "$work/out" "$work/scan" \
+  2>"$work/err" || { cat "$work/err" >&2; fail "pdfbatch --convert html of a scan failed"; }
+grep -q "Installed scanned words" "$work/out/scan.html" || { cat "$work/err" >&2; fail "the scan was not recognised"; }
 
 dpkg_locked dpkg -r pdfbatch >/dev/null || fail "dpkg -r failed"
 installed=0

@@ -234,9 +234,8 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     if (request.recognise && !pool.recognitionWanted())
         return false;
     if (request.recognise && !pool.canRecognise()) {
-        if (pool.takeMissingWarning())
-            session.warn(0, "language data for text recognition is not installed (" + pool.missingLanguages() +
-                                "): scanned pages are kept as pictures");
+        if (pool.takeUnavailableWarning())
+            session.warn(0, pool.unavailableReason() + ": scanned pages are kept as pictures");
         return false;
     }
     request.dpi = scanDpi(nativeDpi, page, kind);

@@ -26,12 +26,12 @@ bool ScanPool::canRecognise()
     if (!m_probed) {
         m_probed = true;
         try {
-            m_spare.push_back(std::make_unique<TextRecognizer>(m_languages));
-        } catch (const MissingLanguage &e) {
-            m_missing = e.what();
+            m_spare.push_back(TextRecognizer::create(m_languages));
+        } catch (const RecognitionUnavailable &e) {
+            m_unavailable = e.what();
         }
     }
-    return m_missing.empty();
+    return m_unavailable.empty();
 }
 
 std::future<ScanOutcome> ScanPool::submit(ScanRequest request, int pageNumber)
@@ -77,7 +77,7 @@ ScanOutcome ScanPool::process(std::unique_ptr<TextRecognizer> &recognizer, Task 
     PageBudget::Guard guard(m_budget, task.pageNumber);
     try {
         if (task.request.recognise && !recognizer)
-            recognizer = std::make_unique<TextRecognizer>(m_languages);
+            recognizer = TextRecognizer::create(m_languages);
         ScanResult result = processScan(recognizer.get(), std::move(task.request), [&] { return guard.timedOut(); });
         if (result.text.cancelled || guard.timedOut())
             outcome.failure = guard.reason("");

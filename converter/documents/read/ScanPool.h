@@ -35,13 +35,13 @@ public:
     ScanPool(const ScanPool &) = delete;
     ScanPool &operator=(const ScanPool &) = delete;
 
-    // Whether pages can be recognised: false when language data is missing; the reason is
-    // then in missingLanguages(). Loads the languages on first call.
+    // Whether pages can be recognised: false when recognition or language data is missing;
+    // the reason is then in unavailableReason(). Loads the languages on first call.
     bool canRecognise();
-    const std::string &missingLanguages() const { return m_missing; }
+    const std::string &unavailableReason() const { return m_unavailable; }
     bool recognitionWanted() const { return m_recognise; }
-    // True once: the missing languages are told one time per document.
-    bool takeMissingWarning() { return !std::exchange(m_missingTold, true); }
+    // True once: the reason is told one time per document.
+    bool takeUnavailableWarning() { return !std::exchange(m_unavailableTold, true); }
 
     std::future<ScanOutcome> submit(ScanRequest request, int pageNumber);
     int threads() const { return m_threadCount; }
@@ -60,8 +60,8 @@ private:
     std::string m_languages;
     int m_threadCount;
     bool m_probed = false;
-    std::string m_missing;
-    bool m_missingTold = false;
+    std::string m_unavailable;
+    bool m_unavailableTold = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Task> m_tasks;

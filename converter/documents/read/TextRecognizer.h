@@ -6,12 +6,8 @@
 #include <vector>
 
 struct Pix;
-namespace tesseract {
-class TessBaseAPI;
-}
 
-// Words read from a page raster by Tesseract (its C++ API). One recognizer per thread: a
-// Tesseract instance is not to be shared.
+// Words read from a page raster by Tesseract (its C++ API).
 namespace conv::doc {
 
 struct PixelBox {
@@ -45,36 +41,48 @@ struct Recognition {
     float meanConfidence() const; // over the words, 0 without any
 };
 
-// Language data that is not installed.
-class MissingLanguage : public std::runtime_error {
+// Recognition that cannot run: its module or the language data is missing. The text says
+// what, for the user.
+class RecognitionUnavailable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
+// Reads words from page rasters. One recognizer per thread: a recognizer is not to be shared.
+// Tesseract lives in a module of its own, loaded with the first scanned page, so that the many
+// libraries it brings cost nothing to the files that have none.
 class TextRecognizer {
 public:
-    // languages: Tesseract's names joined by '+' ("eng+deu"). Throws MissingLanguage naming the
-    // languages whose data is not installed.
-    explicit TextRecognizer(const std::string &languages);
-    ~TextRecognizer();
+    virtual ~TextRecognizer() = default;
     TextRecognizer(const TextRecognizer &) = delete;
     TextRecognizer &operator=(const TextRecognizer &) = delete;
 
+    // languages: Tesseract's names joined by '+' ("eng+deu"). Throws RecognitionUnavailable
+    // when the module cannot be loaded or language data is not installed.
+    static std::unique_ptr<TextRecognizer> create(const std::string &languages);
+
     // The words of an 8-bit grey raster at `dpi`. `cancel` is asked while words are read;
     // returning true stops the reading (Recognition::cancelled).
-    Recognition recognize(Pix *grey, int dpi, const std::function<bool()> &cancel);
+    virtual Recognition recognize(Pix *grey, int dpi, const std::function<bool()> &cancel) = 0;
 
     // Clockwise quarter turns that make the raster's text upright (0-3), by Tesseract's
     // orientation detection; 0 when it is not sure or its data is not installed.
-    int uprightTurns(Pix *grey, int dpi);
+    virtual int uprightTurns(Pix *grey, int dpi) = 0;
 
     // Tesseract's own binary image of the last raster recognised (owned by the caller), or null.
-    Pix *binaryImage();
+    virtual Pix *binaryImage() = 0;
 
-private:
-    std::unique_ptr<tesseract::TessBaseAPI> m_api;
-    std::unique_ptr<tesseract::TessBaseAPI> m_osd; // loaded on first use
-    bool m_osdTried = false;
+protected:
+    TextRecognizer() = default;
 };
+
+// What the recognition module exports under the name `pdfbatchRecognition`.
+struct RecognitionEntry {
+    int version; // kRecognitionVersion: a module from another build is not used
+    // A recognizer for `languages`, or null with `missing` set to the languages (joined by
+    // '+') whose data is not installed.
+    std::unique_ptr<TextRecognizer> (*create)(const std::string &languages, std::string &missing);
+};
+constexpr int kRecognitionVersion = 1;
 
 } // namespace conv::doc

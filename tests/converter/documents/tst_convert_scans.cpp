@@ -5,6 +5,7 @@
 #include "DocumentFixtures.h"
 #include "ScanFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -211,27 +212,33 @@ private slots:
         }
     }
 
-    // Blank paper, a recognition that runs out of time, and a language without data: the file
-    // still converts, with the scan kept as it is and one clear warning where something failed.
+    // Blank paper, a recognition that runs out of time, a language without data and a
+    // converter installed without its recognition module: the file still converts, with the
+    // scan kept as it is and one clear warning where something failed.
     void pagesKeptAsPictures_data()
     {
         QTest::addColumn<bool>("blank");
+        QTest::addColumn<bool>("withoutModule");
         QTest::addColumn<QStringList>("extraArgs");
         QTest::addColumn<QStringList>("env");
         QTest::addColumn<QString>("warning"); // empty: none
-        QTest::newRow("blank") << true << QStringList{} << QStringList{} << QString();
+        QTest::newRow("blank") << true << false << QStringList{} << QStringList{} << QString();
         // A fifth of a second is far less than the recognition needs, even on a fast machine.
-        QTest::newRow("page budget") << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
+        QTest::newRow("page budget") << false << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
                                      << "abandoned after 200 ms";
-        QTest::newRow("memory cap") << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
+        QTest::newRow("memory cap") << false << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
                                     << "memory limit";
-        QTest::newRow("missing language") << false << QStringList{"RecognitionLanguages=eng+xqz"} << QStringList{}
-                                          << "xqz";
-        QTest::newRow("recognition off") << false << QStringList{"RecognizeText=0"} << QStringList{} << QString();
+        QTest::newRow("missing language") << false << false << QStringList{"RecognitionLanguages=eng+xqz"}
+                                          << QStringList{} << "language data for text recognition is not installed (xqz)";
+        QTest::newRow("missing module") << false << true << QStringList{} << QStringList{}
+                                        << "text recognition could not be loaded";
+        QTest::newRow("recognition off") << false << false << QStringList{"RecognizeText=0"} << QStringList{}
+                                         << QString();
     }
     void pagesKeptAsPictures()
     {
         QFETCH(bool, blank);
+        QFETCH(bool, withoutModule);
         QFETCH(QStringList, extraArgs);
         QFETCH(QStringList, env);
         QFETCH(QString, warning);
@@ -239,7 +246,16 @@ private slots:
         if (!QFile::exists(pdf))
             scanfix::writeScan(pdf, {blank ? fixtures::Page{} : scanfix::letterPage()}, {});
         const QString out = m_dir.filePath(QString(QTest::currentDataTag()) + ".html");
+        const QByteArray binDir = qgetenv("PDFBATCH_BIN_DIR");
+        const QString alone = m_dir.filePath("alone");
+        if (withoutModule) { // the converter by itself in a folder
+            QVERIFY(QDir().mkpath(alone));
+            QFile::remove(alone + "/Convert.dll");
+            QVERIFY(QFile::copy(converterPath(), alone + "/Convert.dll"));
+            qputenv("PDFBATCH_BIN_DIR", alone.toLocal8Bit());
+        }
         const ConverterResult r = run(ConverterArgs("HTML", pdf, out).values + extraArgs, env);
+        qputenv("PDFBATCH_BIN_DIR", binDir);
         QCOMPARE(r.exitCode, 0);
         const QStringList warnings = r.warningLines();
         if (warning.isEmpty()) {

@@ -9,9 +9,32 @@
 #include <algorithm>
 #include <sstream>
 
+// The recognition module: Tesseract behind the TextRecognizer interface, loaded by the
+// converter with the first scanned page.
 namespace conv::doc {
 
 namespace {
+
+class MissingLanguage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TesseractRecognizer final : public TextRecognizer {
+public:
+    // Throws MissingLanguage naming the languages whose data is not installed.
+    explicit TesseractRecognizer(const std::string &languages);
+    ~TesseractRecognizer() override;
+
+    Recognition recognize(Pix *grey, int dpi, const std::function<bool()> &cancel) override;
+    int uprightTurns(Pix *grey, int dpi) override;
+    Pix *binaryImage() override;
+
+private:
+    std::unique_ptr<tesseract::TessBaseAPI> m_api;
+    std::unique_ptr<tesseract::TessBaseAPI> m_osd; // loaded on first use
+    bool m_osdTried = false;
+};
 
 // Orientation found with less confidence than this is not acted on: a page of little text
 // gives weak, often wrong answers.
@@ -64,29 +87,7 @@ void unite(PixelBox &a, const PixelBox &b)
 
 } // namespace
 
-size_t Recognition::wordCount() const
-{
-    size_t n = 0;
-    for (const RecognizedParagraph &p : paragraphs)
-        for (const RecognizedLine &l : p.lines)
-            n += l.words.size();
-    return n;
-}
-
-float Recognition::meanConfidence() const
-{
-    double sum = 0;
-    size_t n = 0;
-    for (const RecognizedParagraph &p : paragraphs)
-        for (const RecognizedLine &l : p.lines)
-            for (const RecognizedWord &w : l.words) {
-                sum += w.confidence;
-                ++n;
-            }
-    return n ? float(sum / double(n)) : 0.0f;
-}
-
-TextRecognizer::TextRecognizer(const std::string &languages) : m_api(std::make_unique<tesseract::TessBaseAPI>())
+TesseractRecognizer::TesseractRecognizer(const std::string &languages) : m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
     quiet(*m_api);
     const std::vector<std::string> wanted = split(languages);
@@ -104,14 +105,14 @@ TextRecognizer::TextRecognizer(const std::string &languages) : m_api(std::make_u
     m_api->SetPageSegMode(tesseract::PSM_AUTO);
 }
 
-TextRecognizer::~TextRecognizer()
+TesseractRecognizer::~TesseractRecognizer()
 {
     if (m_osd)
         m_osd->End();
     m_api->End();
 }
 
-Recognition TextRecognizer::recognize(Pix *grey, int dpi, const std::function<bool()> &cancel)
+Recognition TesseractRecognizer::recognize(Pix *grey, int dpi, const std::function<bool()> &cancel)
 {
     Recognition result;
     m_api->SetImage(grey);
@@ -178,7 +179,7 @@ Recognition TextRecognizer::recognize(Pix *grey, int dpi, const std::function<bo
     return result;
 }
 
-int TextRecognizer::uprightTurns(Pix *grey, int dpi)
+int TesseractRecognizer::uprightTurns(Pix *grey, int dpi)
 {
     if (!m_osdTried) {
         m_osdTried = true;
@@ -204,9 +205,26 @@ int TextRecognizer::uprightTurns(Pix *grey, int dpi)
     return ((360 - degrees) / 90) % 4;
 }
 
-Pix *TextRecognizer::binaryImage()
+Pix *TesseractRecognizer::binaryImage()
 {
     return m_api->GetThresholdedImage();
 }
 
+namespace {
+
+std::unique_ptr<TextRecognizer> createRecognizer(const std::string &languages, std::string &missing)
+{
+    try {
+        return std::make_unique<TesseractRecognizer>(languages);
+    } catch (const MissingLanguage &e) {
+        missing = e.what();
+        return nullptr;
+    }
+}
+
+} // namespace
+
 } // namespace conv::doc
+
+extern "C" __attribute__((visibility("default"))) const conv::doc::RecognitionEntry pdfbatchRecognition{
+    conv::doc::kRecognitionVersion, conv::doc::createRecognizer};

@@ -1,0 +1,91 @@
+#include "TextRecognizer.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+// The converter's side of the recognition module: finding it beside the program and asking it
+// for recognizers.
+namespace conv::doc {
+
+namespace {
+
+constexpr const char *kModuleName = "TextRecognition.so";
+
+std::string programFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    const std::string exe(path, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+}
+
+struct Module {
+    const RecognitionEntry *entry = nullptr;
+    std::string failure;
+};
+
+// Loaded once for the process and never unloaded: recognizers may live until exit, and
+// Tesseract's own cleanup runs at exit.
+const Module &module()
+{
+    static const Module loaded = [] {
+        Module m;
+        const std::string path = programFolder() + "/" + kModuleName;
+        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char *why = dlerror();
+            m.failure = "text recognition could not be loaded (" + std::string(why ? why : path) + ")";
+            return m;
+        }
+        const auto *entry = static_cast<const RecognitionEntry *>(dlsym(handle, "pdfbatchRecognition"));
+        if (!entry || entry->version != kRecognitionVersion)
+            m.failure = "text recognition could not be loaded (" + path + " is from another version)";
+        else
+            m.entry = entry;
+        return m;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+size_t Recognition::wordCount() const
+{
+    size_t n = 0;
+    for (const RecognizedParagraph &p : paragraphs)
+        for (const RecognizedLine &l : p.lines)
+            n += l.words.size();
+    return n;
+}
+
+float Recognition::meanConfidence() const
+{
+    double sum = 0;
+    size_t n = 0;
+    for (const RecognizedParagraph &p : paragraphs)
+        for (const RecognizedLine &l : p.lines)
+            for (const RecognizedWord &w : l.words) {
+                sum += w.confidence;
+                ++n;
+            }
+    return n ? float(sum / double(n)) : 0.0f;
+}
+
+std::unique_ptr<TextRecognizer> TextRecognizer::create(const std::string &languages)
+{
+    const Module &m = module();
+    if (!m.entry)
+        throw RecognitionUnavailable(m.failure);
+    std::string missing;
+    std::unique_ptr<TextRecognizer> recognizer = m.entry->create(languages, missing);
+    if (!recognizer)
+        throw RecognitionUnavailable("language data for text recognition is not installed (" + missing + ")");
+    return recognizer;
+}
+
+} // namespace conv::doc
