@@ -85,10 +85,10 @@ void MemoryCap::release(void *self, void *ptr)
     std::free(block);
 }
 
-MupdfContext::MupdfContext(size_t memoryLimitBytes) : m_cap(memoryLimitBytes)
+MupdfContext::MupdfContext(size_t memoryLimitBytes, Threads threads) : m_cap(memoryLimitBytes)
 {
     m_locks = {this, &MupdfContext::lock, &MupdfContext::unlock};
-    m_ctx.reset(fz_new_context(m_cap.allocator(), &m_locks, 64 << 20));
+    m_ctx.reset(fz_new_context(m_cap.allocator(), threads == Threads::Workers ? &m_locks : nullptr, 64 << 20));
     if (!m_ctx)
         throw ConvError(ExitFailed, "cannot start the PDF engine (out of memory)");
     fz_context *ctx = m_ctx.get();

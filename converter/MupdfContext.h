@@ -37,7 +37,10 @@ private:
 // work on clones (fz_clone_context), and the document handlers.
 class MupdfContext {
 public:
-    explicit MupdfContext(size_t memoryLimitBytes);
+    // Without worker threads MuPDF takes no locks (a tenth of the CPU time of reading text, which
+    // allocates in small pieces), and fz_clone_context refuses to clone.
+    enum class Threads { Workers, MainOnly };
+    explicit MupdfContext(size_t memoryLimitBytes, Threads threads = Threads::Workers);
     MupdfContext(const MupdfContext &) = delete;
     MupdfContext &operator=(const MupdfContext &) = delete;
 

@@ -110,7 +110,10 @@ int run(const std::vector<std::string> &args)
     const Job job = parseArguments(args);
 
     OutputTransaction::installSignalHandlers();
-    MupdfContext engine(limitProcessMemory(defaultMemoryLimit()));
+    // Only the image modes render on worker threads; the document modes use MuPDF on this one.
+    const bool workers = job.mode == "IMAGE" || job.mode == "MultipageTIFF";
+    MupdfContext engine(limitProcessMemory(defaultMemoryLimit()),
+                        workers ? MupdfContext::Threads::Workers : MupdfContext::Threads::MainOnly);
     fz_context *ctx = engine.get();
     const auto perPage = milliseconds(secondsFromEnvironment("PDFBATCH_PAGE_SECONDS", 20));
     PageBudget budget(perPage, &engine.cap());

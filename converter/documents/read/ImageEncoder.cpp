@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
 
 #include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 
 namespace conv::doc {
 
@@ -110,6 +113,74 @@ std::string encodeJpeg(const unsigned char *samples, int width, int height, int 
     if (!ok)
         throw std::runtime_error(std::string("JPEG encoding failed: ") + failure.message);
     return bytes;
+}
+
+namespace {
+
+struct PngSink {
+    std::string bytes;
+    char message[200] = "";
+};
+
+void pngAppend(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<PngSink *>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<const char *>(data), length);
+}
+
+void pngFailed(png_structp png, png_const_charp message)
+{
+    auto *sink = static_cast<PngSink *>(png_get_error_ptr(png));
+    std::snprintf(sink->message, sizeof sink->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void pngNote(png_structp, png_const_charp) {}
+
+// libpng reports errors by longjmp; nothing with a destructor is created in this frame.
+bool compressPng(const unsigned char *samples, int width, int height, int components, ptrdiff_t stride,
+                 PngSink *sink)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, pngFailed, pngNote);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(sink->message, sizeof sink->message, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, pngAppend, nullptr);
+    // Drawings are flat colour on white: runs of one byte, which zlib's run-length strategy packs
+    // as small as its default does, in half the time (measured on a manual's page drawings).
+    png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    const int type = components == 1 ? PNG_COLOR_TYPE_GRAY
+                     : components == 2 ? PNG_COLOR_TYPE_GRAY_ALPHA
+                     : components == 4 ? PNG_COLOR_TYPE_RGB_ALPHA
+                                       : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, samples + ptrdiff_t(y) * stride);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+std::string encodePng(const unsigned char *samples, int width, int height, int components, ptrdiff_t stride)
+{
+    if (components < 1 || components > 4)
+        throw std::runtime_error("PNG encoding failed: " + std::to_string(components) + " components");
+    PngSink sink;
+    if (!compressPng(samples, width, height, components, stride, &sink))
+        throw std::runtime_error(std::string("PNG encoding failed: ") + sink.message);
+    return std::move(sink.bytes);
 }
 
 Orientation orientationOf(fz_matrix m)

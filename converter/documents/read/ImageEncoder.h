@@ -43,4 +43,8 @@ bool looksPhotographic(fz_context *ctx, fz_pixmap *pix);
 std::string encodeJpeg(const unsigned char *samples, int width, int height, int components,
                        ptrdiff_t stride, int quality);
 
+// PNG from 8-bit samples: grey (components 1), grey and alpha (2), RGB (3) or RGBA (4), fast
+// rather than smallest. Throws std::runtime_error when libpng fails.
+std::string encodePng(const unsigned char *samples, int width, int height, int components, ptrdiff_t stride);
+
 } // namespace conv::doc

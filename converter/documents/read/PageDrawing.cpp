@@ -288,11 +288,8 @@ Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage,
         image.data = encodeJpeg(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, 3,
                                 fz_pixmap_stride(ctx, ink.get()), policy.jpegQuality);
     } else {
-        BufferPtr png = fzMake<BufferPtr>(
-            ctx, [&] { return fz_new_buffer_from_pixmap_as_png(ctx, ink.get(), fz_default_color_params); });
-        unsigned char *data = nullptr;
-        const size_t len = fz_buffer_storage(ctx, png.get(), &data);
-        image.data.assign(reinterpret_cast<const char *>(data), len);
+        image.data = encodePng(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, 3,
+                               fz_pixmap_stride(ctx, ink.get()));
     }
     return image;
 }
