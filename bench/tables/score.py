@@ -89,7 +89,8 @@ def score(case, xls):
                 pairs_col += 1
                 ok_col += ga[0] == gb[0] and ga[2] == gb[2]
     recall = len(found) / len(expected) if expected else 1.0
-    return recall, (ok_row / pairs_row if pairs_row else 1.0), (ok_col / pairs_col if pairs_col else 1.0)
+    return (recall, (ok_row / pairs_row if pairs_row else 1.0), (ok_col / pairs_col if pairs_col else 1.0),
+            len(found), len(expected))
 
 
 def main():
@@ -99,13 +100,16 @@ def main():
     rows = []
     print("%-24s %7s %7s %7s" % ("case", "recall", "rows", "columns"))
     for case in cases:
-        rec, ar, ac = score(case, os.path.join(d, case["name"] + "." + extension))
-        rows.append((rec, ar, ac))
+        rec, ar, ac, n_found, n_expected = score(case, os.path.join(d, case["name"] + "." + extension))
+        rows.append((rec, ar, ac, n_found, n_expected))
         print("%-24s %7.2f %7.2f %7.2f" % (case["name"], rec, ar, ac))
     med = [statistics.median(x[i] for x in rows) for i in range(3)]
     mean = [statistics.mean(x[i] for x in rows) for i in range(3)]
     print("%-24s %7.2f %7.2f %7.2f" % ("median", *med))
     print("%-24s %7.2f %7.2f %7.2f" % ("mean", *mean))
+    # Every cell counts once: a large table read badly weighs more than a small one read well.
+    found, expected = sum(x[3] for x in rows), sum(x[4] for x in rows)
+    print("cell-weighted recall: %.2f (%d of %d cells)" % (found / expected if expected else 1.0, found, expected))
     print("cases at recall 0: %d of %d" % (sum(1 for x in rows if x[0] == 0), len(rows)))
 
 
