@@ -312,6 +312,10 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 const bool control = ch->c < 0x20 && ch->c != '\t';
                 if (control && (invisible || !options.background))
                     continue;
+                // A glyph without a Unicode mapping is no text: "Exact" draws it in the page's
+                // picture below, the other layouts leave it out rather than write a "?" mark.
+                if (ch->c == 0xFFFD && !options.background)
+                    continue;
                 TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
                 // Letters made bold by outlining them.
                 if (!invisible && record.strokedGlyphs.contains(ch->origin))

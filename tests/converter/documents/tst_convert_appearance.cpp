@@ -798,9 +798,9 @@ private slots:
     }
 
     // What the reader cannot show as the PDF does is never written as text: text drawn
-    // invisibly is left out (a line shows once, in "Exact" and in HTML), and in "Exact" glyphs
-    // without a Unicode mapping and a strip of dingbats are drawn in the page's picture, where
-    // they stand.
+    // invisibly is left out (a line shows once, in "Exact" and in HTML), glyphs without a
+    // Unicode mapping never become "?" marks, and in "Exact" they and a strip of dingbats are
+    // drawn in the page's picture, where they stand.
     void exactShowsOnlyWhatThePageShows_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -853,6 +853,7 @@ private slots:
         QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
         const QString text = docfix::htmlText(QString::fromUtf8(readAll(html)));
         QCOMPARE(text.count("Shown once"), 1);
+        QVERIFY2(!text.contains(QChar(0xFFFD)), qPrintable(text));
         if (drawn.isNull())
             QVERIFY2(!text.contains(leftOut), qPrintable(text));
     }
