@@ -44,6 +44,22 @@ row "WORD Exact" "$t_exact"
 row "EXCEL" "$t_xls"
 echo "goal: ratio at most 1.5"
 echo
+
+# A real manual (Debian's libtasn1-doc, 36 pages) against MuPDF's plain text writer, CPU.
+manual=${PDFBATCH_MANUAL:-/usr/share/doc/libtasn1-doc/libtasn1.pdf}
+if [ -f "$manual" ]; then
+  t_text=$(best mutool convert -F text -o "$work/manual.txt" "$manual")
+  echo "$(basename "$manual"): CPU s against mutool convert -F text ($(echo "$t_text" | cut -d' ' -f2) s)"
+  for m in "WORD manual.doc Flowing" "WORD manual-exact.doc Exact" "HTML manual.html Flowing" "EXCEL manual.xls Flowing"; do
+    set -- $m
+    t=$(best "$convert" "$1" "$manual" "$work/$2" -1 -1 "$3" "${rest[@]}")
+    echo "$t|$t_text" | awk -F'|' -v l="$1 $3" '{split($1,a," "); split($2,b," "); printf "  %-16s %6.3f  %5.2fx\n", l, a[2], a[2]/b[2]}'
+  done
+  echo "goal: Flowing and HTML at most 1.0x, Exact at most 1.5x"
+else
+  echo "no $manual (apt install libtasn1-doc, or set PDFBATCH_MANUAL): the manual's timing is left out"
+fi
+echo
 printf '%-26s %15s   %15s   %13s\n' "" ".docx/.xlsx s" ".doc/.xls s" "ratio w/cpu"
 row "WORD Flowing" "$t_wordx" "$t_word"
 row "WORD Continuous" "$t_contx" "$t_cont"

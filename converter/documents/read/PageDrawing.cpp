@@ -231,22 +231,48 @@ fz_irect inkBox(fz_context *ctx, fz_pixmap *pix)
     return {ox + x0, oy + y0, ox + x1, oy + y1};
 }
 
-// A copy of the part `box` (in the pixmap's coordinates) of an RGB pixmap. Throws MupdfError.
-PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box)
+// Whether the part `box` of an RGB pixmap has only greys: most drawings (rules, frames, black
+// glyphs) are, and a grey picture is a third of the pixels to pack.
+bool onlyGreys(fz_context *ctx, fz_pixmap *pix, fz_irect box)
+{
+    const ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
+    const unsigned char *s = fz_pixmap_samples(ctx, pix) + (box.y0 - fz_pixmap_y(ctx, pix)) * stride
+                             + ptrdiff_t(box.x0 - fz_pixmap_x(ctx, pix)) * 3;
+    for (int y = 0; y < box.y1 - box.y0; ++y) {
+        const unsigned char *p = s + y * stride;
+        for (int x = 0; x < box.x1 - box.x0; ++x, p += 3)
+            if (p[0] != p[1] || p[1] != p[2])
+                return false;
+    }
+    return true;
+}
+
+// A copy of the part `box` (in the pixmap's coordinates) of an RGB pixmap, in grey when `grey`.
+// Throws MupdfError.
+PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box, bool grey)
 {
     const int w = box.x1 - box.x0, h = box.y1 - box.y0;
-    PixmapPtr owned = fzMake<PixmapPtr>(ctx, [&] { return fz_new_pixmap(ctx, fz_device_rgb(ctx), w, h, nullptr, 0); });
+    PixmapPtr owned = fzMake<PixmapPtr>(ctx, [&] {
+        return fz_new_pixmap(ctx, grey ? fz_device_gray(ctx) : fz_device_rgb(ctx), w, h, nullptr, 0);
+    });
     fz_pixmap *dst = owned.get();
     const int n = fz_pixmap_components(ctx, src);
     const ptrdiff_t ss = fz_pixmap_stride(ctx, src), ds = fz_pixmap_stride(ctx, dst);
     const unsigned char *s = fz_pixmap_samples(ctx, src) + (box.y0 - fz_pixmap_y(ctx, src)) * ss
                              + ptrdiff_t(box.x0 - fz_pixmap_x(ctx, src)) * n;
     unsigned char *d = fz_pixmap_samples(ctx, dst);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(d + y * ds, s + y * ss, size_t(w) * size_t(n));
+    for (int y = 0; y < h; ++y) {
+        if (!grey) {
+            std::memcpy(d + y * ds, s + y * ss, size_t(w) * size_t(n));
+            continue;
+        }
+        const unsigned char *from = s + y * ss;
+        unsigned char *to = d + y * ds;
+        for (int x = 0; x < w; ++x)
+            to[x] = from[ptrdiff_t(x) * n];
+    }
     return owned;
 }
-
 
 } // namespace
 
@@ -278,17 +304,18 @@ Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage,
     Image image;
     if (fz_is_empty_irect(inked))
         return image;
-    PixmapPtr ink = cropped(ctx, pixmap.get(), inked);
+    PixmapPtr ink = cropped(ctx, pixmap.get(), inked, onlyGreys(ctx, pixmap.get(), inked));
+    const int components = fz_pixmap_components(ctx, ink.get());
     image.pixelWidth = fz_pixmap_width(ctx, ink.get());
     image.pixelHeight = fz_pixmap_height(ctx, ink.get());
     const fz_rect back = fz_transform_rect(fz_rect_from_irect(inked), fz_invert_matrix(scale));
     *drawn = {back.x0, back.y0, back.x1, back.y1};
     if (policy.photosAsJpeg && looksPhotographic(ctx, ink.get())) {
         image.kind = ImageKind::Jpeg;
-        image.data = encodeJpeg(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, 3,
+        image.data = encodeJpeg(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, components,
                                 fz_pixmap_stride(ctx, ink.get()), policy.jpegQuality);
     } else {
-        image.data = encodePng(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, 3,
+        image.data = encodePng(fz_pixmap_samples(ctx, ink.get()), image.pixelWidth, image.pixelHeight, components,
                                fz_pixmap_stride(ctx, ink.get()));
     }
     return image;
