@@ -3,6 +3,7 @@
 #include "tables/GridBuilder.h"
 #include "NumberParser.h"
 #include "tables/TableBuilder.h"
+#include "tables/TableJoin.h"
 
 #include <algorithm>
 
@@ -134,6 +135,12 @@ void ExcelSheets::addPage(const Page &page)
             m_nextRow += m_layout.spacing;
         started = true;
     };
+    // On one worksheet, a table cut by the page break goes on without its repeated header.
+    int header = 0;
+    if (m_lastGrid && stretches[0].empty() && !ruled.empty())
+        header = repeatedHeaderRows(*m_lastGrid, ruled[0]);
+    started = header > 0;
+    m_lastGrid.reset();
     for (size_t k = 0; k < stretches.size(); ++k) {
         if (!stretches[k].empty()) {
             beginPage();
@@ -142,9 +149,11 @@ void ExcelSheets::addPage(const Page &page)
         }
         if (k < ruled.size()) {
             beginPage();
-            addGrid(ruled[k], mark, pageName);
+            addGrid(ruled[k], mark, pageName, k == 0 ? header : 0);
         }
     }
+    if (m_layout.singleSheet && !ruled.empty() && stretches.back().empty())
+        m_lastGrid = std::move(ruled.back());
 }
 
 void ExcelSheets::addRows(const Table &table, DecimalMark mark, const std::string &pageName)
@@ -190,10 +199,12 @@ void ExcelSheets::addRows(const Table &table, DecimalMark mark, const std::strin
     }
 }
 
-void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName)
+void ExcelSheets::addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName, int fromRow)
 {
     size_t next = 0;
-    for (int r = 0; r < table.rows(); ++r) {
+    while (next < table.cells.size() && table.cells[next].row < fromRow)
+        ++next;
+    for (int r = fromRow; r < table.rows(); ++r) {
         Worksheet &sheet = rowSheet(pageName);
         int order = 0;
         for (; next < table.cells.size() && table.cells[next].row == r; ++next) {

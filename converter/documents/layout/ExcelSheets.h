@@ -5,6 +5,7 @@
 #include "tables/GridTable.h"
 #include "tables/TableBuilder.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ private:
     Worksheet &rowSheet(const std::string &pageName); // the sheet for the next row
     SheetCell cellOf(const std::string &text, bool bold, DecimalMark mark) const;
     void addRows(const Table &table, DecimalMark mark, const std::string &pageName);
-    void addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName);
+    void addGrid(const GridTable &table, DecimalMark mark, const std::string &pageName, int fromRow = 0);
     void widen(Worksheet &sheet, int column, double width);
 
     ExcelLayout m_layout;
@@ -45,6 +46,7 @@ private:
     int m_nextRow = 0;   // next free row of the current sheet
     bool m_sheetHasContent = false;
     int m_overflow = 1;
+    std::optional<GridTable> m_lastGrid; // one worksheet: the table that ended the last page
 };
 
 } // namespace conv::doc

@@ -5,6 +5,38 @@
 
 namespace conv::doc {
 
+namespace {
+
+// Inside a ruled table: a rule along most of its width close above, and close below it or on
+// both sides of it rules down past it (a cell's borders may be drawn cell by cell, and cells are
+// padded). A table's header row repeated on every page belongs to its table.
+bool ruledRow(const Page &page, const Rect &box)
+{
+    const float reach = std::max(box.height(), 6.0f);
+    float above = 0, below = 0; // widths covered
+    bool left = false, right = false;
+    for (const Shape &r : page.rules) {
+        const float x = (r.box.x0 + r.box.x1) / 2, y = (r.box.y0 + r.box.y1) / 2;
+        if (!r.horizontal()) {
+            if (r.box.y0 <= box.y0 && r.box.y1 >= box.y1) {
+                left = left || (x <= box.x0 + 1 && x >= box.x0 - reach);
+                right = right || (x >= box.x1 - 1 && x <= box.x1 + reach);
+            }
+            continue;
+        }
+        const float along = std::min(r.box.x1, box.x1) - std::max(r.box.x0, box.x0);
+        if (along <= 0)
+            continue;
+        if (y <= box.y0 + 1 && y >= box.y0 - reach)
+            above += along;
+        if (y >= box.y1 - 1 && y <= box.y1 + reach)
+            below += along;
+    }
+    return above >= 0.5f * box.width() && (below >= 0.5f * box.width() || (left && right));
+}
+
+} // namespace
+
 int edgeBlock(const Page &page, PageEdge edge)
 {
     int best = -1;
@@ -23,7 +55,7 @@ int edgeBlock(const Page &page, PageEdge edge)
         return -1;
     const Block &b = page.blocks[size_t(best)];
     const bool outer = edge == PageEdge::Top ? b.bbox.y1 < 0.12f * page.height : b.bbox.y0 > 0.88f * page.height;
-    if (b.kind != Block::Text || !outer || b.text.lines.size() > 2)
+    if (b.kind != Block::Text || !outer || b.text.lines.size() > 2 || ruledRow(page, b.bbox))
         return -1;
     return best;
 }
@@ -123,3 +155,4 @@ std::optional<LaidOutPage> RunningPages::last()
 }
 
 } // namespace conv::doc
+

@@ -28,6 +28,7 @@ struct GridTable {
     std::vector<float> rowEdges;    // y of the row boundaries, rows + 1 of them
     std::vector<GridCell> cells;    // row by row, left to right; covered positions have none
     bool ruled = false;             // built from the page's rules
+    int headerRows = 0;             // top rows repeated on each page the table runs over
     int rows() const { return rowEdges.empty() ? 0 : int(rowEdges.size()) - 1; }
     int columns() const { return columnEdges.empty() ? 0 : int(columnEdges.size()) - 1; }
 };

@@ -53,6 +53,8 @@ void docxTable(XmlWriter &xml, const GridTable &t, float indent,
     for (int r = 0; r < t.rows(); ++r) {
         const std::vector<GridSlot> slots = gridRowSlots(t, r);
         xml.open("w:tr");
+        if (r < t.headerRows) // repeated at the top of each page
+            xml.open("w:trPr").leaf("w:tblHeader").close();
         for (int c = 0; c < cols;) {
             const GridSlot &s = slots[size_t(c)];
             const int span = s.cell ? std::clamp(s.cell->columnSpan, 1, cols - c) : 1;

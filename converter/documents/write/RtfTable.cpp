@@ -27,6 +27,8 @@ std::string rtfTable(const GridTable &t, int left, const RtfTableStyle &style)
         const std::vector<GridSlot> slots = gridRowSlots(t, r);
         // The text keeps 2 pt from the sides of its cell.
         std::string defs = "\\trowd\\trgaph40\\trleft" + std::to_string(left);
+        if (r < t.headerRows) // repeated at the top of each page
+            defs += "\\trhdr";
         std::string cells;
         for (int c = 0; c < cols;) {
             const GridSlot &s = slots[size_t(c)];

@@ -4,6 +4,7 @@
 #include "read/FontClassifier.h"
 #include "read/LineFitter.h"
 #include "layout/RunningLines.h"
+#include "tables/TableJoin.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,6 +220,9 @@ void WordDocumentWriter::writePending()
     if (m_pending)
         flowingParagraph(*m_pending);
     m_pending.reset();
+    if (m_pendingTable)
+        flowingTable(*m_pendingTable);
+    m_pendingTable.reset();
 }
 
 void WordDocumentWriter::flowingPage(const std::vector<FlowItem> &flow)
@@ -227,8 +231,15 @@ void WordDocumentWriter::flowingPage(const std::vector<FlowItem> &flow)
     for (const FlowItem &item : flow) {
         const bool first = std::exchange(firstOnPage, false);
         if (item.kind == FlowItem::Table) {
+            // A table cut by the end of a page, its header repeated overleaf, is one table.
+            if (m_pendingTable && first) {
+                if (const int header = repeatedHeaderRows(*m_pendingTable, item.table); header > 0) {
+                    appendContinuation(*m_pendingTable, item.table, header);
+                    continue;
+                }
+            }
             writePending();
-            flowingTable(item.table);
+            m_pendingTable = item.table;
             continue;
         }
         if (item.kind == FlowItem::Picture) {
@@ -248,3 +259,4 @@ void WordDocumentWriter::flowingPage(const std::vector<FlowItem> &flow)
 }
 
 } // namespace conv::doc
+

@@ -125,6 +125,7 @@ private:
     void continuousPage(const Page &page, const std::vector<FlowItem> &flow);
     void writePending();
     std::optional<Paragraph> m_pending; // Flowing: the last paragraph, which may go on overleaf
+    std::optional<GridTable> m_pendingTable; // Flowing: the last table, which may go on overleaf
 };
 
 } // namespace conv::doc

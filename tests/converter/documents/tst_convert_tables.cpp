@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,17 @@ class TestConvertTables : public QObject {
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The body of a .docx, unpacked by Python's zipfile.
+    static QString documentXml(const QString &docx)
+    {
+        QProcess p;
+        p.start("/usr/bin/python3", {"-c", "import sys, zipfile; "
+                                           "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('word/document.xml').decode())",
+                                     docx});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     static const docfix::RtfTableRow *rowWith(const docfix::RtfDocument &doc, const QString &first)
@@ -240,6 +252,78 @@ private slots:
             QVERIFY2(row, qPrintable(r));
             QCOMPARE(row->cells, cells);
         }
+    }
+
+    // A ruled table over two pages, its header repeated at the top of the second: Word has one
+    // table whose header row repeats on each page (the header is no running line), Excel's one
+    // worksheet goes on without the repeated header or a blank row, HTML keeps each page's part
+    // with its header.
+    void tableOverPages()
+    {
+        auto pageOf = [](int first, int last) {
+            const std::vector<int> xs{72, 200, 320, 450};
+            std::string c = "0 G 0.5 w\n";
+            const int rows = last - first + 2;
+            const int top = 760, bottom = top - 20 * rows;
+            for (int x : xs)
+                c += std::to_string(x) + ' ' + std::to_string(bottom) + " m " + std::to_string(x) + ' '
+                     + std::to_string(top) + " l S\n";
+            for (int r = 0; r <= rows; ++r)
+                c += "72 " + std::to_string(top - 20 * r) + " m 450 " + std::to_string(top - 20 * r) + " l S\n";
+            const std::vector<std::string> header{"Name", "Amount", "Remark"};
+            for (int k = 0; k < 3; ++k)
+                c += fixtures::text("F2", 10, xs[size_t(k)] + 4, top - 14, header[size_t(k)]);
+            for (int i = first; i <= last; ++i) {
+                const int y = top - 20 * (i - first + 1) - 14;
+                c += fixtures::text("F1", 10, 76, y, "Item " + std::to_string(i))
+                     + fixtures::text("F1", 10, 204, y, std::to_string(i * 37))
+                     + fixtures::text("F1", 10, 324, y, "Note " + std::to_string(i));
+            }
+            fixtures::Page page;
+            page.content = c;
+            return page;
+        };
+        const QString pdf = m_dir.filePath("over-pages.pdf");
+        fixtures::writePdf(pdf.toStdString(), {pageOf(1, 20), pageOf(21, 30)});
+
+        for (const QString format : {"doc", "docx"}) {
+            const QString out = m_dir.filePath("over-pages." + format);
+            ConverterArgs word("WORD", pdf, out);
+            word.set(6, "Flowing");
+            QCOMPARE(runConverter(word.values + QStringList{"WordFileFormat=" + format}).exitCode, 0);
+            if (format == "docx") {
+                const QString xml = documentXml(out);
+                QCOMPARE(xml.count("<w:tbl>"), 1);
+                QCOMPARE(xml.count("<w:tblHeader/>"), 1);
+                QCOMPARE(xml.count(">Name<"), 1);
+                continue;
+            }
+            const QByteArray raw = contents(out);
+            const docfix::RtfDocument rtf = docfix::parseRtf(raw);
+            QCOMPARE(rtf.rows.size(), 31);
+            QCOMPARE(rtf.rows.first().cells, (QStringList{"Name", "Amount", "Remark"}));
+            QVERIFY(rtf.rows.first().controls.contains("trhdr"));
+            QCOMPARE(raw.count("\\trhdr"), 1);
+            QCOMPARE(rtf.rows.last().cells, (QStringList{"Item 30", "1110", "Note 30"}));
+        }
+
+        const QString xls = m_dir.filePath("over-pages.xls");
+        ConverterArgs excel("EXCEL", pdf, xls);
+        excel.set(10, "SingleSheet");
+        QCOMPARE(runConverter(excel).exitCode, 0);
+        QString error;
+        const QList<XlsSheet> sheets = docfix::readXls(xls, &error);
+        QVERIFY2(sheets.size() == 1, qPrintable(error));
+        QMap<int, QString> first; // each row's first cell
+        for (const docfix::XlsCell &c : sheets[0].cells)
+            if (c.column == 0)
+                first[c.row] = c.text;
+        QCOMPARE(first.values().count("Name"), 1);
+        QCOMPARE(first.key("Item 21"), first.key("Item 20") + 1);
+
+        const QString html = m_dir.filePath("over-pages.html");
+        QCOMPARE(runConverter(ConverterArgs("HTML", pdf, html)).exitCode, 0);
+        QCOMPARE(docfix::htmlText(QString::fromUtf8(contents(html))).count("Name"), 2);
     }
 
     // HTML: colspan and rowspan for the spanning cells, the rules and the fill as CSS.

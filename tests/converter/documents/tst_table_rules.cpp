@@ -5,6 +5,7 @@
 #include "tables/GridBuilder.h"
 #include "read/PageTurn.h"
 #include "tables/TableBuilder.h"
+#include "tables/TableJoin.h"
 #include "layout/TextFlow.h"
 
 #include <QtTest>
@@ -98,6 +99,26 @@ QString describe(const GridTable &t)
         out << at + ':' + QString::fromStdString(c.text);
     }
     return out.join("; ");
+}
+
+// A grid with these column edges and rows ("a|b|c"), rows 20 points high.
+GridTable gridOf(const std::vector<float> &edges, const QStringList &rows)
+{
+    GridTable t;
+    t.columnEdges = edges;
+    for (int r = 0; r <= rows.size(); ++r)
+        t.rowEdges.push_back(100.0f + 20.0f * float(r));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList texts = rows[r].split('|');
+        for (int c = 0; c < texts.size(); ++c) {
+            GridCell cell;
+            cell.row = r;
+            cell.column = c;
+            cell.text = texts[c].toStdString();
+            t.cells.push_back(cell);
+        }
+    }
+    return t;
 }
 
 // Each row's cells as "text@column" ("text@first-last" when it reaches into more), rows
@@ -318,6 +339,44 @@ private slots:
             sides << QString("%1%2%3%4").arg(QString::fromStdString(c.text), c.top ? "^" : "", c.bottom ? "_" : "",
                                                c.fill == NoFill ? "" : "#");
         QCOMPARE(sides, (QStringList{"Name^_", "Count^_", "Harbour^", "12^", "Port_", "7_#"}));
+    }
+
+    // A table cut by a page break: its part overleaf continues it only with the same columns and
+    // its header repeated; the rows then follow on, the header once, marked as the header.
+    void continuedTable_data()
+    {
+        QTest::addColumn<QList<float>>("nextEdges");
+        QTest::addColumn<QStringList>("nextRows");
+        QTest::addColumn<int>("header");
+        const QList<float> edges{72, 200, 320};
+        QTest::newRow("header repeated") << edges << QStringList{"Name|Amount", "Item 3|7"} << 1;
+        QTest::newRow("two header rows") << edges << QStringList{"Name|Amount", "|in euro", "Item 3|7"} << 2;
+        QTest::newRow("columns a point off") << QList<float>{73, 199, 321} << QStringList{"Name|Amount", "Item 3|7"} << 1;
+        QTest::newRow("no header repeated") << edges << QStringList{"Item 3|7", "Item 4|8"} << 0;
+        QTest::newRow("other columns") << QList<float>{72, 250, 320} << QStringList{"Name|Amount", "Item 3|7"} << 0;
+        QTest::newRow("another column") << QList<float>{72, 200, 320, 400} << QStringList{"Name|Amount|x", "Item 3|7|y"}
+                                        << 0;
+        QTest::newRow("only the header") << edges << QStringList{"Name|Amount"} << 0;
+    }
+    void continuedTable()
+    {
+        QFETCH(QList<float>, nextEdges);
+        QFETCH(QStringList, nextRows);
+        QFETCH(int, header);
+        const bool twoRows = nextRows.value(1) == "|in euro";
+        GridTable table = gridOf({72, 200, 320}, twoRows ? QStringList{"Name|Amount", "|in euro", "Item 1|5", "Item 2|6"}
+                                                         : QStringList{"Name|Amount", "Item 1|5", "Item 2|6"});
+        const GridTable next = gridOf(std::vector<float>(nextEdges.begin(), nextEdges.end()), nextRows);
+        QCOMPARE(repeatedHeaderRows(table, next), header);
+        if (header == 0)
+            return;
+        const int rows = table.rows();
+        appendContinuation(table, next, header);
+        QCOMPARE(table.headerRows, header);
+        QCOMPARE(table.rows(), rows + next.rows() - header);
+        QCOMPARE(int(table.rowEdges.size()), table.rows() + 1);
+        QVERIFY(std::is_sorted(table.rowEdges.begin(), table.rowEdges.end()));
+        QVERIFY(describe(table).endsWith(QString("%1,0:Item 2; %1,1:6; %2,0:Item 3; %2,1:7").arg(rows - 1).arg(rows)));
     }
 
     // A ruled table on a sheet: with formatting in its grid with the spanning header merged,
