@@ -141,7 +141,7 @@ def main():
             if score is not None:
                 results.append(score)
     if results:
-        print("layout F1 over %d documents: median %.3f, lowest %.3f (goal: median >= 0.93, none under 0.6)"
+        print("layout F1 over %d documents: median %.3f, lowest %.3f (goal: median >= 0.97, none under 0.8)"
               % (len(results), statistics.median(results), min(results)))
     print("time: %.0f s" % (time.time() - start))
 
