@@ -280,6 +280,23 @@ bool columnsLineUp(const Table &t)
     return true;
 }
 
+// Two rows under one another with a cell in every column, and three columns at least or a bold
+// first row over a plain second one.
+bool headedPair(const GridTable &t)
+{
+    if (t.rows() != 2)
+        return false;
+    int filled[2] = {0, 0}, bold[2] = {0, 0};
+    for (const GridCell &c : t.cells)
+        if (!c.text.empty() && c.row < 2) {
+            ++filled[c.row];
+            bold[c.row] += c.bold || c.style.bold;
+        }
+    if (filled[0] != t.columns() || filled[1] != t.columns())
+        return false;
+    return t.columns() >= 3 || (bold[0] == filled[0] && bold[1] == 0);
+}
+
 } // namespace
 
 std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows)
@@ -395,6 +412,10 @@ std::vector<GridTable> flowTables(const Page &page)
     std::erase_if(tables, [](const GridTable &t) {
         if (t.ruled)
             return false;
+        // Two rows are a table only when they look it: a full header and body row of three
+        // columns or more, or a bold header over its row.
+        if (t.rows() < 3 && !headedPair(t))
+            return true;
         std::vector<size_t> lengths;
         for (const GridCell &c : t.cells)
             lengths.push_back(decodeUtf8(c.text).size());

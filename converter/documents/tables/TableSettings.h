@@ -19,7 +19,8 @@ struct TableSettings {
     size_t maxRules = 5000;     // beyond this the page is a drawing
     // Unruled tables (stream).
     float minBand = 0.5f;       // clear of text down the rows, where close columns are cut
-    int flowMinRows = 3;        // in flowing text: rows of an unruled table at least, and
+    int flowMinRows = 2;        // in flowing text: rows of an unruled table at least (two only
+                                // when they look like a header and its row), and
     size_t flowMaxMedianCell = 24; // its cells' median length in characters at most
 };
 

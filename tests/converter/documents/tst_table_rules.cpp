@@ -292,29 +292,41 @@ private slots:
     void flowRowsOrProse_data()
     {
         QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<bool>("boldFirst");
         QTest::addColumn<QStringList>("items");
         QTest::newRow("prose with stretched blanks")
             << QList<QList<Piece>>{{{"When", 72}, {"the", 104}, {"river", 131}, {"rose", 170}},
                                    {{"people", 72}, {"moved", 114}, {"north", 151}, {"again", 188}},
                                    {{"soon", 72}, {"after", 105}, {"winter", 143}, {"came", 186}}}
-            << QStringList{"When the river rose people moved north again soon after winter came"};
+            << false << QStringList{"When the river rose people moved north again soon after winter came"};
         QTest::newRow("two rows lined up are tab text")
-            << QList<QList<Piece>>{{{"Name", 72}, {"Harbour", 110}}, {{"Place", 72}, {"North", 110}}}
+            << QList<QList<Piece>>{{{"Name", 72}, {"Harbour", 110}}, {{"Place", 72}, {"North", 110}}} << false
             << QStringList{"Name\tHarbour", "Place\tNorth"};
+        QTest::newRow("a bold header over its row is a table")
+            << QList<QList<Piece>>{{{"Name", 72}, {"Harbour", 110}}, {{"Place", 72}, {"North", 110}}} << true
+            << QStringList{"table:0,0:Name; 0,1:Harbour; 1,0:Place; 1,1:North"};
+        QTest::newRow("two full rows of three columns are a table")
+            << QList<QList<Piece>>{{{"Region", 72}, {"Sales", 130}, {"Growth", 190}},
+                                   {{"North", 72}, {"1204", 130}, {"4.5%", 190}}}
+            << false << QStringList{"table:0,0:Region; 0,1:Sales; 0,2:Growth; 1,0:North; 1,1:1204; 1,2:4.5%"};
+        QTest::newRow("two rows of three with a gap are tab text")
+            << QList<QList<Piece>>{{{"Region", 72}, {"Sales", 130}, {"Growth", 190}}, {{"North", 72}, {"4.5%", 190}}}
+            << false << QStringList{"Region\tSales\tGrowth", "North\t4.5%"};
         QTest::newRow("three rows lined up are a table")
             << QList<QList<Piece>>{{{"Gas", 72}, {"25", 120}, {"x", 160}}, {{"Oil", 72}, {"31", 120}, {"y", 160}},
                                    {{"Coal", 72}, {"47", 120}, {"z", 160}}}
-            << QStringList{"table:0,0:Gas; 0,1:25; 0,2:x; 1,0:Oil; 1,1:31; 1,2:y; 2,0:Coal; 2,1:47; 2,2:z"};
+            << false << QStringList{"table:0,0:Gas; 0,1:25; 0,2:x; 1,0:Oil; 1,1:31; 1,2:y; 2,0:Coal; 2,1:47; 2,2:z"};
         QTest::newRow("a gap of three ems stands alone")
-            << QList<QList<Piece>>{{{"Total", 72}, {"due", 130}}}
-            << QStringList{"Total\tdue"};
+            << QList<QList<Piece>>{{{"Total", 72}, {"due", 130}}} << false << QStringList{"Total\tdue"};
     }
     void flowRowsOrProse()
     {
         QFETCH(QList<QList<Piece>>, rows);
+        QFETCH(bool, boldFirst);
         std::vector<Line> lines;
         for (int r = 0; r < rows.size(); ++r)
             lines.push_back(lineOf(rows[r], 100 + 12 * float(r), 0.28f, true));
+        lines.front().spans.front().style.bold = boldFirst;
         QTEST(flowItems(pageOf(lines)), "items");
     }
 
