@@ -11,7 +11,7 @@ namespace {
 using Blocks = std::vector<const Block *>;
 
 constexpr float kColumnGap = 6;     // the least blank space between two columns
-constexpr float kWideColumn = 0.25f; // of the page's width: a column of text
+constexpr float kWideColumn = 0.18f; // of the page's width: the widest column of text at least
 constexpr float kBandGap = 1.5f;    // line heights of blank space that part bands across the page
 
 size_t lineCount(const Blocks &blocks)
@@ -57,27 +57,39 @@ std::vector<Blocks> cut(const Blocks &blocks, bool acrossX, float gap)
     return parts;
 }
 
-// Whether most lines of `a` stand on a baseline of a line of `b`: the two sides of rows.
-bool sharesBaselines(const Blocks &a, const Blocks &b)
+std::vector<const Line *> linesOf(const Blocks &blocks)
 {
-    size_t lines = 0, shared = 0;
-    for (const Block *x : a) {
-        if (x->kind != Block::Text)
-            continue;
-        for (const Line &l : x->text.lines) {
-            ++lines;
-            const bool found = std::any_of(b.begin(), b.end(), [&](const Block *y) {
-                return y->kind == Block::Text && std::any_of(y->text.lines.begin(), y->text.lines.end(), [&](const Line &m) {
-                    return std::fabs(m.baseline - l.baseline) <= 1;
-                });
-            });
-            shared += found ? 1 : 0;
-        }
-    }
-    return lines > 0 && 2 * shared >= lines;
+    std::vector<const Line *> lines;
+    for (const Block *b : blocks)
+        if (b->kind == Block::Text)
+            for (const Line &l : b->text.lines)
+                lines.push_back(&l);
+    return lines;
 }
 
-// Columns of text, not the cells of a table nor a form's labels beside their fields.
+// The share of the lines of `a` that stand on a baseline of a line of `b` (another line than
+// themselves).
+float sharedBaselines(const std::vector<const Line *> &a, const std::vector<const Line *> &b)
+{
+    if (a.empty())
+        return 0;
+    size_t shared = 0;
+    for (const Line *l : a)
+        shared += std::any_of(b.begin(), b.end(), [&](const Line *m) { return m != l && std::fabs(m->baseline - l->baseline) <= 1; })
+                      ? 1 : 0;
+    return float(shared) / float(a.size());
+}
+
+// Prose fills its column: most lines run over most of its width.
+bool prose(const std::vector<const Line *> &lines, const Rect &box)
+{
+    const auto full = std::count_if(lines.begin(), lines.end(), [&](const Line *l) { return l->bbox.width() >= 0.7f * box.width(); });
+    return 2 * size_t(full) >= lines.size();
+}
+
+// Columns of text, not the cells of a table nor a form's labels beside their fields: beside a
+// stack whose lines stand on its own baselines, each stack is prose or rows of its own (two
+// statements side by side), never single lines a row.
 bool textColumns(const std::vector<Blocks> &strips, float pageWidth)
 {
     if (strips.size() < 2)
@@ -88,16 +100,17 @@ bool textColumns(const std::vector<Blocks> &strips, float pageWidth)
             widest = std::max(widest, boxOf(s).width());
     if (widest < kWideColumn * pageWidth)
         return false;
+    std::vector<std::vector<const Line *>> lines;
+    for (const Blocks &s : strips)
+        lines.push_back(linesOf(s));
     for (size_t i = 0; i < strips.size(); ++i) {
-        const Blocks &s = strips[i];
-        if (picturesOnly(s))
+        if (picturesOnly(strips[i]))
             continue;
-        if (lineCount(s) < 3)
+        if (lines[i].size() < 3)
             return false;
-        if (boxOf(s).width() >= kWideColumn * pageWidth)
-            continue;
-        // A narrow stack is a sidebar only where its lines do not go on the rows beside it.
-        if ((i > 0 && sharesBaselines(s, strips[i - 1])) || (i + 1 < strips.size() && sharesBaselines(s, strips[i + 1])))
+        const bool rows = (i > 0 && sharedBaselines(lines[i], lines[i - 1]) >= 0.5f)
+                          || (i + 1 < strips.size() && sharedBaselines(lines[i], lines[i + 1]) >= 0.5f);
+        if (rows && !prose(lines[i], boxOf(strips[i])) && sharedBaselines(lines[i], lines[i]) < 0.5f)
             return false;
     }
     return true;
@@ -116,6 +129,20 @@ struct Ordering {
         const std::vector<Blocks> wide = cut(blocks, false, bandGap);
         if (wide.size() > 1)
             return inOrder(wide, depth);
+        // What stands above everything else with nothing beside it (a heading over the columns,
+        // however close) is read first.
+        std::vector<Blocks> bands = cut(blocks, false, 0);
+        size_t top = 0;
+        while (top + 1 < bands.size() && cut(bands[top], true, kColumnGap).size() == 1)
+            ++top;
+        if (top > 0) {
+            std::vector<Blocks> parts(bands.begin(), bands.begin() + long(top));
+            parts.emplace_back();
+            for (size_t i = top; i < bands.size(); ++i)
+                parts.back().insert(parts.back().end(), bands[i].begin(), bands[i].end());
+            std::sort(parts.back().begin(), parts.back().end(), std::less<const Block *>());
+            return inOrder(parts, depth);
+        }
         const std::vector<Blocks> strips = cut(blocks, true, kColumnGap);
         if (textColumns(strips, pageWidth)) {
             columns = true;
@@ -125,7 +152,6 @@ struct Ordering {
             }
             return inOrder(strips, depth);
         }
-        const std::vector<Blocks> bands = cut(blocks, false, 0);
         if (bands.size() < 2)
             return blocks;
         return inOrder(bands, depth);

@@ -401,7 +401,7 @@ std::vector<GridTable> splitAtGutter(GridTable table, float x0, float x1)
     const bool across = std::any_of(table.cells.begin(), table.cells.end(), [&](const GridCell &c) {
         return c.column < split && c.column + c.columnSpan > split;
     });
-    if (table.ruled || split < 0 || across)
+    if (table.ruled || split < 2 || table.columns() - split < 2 || across)
         return {std::move(table)};
     std::vector<GridTable> sides;
     for (bool right : {false, true}) {

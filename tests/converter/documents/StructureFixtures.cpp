@@ -1,5 +1,7 @@
 #include "StructureFixtures.h"
 
+#include "PdfFixtures.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -51,23 +53,25 @@ QByteArray text(const char *font, int size, double x, double y, const QByteArray
 
 Fixture columnsWithSidebar(const QString &dir)
 {
-    static const char *const names[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
-                                        "india", "juliet", "kilo", "lima", "mike"};
+    // Words of every length, as in prose: words of one length line up down justified lines as
+    // cells of a table would.
+    static const char *const names[] = {"a", "be", "sea", "dove", "eagle", "falcon", "gazelle", "hedgehog",
+                                        "iguanodon", "jellyfishes"};
     Fixture f;
     f.words << "Annual report";
     // Every word names its paragraph, so that a word out of place shows.
     auto paragraph = [&](const QString &tag, int count) {
         QStringList words;
         for (int i = 0; i < count; ++i)
-            words << tag + names[i % 13] + QString::number(i);
+            words << tag + names[i % 10] + QString::number(i);
         f.words << words.first() << words.last();
         return words.join(' ') + '.';
     };
     QByteArray body, side;
     for (int k = 0; k < 6; ++k)
-        body += "<text:p text:style-name=\"P\">" + paragraph(QString("main%1").arg(k), 40).toUtf8() + "</text:p>";
+        body += "<text:p text:style-name=\"P\">" + paragraph(QString("m%1").arg(k), 40).toUtf8() + "</text:p>";
     for (int k = 0; k < 4; ++k)
-        side += "<text:p text:style-name=\"S\">" + paragraph(QString("side%1").arg(k), 8).toUtf8() + "</text:p>";
+        side += "<text:p text:style-name=\"S\">" + paragraph(QString("s%1").arg(k), 8).toUtf8() + "</text:p>";
     const QByteArray fodt =
         R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
@@ -147,22 +151,38 @@ Fixture formWithCheckBoxes(const QString &dir)
 
 Fixture drawingAndPathTitle(const QString &dir)
 {
-    // "PLAN" in filled outlines, letters 4 points apart.
-    const QByteArray title = "0 0 0.6 rg\n"
-                             "72 730 m 72 760 l 90 760 l 98 760 98 745 90 745 c 78 745 l 78 730 l f\n"
-                             "102 730 m 102 760 l 108 760 l 108 736 l 122 736 l 122 730 l f\n"
-                             "126 730 m 134 760 l 142 760 l 150 730 l 144 730 l 138 752 l 132 730 l f\n"
-                             "154 730 m 154 760 l 160 760 l 172 740 l 172 760 l 178 760 l 178 730 l 172 730 l "
-                             "160 750 l 160 730 l f\n";
-    const QByteArray diagram = "0 G 2 w\n"
-                               "150 600 m 150 627.6 127.6 650 100 650 c 72.4 650 50 627.6 50 600 c "
-                               "50 572.4 72.4 550 100 550 c 127.6 550 150 572.4 150 600 c S\n"
-                               "152 600 m 262 600 l S 0 g 262 600 m 252 606 l 252 594 l f\n"
-                               "266 560 80 80 re S\n";
-    const QByteArray c = title + text("F1", 10, 72, 700, "The paragraph before the drawing tells what it shows.")
-                         + diagram + text("F1", 10, 72, 500, "The paragraph after the drawing closes the page.");
-    return created(dir, "drawing", c,
-                   {"[picture]", "The paragraph before the drawing", "[picture]", "The paragraph after the drawing"});
+    // "PLAN T" in filled outlines, letters 4 points apart, the words 10.
+    const std::string title = "0 0 0.6 rg\n"
+                              "72 730 m 72 760 l 90 760 l 98 760 98 745 90 745 c 78 745 l 78 730 l f\n"
+                              "102 730 m 102 760 l 108 760 l 108 736 l 122 736 l 122 730 l f\n"
+                              "126 730 m 134 760 l 142 760 l 150 730 l 144 730 l 138 752 l 132 730 l f\n"
+                              "154 730 m 154 760 l 160 760 l 172 740 l 172 760 l 178 760 l 178 730 l 172 730 l "
+                              "160 750 l 160 730 l f\n"
+                              "188 760 m 206 760 l 206 754 l 200 754 l 200 730 l 194 730 l 194 754 l 188 754 l f\n";
+    const std::string diagram = "0 G 2 w\n"
+                                "150 600 m 150 627.6 127.6 650 100 650 c 72.4 650 50 627.6 50 600 c "
+                                "50 572.4 72.4 550 100 550 c 127.6 550 150 572.4 150 600 c S\n"
+                                "152 600 m 262 600 l S 0 g 262 600 m 252 606 l 252 594 l f\n"
+                                "266 560 80 80 re S\n";
+    // A seal: a gradient painted through a circle (MuPDF's structured text gives it as an image).
+    const std::string seal = "q 480 600 m 480 622 462 640 440 640 c 418 640 400 622 400 600 c "
+                             "400 578 418 560 440 560 c 462 560 480 578 480 600 c W n /Sh1 sh Q\n";
+    auto line = [](double y, const char *s) { return "BT /F1 10 Tf 72 " + std::to_string(int(y)) + " Td (" + s + ") Tj ET\n"; };
+    const std::string content = title + line(700, "The paragraph before the drawing tells what it shows.") + diagram
+                                + seal + line(500, "The paragraph after the drawing closes the page.");
+    Fixture f;
+    f.pdf = dir + "/drawing.pdf";
+    f.words = QStringList{"[picture]", "The paragraph before the drawing", "[picture]", "[picture]",
+                          "The paragraph after the drawing"};
+    fixtures::writeFile(f.pdf.toStdString(),
+                        fixtures::rawPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                                          "/Resources << /Font << /F1 5 0 R >> /Shading << /Sh1 6 0 R >> >> >>",
+                                          fixtures::streamObject(content),
+                                          "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+                                          "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [400 560 480 640] /Function "
+                                          "<< /FunctionType 2 /Domain [0 1] /C0 [0.9 0.2 0.1] /C1 [0.2 0.1 0.8] /N 1 >> >>"}));
+    return f;
 }
 
 } // namespace structfix

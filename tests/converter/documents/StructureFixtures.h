@@ -26,7 +26,7 @@ Fixture sideBySideStatements(const QString &dir);
 Fixture formWithCheckBoxes(const QString &dir);
 
 // A title drawn as filled paths (no text), a paragraph, a diagram (a circle, an arrow and a box
-// of strokes) and a paragraph after it.
+// of strokes) with a seal beside it (a gradient painted through a circle) and a paragraph.
 Fixture drawingAndPathTitle(const QString &dir);
 
 } // namespace structfix
