@@ -51,6 +51,13 @@ std::vector<bool> placeCheckBoxes(Page &page, const std::vector<DrawnPath> &path
             continue;
         const Rect &box = p.box;
         const float cy = (box.y0 + box.y1) / 2, side = box.width();
+        // An outline: stroked, or filled around a white inside. A filled square is a legend's
+        // swatch or a bullet.
+        const bool outline = p.stroked || std::any_of(paths.begin(), paths.end(), [&](const DrawnPath &q) {
+            return q.white && within(q.box, box) && q.box.width() >= 0.5f * side;
+        });
+        if (!outline)
+            continue;
         bool hasText = false;
         Line *right = nullptr, *left = nullptr;
         for (Line *l : lines) {

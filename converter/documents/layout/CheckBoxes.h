@@ -11,8 +11,9 @@ namespace conv::doc {
 
 // Puts the page's check boxes into the lines they label and returns, per path, whether it was
 // taken (the box and what is drawn in it), so that it is not drawn again as a figure. A check
-// box is a square from 5 to 16 points on a side, with no text in it, standing on a line's row
-// (its centre between the line's top and bottom) within two of its sides of the line.
+// box is the outline of a square from 5 to 16 points on a side (stroked, or filled around a
+// white inside; a filled square is a swatch or a bullet), with no text in it, standing on a
+// line's row (its centre between the line's top and bottom) within two of its sides of the line.
 std::vector<bool> placeCheckBoxes(Page &page, const std::vector<DrawnPath> &paths);
 
 } // namespace conv::doc

@@ -68,15 +68,23 @@ std::vector<const Line *> linesOf(const Blocks &blocks)
 }
 
 // The share of the lines of `a` that stand on a baseline of a line of `b` (another line than
-// themselves).
+// themselves when `a` is `b`).
 float sharedBaselines(const std::vector<const Line *> &a, const std::vector<const Line *> &b)
 {
     if (a.empty())
         return 0;
+    std::vector<float> baselines;
+    baselines.reserve(b.size());
+    for (const Line *m : b)
+        baselines.push_back(m->baseline);
+    std::sort(baselines.begin(), baselines.end());
+    const size_t self = &a == &b ? 1 : 0;
     size_t shared = 0;
-    for (const Line *l : a)
-        shared += std::any_of(b.begin(), b.end(), [&](const Line *m) { return m != l && std::fabs(m->baseline - l->baseline) <= 1; })
-                      ? 1 : 0;
+    for (const Line *l : a) {
+        const auto from = std::lower_bound(baselines.begin(), baselines.end(), l->baseline - 1);
+        const auto to = std::upper_bound(from, baselines.end(), l->baseline + 1);
+        shared += size_t(to - from) > self ? 1 : 0;
+    }
     return float(shared) / float(a.size());
 }
 

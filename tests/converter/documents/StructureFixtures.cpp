@@ -144,9 +144,13 @@ Fixture formWithCheckBoxes(const QString &dir)
         c += text("F1", 10, x + 14, y + 1, options[i].second);
         words << (ticked ? "\u2612 " : "\u2610 ") + options[i].second;
     }
+    // A filled square is a swatch, not a box to tick: a picture beside its label.
+    c += "0 0 0.8 rg 72 604 9 9 re f 0 g\n" + text("F1", 10, 86, 605, "Colour of the card");
     c += "0.5 w 72 590 m 540 590 l S\n" + text("F1", 10, 72, 576, "Sign and date the form above the line.")
          + text("F1", 9, 72, 60, "Form footer text");
-    return created(dir, "form", c, words << "Sign and date" << "Form footer text");
+    Fixture f = created(dir, "form", c, words << "Colour of the card" << "[picture]" << "Sign and date" << "Form footer text");
+    f.absent << "\u2610 Colour";
+    return f;
 }
 
 Fixture drawingAndPathTitle(const QString &dir)

@@ -10,7 +10,8 @@ namespace structfix {
 struct Fixture {
     QString pdf;
     QStringList words; // words and phrases in the order a reader takes them; "[picture]" for a picture
-    QString error;     // why the PDF could not be made
+    QStringList absent; // what must not come out
+    QString error;      // why the PDF could not be made
 };
 
 // Six justified paragraphs in a section of two columns under a heading (LibreOffice), and a
@@ -22,7 +23,7 @@ Fixture columnsWithSidebar(const QString &dir);
 Fixture sideBySideStatements(const QString &dir);
 
 // A form: a sentence, two columns of options with drawn check boxes before their labels (one
-// ticked with a cross), a line under them and a footer.
+// ticked with a cross), a label after a filled square (a swatch), a line and a footer.
 Fixture formWithCheckBoxes(const QString &dir);
 
 // A title drawn as filled paths (no text), a paragraph, a diagram (a circle, an arrow and a box

@@ -289,6 +289,8 @@ private slots:
         }
         const QString text = flow.join('\n').simplified();
         QVERIFY2(docfix::inOrder(text, f.words), qPrintable(text));
+        for (const QString &absent : f.absent)
+            QVERIFY2(!text.contains(absent), qPrintable(text));
         QCOMPARE(text.count("[picture]"), f.words.count("[picture]"));
     }
 
