@@ -37,8 +37,8 @@ def rtf_text(data):
                     v = int(arg)
                     out.append(chr(v + 65536 if v < 0 else v))
                     uc_skip = 1
-                elif word in ("par", "line", "sect", "page", "tab"):
-                    out.append("\n" if word != "tab" else "\t")
+                elif word in ("par", "line", "sect", "page", "tab", "cell", "row"):
+                    out.append("\t" if word in ("tab", "cell") else "\n")
                 continue
             nxt = data[i + 1] if i + 1 < n else ""
             if nxt == "*":

@@ -2,7 +2,9 @@
 # Word and HTML conversion of a real multi-page text document: Convert.dll against MuPDF's own
 # writers (mutool convert -F docx / -F html, the same engine), our .docx and .xlsx writers
 # against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
-# that appear, in order, in our output's text), and whether LibreOffice opens every output.
+# that appear, in order, in our output's text), the page structure of reports, a newsletter,
+# statements and a form in the reflowing modes (structure.py), and whether LibreOffice opens
+# every output.
 # Usage: bench/documents/run.sh [BIN_DIR] [KEEP_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -73,6 +75,10 @@ printf '  %-20s %s\n' "HTML" "$("$py" "$here/fidelity.py" "$work/reference.txt" 
 printf '  %-20s %s\n' "WORD Continuous" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/cont.doc")"
 printf '  %-20s %s\n' "WORD Flowing .docx" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/out.docx")"
 printf '  %-20s %s\n' "WORD Continuous .docx" "$("$py" "$here/fidelity.py" "$work/reference.txt" "$work/cont.docx")"
+
+echo
+echo "page structure in the reflowing modes (words in the order a reader takes them):"
+"$py" "$here/structure.py" "$convert" "$work/structure"
 
 echo
 # Every output opens in LibreOffice: printed to PDF, each must give a file with pages.

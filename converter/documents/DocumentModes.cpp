@@ -132,6 +132,7 @@ void ConvertWord(const Job &job, Session &session)
     options.drawings = layout != WordLayout::Exact;
     LayoutOptions pageLayout;
     pageLayout.figures = layout != WordLayout::Exact;
+    pageLayout.checkBoxes = layout != WordLayout::Exact;
     pageLayout.textRules = layout != WordLayout::Exact; // "Exact" draws the rules behind the text
     pageLayout.imagePolicy = options.imagePolicy;
     try {
@@ -224,6 +225,7 @@ void ConvertHtml(const Job &job, Session &session)
     options.drawings = true;
     LayoutOptions pageLayout;
     pageLayout.figures = options.images;
+    pageLayout.checkBoxes = true;
     pageLayout.textRules = true;
     pageLayout.imagePolicy = options.imagePolicy;
 

@@ -11,6 +11,8 @@ constexpr float kGap = 4;              // paths closer than this belong to one f
 constexpr float kMinSide = 6;
 constexpr size_t kMostParts = 5000;
 constexpr float kMostText = 0.2f; // share of a figure's area text may cover
+constexpr float kMostLetter = 72;  // points: the highest letters of a title drawn as paths
+constexpr float kWordGap = 0.6f;   // of the letters' height: the widest blank between words
 
 Rect clipped(const Rect &r, float w, float h)
 {
@@ -32,30 +34,61 @@ bool holdsText(const Rect &box, const std::vector<Rect> &lines)
 
 bool isBackground(const Rect &box, float w, float h) { return box.width() * box.height() >= 0.8f * w * h; }
 
+// Parts that make a figure (curves, slanted lines, shapes without text) and parts that only
+// join one they touch (rules, boxes around text): the wires between a circuit's parts.
+struct Part {
+    Rect box;
+    bool seed;
+    bool stroked = false; // holds a stroke: not the outline of a letter
+};
+
+// Text drawn as paths (a title set in outlines) comes apart at the blanks between its words:
+// filled clusters side by side on one row, as high as letters and as far apart as words, with
+// no text between them, are one figure.
+void joinWordsOfLetters(std::vector<Part> &clusters, const std::vector<Rect> &textLines)
+{
+    auto word = [](const Part &p) { return p.seed && !p.stroked && p.box.height() <= kMostLetter; };
+    std::sort(clusters.begin(), clusters.end(), [](const Part &a, const Part &b) { return a.box.x0 < b.box.x0; });
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        if (!word(clusters[i]))
+            continue;
+        for (size_t j = i + 1; j < clusters.size(); ++j) {
+            Part &a = clusters[i];
+            const Part &b = clusters[j];
+            const float low = std::min(a.box.height(), b.box.height());
+            if (b.box.x0 - a.box.x1 > kWordGap * low)
+                continue;
+            const float overlap = std::min(a.box.y1, b.box.y1) - std::max(a.box.y0, b.box.y0);
+            const Rect gap{a.box.x1, std::max(a.box.y0, b.box.y0), b.box.x0, std::min(a.box.y1, b.box.y1)};
+            if (!word(b) || overlap < 0.6f * low || b.box.x0 < a.box.x1 - 1 || holdsText(gap, textLines))
+                continue;
+            a.box.unite(b.box);
+            clusters.erase(clusters.begin() + std::ptrdiff_t(j));
+            j = i; // what it reaches now may reach further
+        }
+    }
+}
+
 } // namespace
 
 std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::vector<Rect> &textLines,
                               float w, float h)
 {
-    // Parts that make a figure (curves, slanted lines, shapes without text) and parts that only
-    // join one they touch (rules, boxes around text): the wires between a circuit's parts.
-    struct Part {
-        Rect box;
-        bool seed;
-    };
     std::vector<Part> parts;
     for (const DrawnPath &p : paths) {
         const Rect box = clipped(p.box, w, h);
         if (p.white || box.width() <= 0 || box.height() <= 0 || isBackground(box, w, h))
             continue;
         const bool thin = std::min(box.width(), box.height()) < RuleThickness;
-        parts.push_back({box, !(p.axisAligned && thin) && !holdsText(box, textLines)});
+        parts.push_back({box, !(p.axisAligned && thin) && !holdsText(box, textLines), p.stroked});
     }
     if (std::none_of(parts.begin(), parts.end(), [](const Part &p) { return p.seed; }))
         return {};
-    // A drawing of that many parts (a map, a plot of points) is one picture.
-    if (parts.size() > kMostParts) {
-        Part all{{}, true};
+    // A drawing of that many parts (a map, a plot of points, a sheet of diagrams) is one
+    // picture, whatever text stands on it: its text stays text, the picture holds the rest.
+    const bool oneDrawing = parts.size() > kMostParts;
+    if (oneDrawing) {
+        Part all{{}, true, true};
         for (const Part &p : parts)
             if (p.seed)
                 all.box.unite(p.box);
@@ -73,6 +106,7 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
                 if (near(clusters[i].box, grown.box, kGap)) {
                     grown.box.unite(clusters[i].box);
                     grown.seed = grown.seed || clusters[i].seed;
+                    grown.stroked = grown.stroked || clusters[i].stroked;
                     clusters.erase(clusters.begin() + std::ptrdiff_t(i));
                     merged = true;
                     break;
@@ -80,6 +114,7 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
         }
         clusters.push_back(grown);
     }
+    joinWordsOfLetters(clusters, textLines);
     std::vector<Rect> figures;
     for (const Part &c : clusters) {
         const Rect &r = c.box;
@@ -92,7 +127,7 @@ std::vector<Rect> findFigures(const std::vector<DrawnPath> &paths, const std::ve
             if (!in.empty())
                 text += in.width() * in.height();
         }
-        if (text > kMostText * r.width() * r.height())
+        if (!oneDrawing && text > kMostText * r.width() * r.height())
             continue;
         figures.push_back(r);
     }

@@ -1,6 +1,7 @@
 #include "PageLayout.h"
 
 #include "BidiLine.h"
+#include "CheckBoxes.h"
 #include "FigureFinder.h"
 #include "TextRules.h"
 
@@ -17,13 +18,19 @@ void layOut(Session &session, PageRead &read, const LayoutOptions &options, Page
         if (block.kind == Block::Text)
             for (Line &line : block.text.lines)
                 toLogicalOrder(line);
-    if (!read.drawable || (!options.textRules && !options.figures))
+    if (!read.drawable || (!options.textRules && !options.figures && !options.checkBoxes))
         return;
     try {
         if (read.drawing.incomplete)
             throw std::runtime_error("out of memory");
         if (options.textRules)
             markTextRules(page, read.drawing.paths);
+        std::vector<DrawnPath> &paths = read.drawing.paths;
+        if (options.checkBoxes) {
+            const std::vector<bool> taken = placeCheckBoxes(page, paths);
+            size_t i = 0;
+            std::erase_if(paths, [&](const DrawnPath &) { return taken[i++]; });
+        }
         if (!options.figures)
             return;
         std::vector<Rect> lines;
@@ -31,7 +38,7 @@ void layOut(Session &session, PageRead &read, const LayoutOptions &options, Page
             if (b.kind == Block::Text)
                 for (const Line &l : b.text.lines)
                     lines.push_back(l.bbox);
-        for (const Rect &area : findFigures(read.drawing.paths, lines, page.width, page.height)) {
+        for (const Rect &area : findFigures(paths, lines, page.width, page.height)) {
             Block figure = drawnFigure(session, read, area, options.imagePolicy, guard);
             if (!figure.image.data.empty())
                 insertByPosition(page.blocks, std::move(figure));

@@ -13,11 +13,12 @@ namespace conv::doc {
 struct LayoutOptions {
     bool textRules = false;  // underline and strike-through from thin rules under or through the text
     bool figures = false;    // vector figures as pictures where they stand in the reading order
+    bool checkBoxes = false; // check boxes drawn as paths as box characters on their labels' lines
     ImagePolicy imagePolicy; // of those pictures
 };
 
 // Puts every line into logical order, marks the text the page's rules underline or strike
-// through, and draws its figures as picture blocks. A figure that cannot be drawn costs the
+// through, puts its check boxes on their labels' lines, and draws its figures as picture blocks. A figure that cannot be drawn costs the
 // page's drawings, with a warning.
 void layOut(Session &session, PageRead &read, const LayoutOptions &options, PageBudget::Guard &guard);
 

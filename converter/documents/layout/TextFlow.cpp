@@ -327,11 +327,11 @@ namespace {
 // the sequence (an entry without a line). A line reaching out of a table (text beside it on the
 // same line) stays text, so that nothing beside the table is lost.
 using LineSequence = std::vector<std::pair<const Block *, PageLine>>;
-LineSequence lineSequence(const Page &page, const std::vector<GridTable> &tables)
+LineSequence lineSequence(const std::vector<const Block *> &order, const std::vector<GridTable> &tables)
 {
     std::vector<bool> placed(tables.size(), false);
     LineSequence sequence;
-    for (const Block *in : readingOrder(page.blocks, page.width)) {
+    for (const Block *in : order) {
         const Block &block = *in;
         if (block.kind == Block::Picture) {
             sequence.push_back({&block, {}});
@@ -419,13 +419,31 @@ VisualRows visualRows(const LineSequence &sequence)
     return rows;
 }
 
+// Tables do not run across the gutter between two columns: one that does is the columns' own
+// tables side by side (two statements, each with its rows).
+std::vector<GridTable> tablesBetween(std::vector<GridTable> tables, const std::vector<Rect> &gutters)
+{
+    for (const Rect &g : gutters) {
+        std::vector<GridTable> split;
+        for (GridTable &t : tables) {
+            const bool through = g.x0 > t.bbox.x0 && g.x1 < t.bbox.x1 && g.y0 <= t.bbox.y0 + 1 && g.y1 >= t.bbox.y1 - 1;
+            for (GridTable &part : through ? splitAtGutter(std::move(t), g.x0, g.x1) : std::vector<GridTable>{std::move(t)})
+                split.push_back(std::move(part));
+        }
+        tables = std::move(split);
+    }
+    return tables;
+}
+
 } // namespace
 
 std::vector<FlowItem> flowPage(const Page &page, float bodySize)
 {
     std::vector<FlowItem> items;
-    std::vector<GridTable> tables = flowTables(page);
-    const LineSequence sequence = lineSequence(page, tables);
+    std::vector<Rect> gutters;
+    const std::vector<const Block *> order = readingOrder(page.blocks, page.width, &gutters);
+    std::vector<GridTable> tables = tablesBetween(flowTables(page), gutters);
+    const LineSequence sequence = lineSequence(order, tables);
     const VisualRows rows = visualRows(sequence);
     const std::vector<size_t> &rowOf = rows.rowOf;
     const std::vector<bool> &isRow = rows.isRow;

@@ -406,6 +406,50 @@ std::vector<GridTable> findTables(const Page &page, int minStreamRows)
     return tables;
 }
 
+std::vector<GridTable> splitAtGutter(GridTable table, float x0, float x1)
+{
+    // The first column right of the gutter.
+    int split = -1;
+    for (int c = 1; c < table.columns(); ++c)
+        if (table.columnEdges[size_t(c)] >= x0 - 1 && table.columnEdges[size_t(c)] <= x1 + 1) {
+            split = c;
+            break;
+        }
+    const bool across = std::any_of(table.cells.begin(), table.cells.end(), [&](const GridCell &c) {
+        return c.column < split && c.column + c.columnSpan > split;
+    });
+    if (table.ruled || split < 2 || table.columns() - split < 2 || across)
+        return {std::move(table)};
+    std::vector<GridTable> sides;
+    for (bool right : {false, true}) {
+        GridTable side;
+        const int first = right ? split : 0, last = right ? table.columns() : split;
+        side.columnEdges.assign(table.columnEdges.begin() + first, table.columnEdges.begin() + last + 1);
+        std::vector<GridCell> cells;
+        for (const GridCell &c : table.cells)
+            if (c.column >= first && c.column < last)
+                cells.push_back(c);
+        // Rows without a cell on this side are left out; the rest keep their edges.
+        int row = -1, kept = -1;
+        for (GridCell &c : cells) {
+            if (c.row != row) {
+                row = c.row;
+                ++kept;
+                side.rowEdges.push_back(table.rowEdges[size_t(row)]);
+            }
+            c.row = kept;
+            c.column -= first;
+            side.bbox.unite(c.bbox);
+        }
+        if (cells.empty())
+            continue;
+        side.rowEdges.push_back(std::max(side.rowEdges.back(), side.bbox.y1));
+        side.cells = std::move(cells);
+        sides.push_back(std::move(side));
+    }
+    return sides;
+}
+
 std::vector<GridTable> flowTables(const Page &page)
 {
     std::vector<GridTable> tables = findTables(page, Tables.flowMinRows);

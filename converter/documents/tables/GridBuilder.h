@@ -32,6 +32,11 @@ bool inside(const Rect &area, const Rect &box);
 // All tables of a page, top to bottom: ruled ones, and with `minStreamRows` > 0 unruled ones.
 std::vector<GridTable> findTables(const Page &page, int minStreamRows);
 
+// An unruled table that a clear vertical gutter runs through (x0 to x1) is two tables side by
+// side: the columns left of it and those right of it, each with the rows holding its cells. A
+// cell across the gutter, or a side of one column, keeps the table whole.
+std::vector<GridTable> splitAtGutter(GridTable table, float x0, float x1);
+
 // The tables of a page worth writing as tables in flowing text: ruled ones, and unruled ones
 // of three rows or more whose cells are short (not lines of text set in columns).
 std::vector<GridTable> flowTables(const Page &page);

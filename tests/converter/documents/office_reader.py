@@ -1,6 +1,7 @@
 """Reads a .docx or .xlsx file the way people's readers do (python-docx, openpyxl) and prints
 what the tests check as JSON: every XML part parsed on its own, then the text, tables, links,
-lists, header and footer, pictures and fonts of a document, or the cells of a workbook."""
+lists, header and footer, pictures and fonts of a document (and its flow: the text with
+"[picture]" where a picture stands), or the cells of a workbook."""
 import json
 import sys
 import zipfile
@@ -91,14 +92,17 @@ def read_docx(path):
     import docx
     document = docx.Document(path)
     body = document.element.body
-    out = {"paragraphs": [], "tables": [], "text": [], "sections": len(document.sections)}
+    out = {"paragraphs": [], "tables": [], "text": [], "flow": [], "sections": len(document.sections)}
+    drawing = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}drawing"
     for child in body:
         if child.tag == W + "p":
             out["paragraphs"].append(paragraph(child, document.part))
             out["text"].append(out["paragraphs"][-1]["text"])
+            out["flow"] += ["[picture]"] * len(child.findall(".//" + drawing)) + [out["text"][-1]]
         elif child.tag == W + "tbl":
             out["tables"].append(table(child))
             out["text"] += [cell["text"] for row in out["tables"][-1] for cell in row]
+            out["flow"] += [cell["text"] for row in out["tables"][-1] for cell in row]
     # python-docx's own view of the tables: merged cells repeat the cell they belong to
     out["docxTables"] = [[[c.text for c in row.cells] for row in t.rows] for t in document.tables]
     section = document.sections[0]

@@ -275,8 +275,9 @@ private slots:
         QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
     }
     // Drawings: "Exact" puts everything but the text into one picture of the page behind the
-    // text frames; Flowing and HTML keep vector figures (here a check box and a coloured bar) as
-    // pictures in reading order, but not a box around text, which is the table layout's.
+    // text frames; Flowing and HTML keep vector figures (here a coloured bar) as pictures in
+    // reading order, but not a box around text, which is the table layout's, nor a check box,
+    // which stays with its label.
     void drawings()
     {
         const QString pdf = m_dir.filePath("drawings.pdf");
@@ -324,29 +325,25 @@ private slots:
         QVERIFY(darkest(100, 282) > 240);  // the label "Name": text stays text
         QVERIFY(docfix::inOrder(doc.allText(), {"Form title", "Agree", "Name"}));
 
-        // Flowing: the bar and the check box, not the ruled box around "Name".
+        // Flowing: the bar as a picture; the check box as a box character on its label's line;
+        // the ruled box around "Name" neither.
         const QString flowing = m_dir.filePath("drawings.doc");
         QCOMPARE(runConverter(ConverterArgs("WORD", pdf, flowing)).exitCode, 0);
         const docfix::RtfDocument flow = docfix::parseRtf(readAll(flowing));
-        QCOMPARE(flow.pictures.size(), 2);
+        QCOMPARE(flow.pictures.size(), 1);
         QVERIFY(qAbs(flow.pictures[0].widthGoal / 20.0 - 300) <= 1);
         const QImage bar = QImage::fromData(flow.pictures[0].data);
         QVERIFY(near(bar.pixelColor(bar.width() / 2, bar.height() / 2), QColor(230, 25, 25)));
-        const QImage checkBox = QImage::fromData(flow.pictures[1].data);
-        QVERIFY(checkBox.width() < 40 && qGray(checkBox.pixel(checkBox.width() / 2, checkBox.height() / 2)) > 240);
-        int edge = 255;
-        for (int x = 0; x < checkBox.width() / 3; ++x)
-            edge = std::min(edge, qGray(checkBox.pixel(x, checkBox.height() / 2)));
-        QVERIFY(edge < 160);
+        QVERIFY2(flow.allText().contains(QString::fromUtf8("\u2610 Agree")), qPrintable(flow.allText()));
 
         const QString html = m_dir.filePath("drawings.html");
         ConverterArgs htmlArgs("HTML", pdf, html);
         htmlArgs.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
         QCOMPARE(runConverter(htmlArgs).exitCode, 0);
         const QString text = QString::fromUtf8(readAll(html));
-        QCOMPARE(htmlImages(text).size(), 2);
+        QCOMPARE(htmlImages(text).size(), 1);
         const qsizetype title = text.indexOf("Form title"), image = text.indexOf("<img"),
-                        agree = text.indexOf("Agree");
+                        agree = text.indexOf(QString::fromUtf8("\u2610 Agree"));
         QVERIFY2(title >= 0 && title < image && image < agree, qPrintable(text));
     }
 

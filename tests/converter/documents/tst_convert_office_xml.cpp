@@ -5,6 +5,7 @@
 #include "ConverterRun.h"
 #include "DocumentFixtures.h"
 #include "PdfFixtures.h"
+#include "StructureFixtures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,6 +45,7 @@ class TestConvertOfficeXml : public QObject {
     QTemporaryDir m_dir;
     QString m_report;
     int m_runs = 0;
+    QMap<QString, structfix::Fixture> m_structure; // made once for the formats that read them
 
     // Reads a package with the readers people use; an empty object when they cannot.
     QJsonObject read(const QString &path)
@@ -241,6 +243,55 @@ private slots:
         QCOMPARE(links, (QStringList{"Visit the site -> https://example.com/a?b=1&c=2",
                                      "Write to us -> mailto:team@example.com"}));
         QVERIFY(paragraphWith(doc, "Run the script").value("links").toArray().isEmpty());
+    }
+
+    // The page's structure in the reflowing outputs, read back as readers read them: each column
+    // top to bottom, then the next, a sidebar as a block of its own, statements side by side
+    // each whole, a form's check boxes on their labels' lines before the footer, drawings and a
+    // title drawn as paths as pictures where they stand.
+    void pageStructureInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("format");
+        for (const char *fixture : {"columns", "statements", "form", "drawing"})
+            for (const char *format : {"docx", "html"})
+                QTest::addRow("%s %s", fixture, format) << fixture << format;
+    }
+    void pageStructureInReadingOrder()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, format);
+        if (!m_structure.contains(fixture)) {
+            const QString dir = m_dir.filePath(fixture);
+            QVERIFY(QDir().mkpath(dir));
+            m_structure[fixture] = fixture == "columns"      ? structfix::columnsWithSidebar(dir)
+                                   : fixture == "statements" ? structfix::sideBySideStatements(dir)
+                                   : fixture == "form"       ? structfix::formWithCheckBoxes(dir)
+                                                             : structfix::drawingAndPathTitle(dir);
+        }
+        const structfix::Fixture &f = m_structure[fixture];
+        QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+        QStringList flow;
+        if (format == "docx") {
+            const QJsonObject doc = word(f.pdf, "Flowing");
+            QVERIFY(!doc.isEmpty());
+            for (const QJsonValue &v : array(doc, "flow"))
+                flow << v.toString();
+        } else {
+            const QString out = m_dir.filePath(fixture + ".html");
+            ConverterArgs args("HTML", f.pdf, out);
+            args.set(12, "PreserveImages").set(13, "IncludeImagesInHTML");
+            QCOMPARE(runConverter(args).exitCode, 0);
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QString html = QString::fromUtf8(file.readAll());
+            flow << docfix::htmlText(html.replace(QRegularExpression("<img[^>]*>"), " [picture] "));
+        }
+        const QString text = flow.join('\n').simplified();
+        QVERIFY2(docfix::inOrder(text, f.words), qPrintable(text));
+        for (const QString &absent : f.absent)
+            QVERIFY2(!text.contains(absent), qPrintable(text));
+        QCOMPARE(text.count("[picture]"), f.words.count("[picture]"));
     }
 
     // Right-to-left lines are right-to-left paragraphs with right-to-left runs, in logical

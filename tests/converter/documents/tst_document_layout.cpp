@@ -286,6 +286,9 @@ private slots:
         QTest::newRow("page background") << QList<QRectF>{{0, 0, 612, 792}} << QList<bool>{false} << QList<QRectF>{};
         QTest::newRow("a curve, however thin") << QList<QRectF>{{100, 650, 200, 2}} << QList<bool>{true}
                                                << QList<QRectF>{};
+        QTest::newRow("words of a title drawn as paths")
+            << QList<QRectF>{{72, 30, 26, 30}, {102, 30, 20, 30}, {131, 34, 24, 26}, {400, 30, 20, 30}}
+            << QList<bool>{true, true, true, true} << QList<QRectF>{{72, 30, 83, 30}, {400, 30, 20, 30}};
     }
     void figureAreas()
     {
@@ -307,6 +310,26 @@ private slots:
             const QRectF &f = figures[qsizetype(i)];
             QCOMPARE(QRectF(found[i].x0, found[i].y0, found[i].width(), found[i].height()), f);
         }
+    }
+
+    // A sheet of diagrams drawn in more than 5,000 parts, with its labels all over it, is one
+    // picture: none of it is lost for the text on it.
+    void drawingOfManyPartsWithText()
+    {
+        std::vector<DrawnPath> drawn;
+        for (int i = 0; i < 6000; ++i) {
+            DrawnPath p;
+            const float x = 72 + float(i % 100) * 4, y = 100 + float(i / 100) * 5;
+            p.box = {x, y, x + 3, y + 3};
+            p.axisAligned = i % 2 == 0;
+            drawn.push_back(p);
+        }
+        std::vector<Rect> text;
+        for (int row = 0; row < 30; ++row)
+            text.push_back({72, 100 + 10.0f * float(row), 460, 108 + 10.0f * float(row)});
+        const std::vector<Rect> found = findFigures(drawn, text, 612, 792);
+        QCOMPARE(int(found.size()), 1);
+        QCOMPARE(QRectF(found[0].x0, found[0].y0, found[0].width(), found[0].height()), QRectF(72, 100, 399, 298));
     }
 
     // A page in two columns of prose is read column by column, below a heading across both,
