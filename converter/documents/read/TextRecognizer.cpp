@@ -86,6 +86,17 @@ float Recognition::meanConfidence() const
     return n ? float(sum / double(n)) : 0.0f;
 }
 
+double Recognition::confidentChars() const
+{
+    double sum = 0;
+    for (const RecognizedParagraph &p : paragraphs)
+        for (const RecognizedLine &l : p.lines)
+            for (const RecognizedWord &w : l.words)
+                sum += double(std::count_if(w.text.begin(), w.text.end(), [](char c) { return (c & 0xC0) != 0x80; }))
+                       * w.confidence / 100.0;
+    return sum;
+}
+
 TextRecognizer::TextRecognizer(const std::string &languages) : m_api(std::make_unique<tesseract::TessBaseAPI>())
 {
     quiet(*m_api);
@@ -134,9 +145,20 @@ Recognition TextRecognizer::recognize(Pix *grey, int dpi, const std::function<bo
     using tesseract::RIL_TEXTLINE;
     using tesseract::RIL_WORD;
     it->Begin();
+    size_t upright = 0, turned = 0;
+    bool blockTurned = false;
     do {
+        if (it->IsAtBeginningOf(RIL_BLOCK)) {
+            tesseract::Orientation facing{};
+            tesseract::WritingDirection direction{};
+            tesseract::TextlineOrder order{};
+            float deskew = 0;
+            it->Orientation(&facing, &direction, &order, &deskew);
+            blockTurned = facing != tesseract::ORIENTATION_PAGE_UP || direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
+        }
         if (it->Empty(RIL_WORD))
             continue;
+        ++(blockTurned ? turned : upright);
         if (it->IsAtBeginningOf(RIL_PARA) || result.paragraphs.empty()) {
             result.paragraphs.push_back({boxAt(*it, RIL_PARA), {}});
         }
@@ -175,6 +197,7 @@ Recognition TextRecognizer::recognize(Pix *grey, int dpi, const std::function<bo
         std::erase_if(p.lines, [](const RecognizedLine &l) { return l.words.empty(); });
         return p.lines.empty();
     });
+    result.sideways = turned > upright;
     return result;
 }
 
