@@ -96,7 +96,7 @@ PixPtr binaryOf(Pix *even)
 // own grey edges, which recognition reads better than a binary image.
 void removeSpecks(Pix *even, Pix *binary, int dpi)
 {
-    const int speck = std::max(2, dpi / 100);
+    const int speck = std::max(2, int(std::lround(dpi / 72.0))); // a full stop is about a point across
     PixPtr specks = checked(pixSelectBySize(binary, speck, speck, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LT, nullptr));
     PixPtr around = checked(pixDilateBrick(nullptr, specks.get(), 3, 3));
     pixPaintThroughMask(even, around.get(), 0, 0, 255);
