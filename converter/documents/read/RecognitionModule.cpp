@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 // The converter's side of the recognition module: finding it beside the program and asking it
@@ -74,6 +75,17 @@ float Recognition::meanConfidence() const
                 ++n;
             }
     return n ? float(sum / double(n)) : 0.0f;
+}
+
+double Recognition::confidentChars() const
+{
+    double sum = 0;
+    for (const RecognizedParagraph &p : paragraphs)
+        for (const RecognizedLine &l : p.lines)
+            for (const RecognizedWord &w : l.words)
+                sum += double(std::count_if(w.text.begin(), w.text.end(), [](char c) { return (c & 0xC0) != 0x80; }))
+                       * w.confidence / 100.0;
+    return sum;
 }
 
 std::unique_ptr<TextRecognizer> TextRecognizer::create(const std::string &languages)

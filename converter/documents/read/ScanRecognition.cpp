@@ -9,11 +9,13 @@ namespace conv::doc {
 
 namespace {
 
-// Below this mean confidence a page may be lying on its side or upside down: ask the
-// orientation detection, which costs too much to run on every page.
-constexpr float kUprightConfidence = 60;
-// Words Tesseract is this unsure of are noise it read in a photo or a stain, not text.
-constexpr float kLeastWordConfidence = 25;
+// Below this mean confidence a page may be lying on its side or upside down, or badly evened:
+// worth the orientation detection and a second reading, which cost too much on every page.
+constexpr float kDoubtfulConfidence = 60;
+// A line Tesseract is this unsure of on average is noise it read in a photo or a stain, not
+// text. Judged by the line, not the word: a word with a dot leader or a speck glued to it is
+// read with low confidence, yet its letters are right.
+constexpr float kLeastLineConfidence = 25;
 // Leptonica's own rule for when a found skew is real.
 constexpr float kLeastSkewConfidence = 3.0f;
 constexpr float kLeastSkewDegrees = 0.1f;
@@ -28,16 +30,59 @@ PixPtr greyOf(Pix *raster)
     return checked(pixConvertRGBToLuminance(raster));
 }
 
-// The light evened out, so that a shadowed corner does not turn black.
 // Leptonica evens the paper out to this grey, leaving room above it.
 constexpr int kEvenedPaper = 200;
+// Paper whose grey varies by more than this across the page is unevenly lit.
+constexpr l_uint32 kEvenLightSpread = 24;
+
+// How a page's light is evened before recognition.
+enum class Evening {
+    PaperOnly, // evenly lit: the paper made white, nothing else
+    Tiles,     // the paper's grey from tiles of light pixels (Leptonica's usual way)
+    Closing,   // the paper's grey from a closing that no stroke survives
+};
+
+// The closing's square at Leptonica's fourfold reduction: wider than the strokes of body text.
+int closingSize(int dpi)
+{
+    return (dpi * 15 / 300) | 1;
+}
+
+struct Light {
+    Evening evening = Evening::Tiles;
+    l_uint32 paper = 255; // the lightest paper's grey
+};
+
+// How evenly the page is lit, by the paper's grey under a closing: its darkest and its lightest
+// (5th and 95th percentile).
+Light lightOf(Pix *grey, int dpi)
+{
+    Pix *map = nullptr;
+    if (pixGetBackgroundGrayMapMorph(grey, nullptr, 4, closingSize(dpi), &map) != 0 || !map)
+        throw std::bad_alloc();
+    PixPtr owned(map);
+    l_uint32 dark = 0, light = 255;
+    pixGetRankValue(map, 1, 0.05f, &dark);
+    pixGetRankValue(map, 1, 0.95f, &light);
+    light = std::min<l_uint32>(light, 255); // the rank's value may fall past the last bin
+    dark = std::min(dark, light);
+    return {light - dark > kEvenLightSpread ? Evening::Tiles : Evening::PaperOnly, light};
+}
 
 // Uneven light evened out, and the paper then made white: on grey paper, every white speck is an
 // object of its own to recognition's layout analysis, which a speckled page can keep busy for
-// minutes, beyond the reach of its cancel callback.
-PixPtr evened(Pix *grey)
+// minutes, beyond the reach of its cancel callback. Evenly lit paper is only made white: evening
+// it gains nothing and takes some of the strokes' ink away.
+PixPtr evened(Pix *grey, Evening how, int dpi, l_uint32 paper = 255)
 {
-    PixPtr even = checked(pixBackgroundNormSimple(grey, nullptr, nullptr));
+    if (how == Evening::PaperOnly) {
+        PixPtr even = checked(pixCopy(nullptr, grey));
+        // Ink keeps its darkness relative to the paper, as the other ways leave it.
+        pixGammaTRC(even.get(), even.get(), 1.0f, 0, std::max(1, int(paper)));
+        return even;
+    }
+    PixPtr even = checked(how == Evening::Tiles ? pixBackgroundNormSimple(grey, nullptr, nullptr)
+                                                : pixBackgroundNormMorph(grey, nullptr, 4, closingSize(dpi), kEvenedPaper));
     pixGammaTRC(even.get(), even.get(), 1.0f, 0, kEvenedPaper);
     return even;
 }
@@ -51,7 +96,7 @@ PixPtr binaryOf(Pix *even)
 // own grey edges, which recognition reads better than a binary image.
 void removeSpecks(Pix *even, Pix *binary, int dpi)
 {
-    const int speck = std::max(2, dpi / 100);
+    const int speck = std::max(2, int(std::lround(dpi / 72.0))); // a full stop is about a point across
     PixPtr specks = checked(pixSelectBySize(binary, speck, speck, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LT, nullptr));
     PixPtr around = checked(pixDilateBrick(nullptr, specks.get(), 3, 3));
     pixPaintThroughMask(even, around.get(), 0, 0, 255);
@@ -111,6 +156,28 @@ float skewOf(Pix *binary)
     return angle;
 }
 
+// The page as recognition reads it, and its binary image for the rules and the pictures.
+struct Prepared {
+    PixPtr grey;
+    PixPtr binary;
+};
+
+// An evened page straightened and its specks painted over.
+Prepared prepared(PixPtr even, float skewDegrees, int dpi)
+{
+    straighten(even, skewDegrees);
+    Prepared page{std::move(even), nullptr};
+    page.binary = binaryOf(page.grey.get());
+    removeSpecks(page.grey.get(), page.binary.get(), dpi);
+    return page;
+}
+
+// A reading this unsure may have gone wrong: the page upside down, or its light badly evened.
+bool doubtful(const Recognition &r)
+{
+    return r.meanConfidence() < kDoubtfulConfidence;
+}
+
 std::vector<PixelBox> wordBoxes(const Recognition &r)
 {
     std::vector<PixelBox> out;
@@ -121,15 +188,20 @@ std::vector<PixelBox> wordBoxes(const Recognition &r)
     return out;
 }
 
+float meanConfidence(const RecognizedLine &l)
+{
+    double sum = 0;
+    for (const RecognizedWord &w : l.words)
+        sum += w.confidence;
+    return l.words.empty() ? 0.0f : float(sum / double(l.words.size()));
+}
+
 void dropNoise(Recognition &r)
 {
     for (RecognizedParagraph &p : r.paragraphs) {
         for (RecognizedLine &l : p.lines)
-            std::erase_if(l.words, [](const RecognizedWord &w) {
-                return w.confidence < kLeastWordConfidence
-                       || w.text.find_first_not_of(" \t") == std::string::npos;
-            });
-        std::erase_if(p.lines, [](const RecognizedLine &l) { return l.words.empty(); });
+            std::erase_if(l.words, [](const RecognizedWord &w) { return w.text.find_first_not_of(" \t") == std::string::npos; });
+        std::erase_if(p.lines, [](const RecognizedLine &l) { return l.words.empty() || meanConfidence(l) < kLeastLineConfidence; });
     }
     std::erase_if(r.paragraphs, [](const RecognizedParagraph &p) { return p.lines.empty(); });
 }
@@ -194,40 +266,55 @@ ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const st
     std::vector<PixelBox> words = request.knownWords;
     PixPtr binary;
     if (request.recognise && recognizer) {
-        grey = evened(grey.get());
-        binary = binaryOf(grey.get());
-        result.skewDegrees = skewOf(binary.get());
-        if (result.skewDegrees != 0) {
-            straighten(grey, result.skewDegrees);
-            straighten(raster, result.skewDegrees);
-            binary = binaryOf(grey.get());
-        }
-        removeSpecks(grey.get(), binary.get(), request.dpi);
+        const Light light = lightOf(grey.get(), request.dpi);
+        PixPtr even = evened(grey.get(), light.evening, request.dpi, light.paper);
+        result.skewDegrees = skewOf(binaryOf(even.get()).get());
+        straighten(raster, result.skewDegrees);
+        Prepared page = prepared(std::move(even), result.skewDegrees, request.dpi);
         if (cancel()) { // the preparation took the budget already
             result.text.cancelled = true;
             return result;
         }
-        result.text = recognizer->recognize(grey.get(), request.dpi, cancel);
-        if (!result.text.cancelled && result.text.meanConfidence() < kUprightConfidence) {
-            const int turns = recognizer->uprightTurns(grey.get(), request.dpi);
-            if (turns != 0) {
-                PixPtr turned = checked(pixRotateOrth(grey.get(), turns));
-                Recognition again = recognizer->recognize(turned.get(), request.dpi, cancel);
-                if (again.cancelled || again.meanConfidence() > result.text.meanConfidence()) {
-                    result.text = std::move(again);
-                    result.quarterTurns = turns;
-                    grey = std::move(turned);
-                    turn(raster, turns);
-                    turn(binary, turns);
-                }
+        result.text = recognizer->recognize(page.grey.get(), request.dpi, cancel);
+        // Text on its side is read by Tesseract as vertical writing, with confidence, but the
+        // layout needs it upright: the orientation detection tells a turned page from a script
+        // written in columns.
+        const bool sideways = result.text.sideways;
+        const int turns = !result.text.cancelled && (sideways || doubtful(result.text))
+                              ? recognizer->uprightTurns(page.grey.get(), request.dpi)
+                              : 0;
+        if (turns != 0) {
+            PixPtr turned = checked(pixRotateOrth(page.grey.get(), turns));
+            Recognition again = recognizer->recognize(turned.get(), request.dpi, cancel);
+            if (again.cancelled || (sideways && !again.sideways && again.wordCount() > 0)
+                || again.meanConfidence() > result.text.meanConfidence()) {
+                result.text = std::move(again);
+                result.quarterTurns = turns;
+                page.grey = std::move(turned);
+                turn(raster, turns);
+                turn(page.binary, turns);
+            }
+        }
+        // Tiles take faint, blurred strokes for paper and wash them out, and layout analysis
+        // then loses whole lines; the closing sees no stroke as paper. Kept where it reads more.
+        if (!result.text.cancelled && light.evening == Evening::Tiles && doubtful(result.text)) {
+            Prepared other = prepared(evened(grey.get(), Evening::Closing, request.dpi), result.skewDegrees, request.dpi);
+            turn(other.grey, result.quarterTurns);
+            turn(other.binary, result.quarterTurns);
+            Recognition again = recognizer->recognize(other.grey.get(), request.dpi, cancel);
+            if (again.cancelled || again.confidentChars() > result.text.confidentChars()) {
+                result.text = std::move(again);
+                page = std::move(other);
             }
         }
         if (result.text.cancelled)
             return result;
+        binary = std::move(page.binary);
         dropNoise(result.text);
         words = wordBoxes(result.text);
     } else {
-        binary = binaryOf(evened(grey.get()).get());
+        const Light light = lightOf(grey.get(), request.dpi);
+        binary = binaryOf(evened(grey.get(), light.evening, request.dpi, light.paper).get());
     }
     result.width = pixGetWidth(raster.get());
     result.height = pixGetHeight(raster.get());

@@ -135,9 +135,20 @@ Recognition TesseractRecognizer::recognize(Pix *grey, int dpi, const std::functi
     using tesseract::RIL_TEXTLINE;
     using tesseract::RIL_WORD;
     it->Begin();
+    size_t upright = 0, turned = 0;
+    bool blockTurned = false;
     do {
+        if (it->IsAtBeginningOf(RIL_BLOCK)) {
+            tesseract::Orientation facing{};
+            tesseract::WritingDirection direction{};
+            tesseract::TextlineOrder order{};
+            float deskew = 0;
+            it->Orientation(&facing, &direction, &order, &deskew);
+            blockTurned = facing != tesseract::ORIENTATION_PAGE_UP || direction == tesseract::WRITING_DIRECTION_TOP_TO_BOTTOM;
+        }
         if (it->Empty(RIL_WORD))
             continue;
+        ++(blockTurned ? turned : upright);
         if (it->IsAtBeginningOf(RIL_PARA) || result.paragraphs.empty()) {
             result.paragraphs.push_back({boxAt(*it, RIL_PARA), {}});
         }
@@ -176,6 +187,7 @@ Recognition TesseractRecognizer::recognize(Pix *grey, int dpi, const std::functi
         std::erase_if(p.lines, [](const RecognizedLine &l) { return l.words.empty(); });
         return p.lines.empty();
     });
+    result.sideways = turned > upright;
     return result;
 }
 

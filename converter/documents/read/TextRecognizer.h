@@ -37,8 +37,14 @@ struct RecognizedParagraph {
 struct Recognition {
     std::vector<RecognizedParagraph> paragraphs;
     bool cancelled = false; // stopped by the cancel check before its end
+    // Most words lie in blocks that Tesseract reads top to bottom or turned: text on its side,
+    // which it reads as it lies (as vertical writing), or a script written in columns.
+    bool sideways = false;
     size_t wordCount() const;
     float meanConfidence() const; // over the words, 0 without any
+    // The characters read, each counted by its word's confidence (0-1): how much text a reading
+    // got, as far as Tesseract can tell. A reading that lost lines gets less.
+    double confidentChars() const;
 };
 
 // Recognition that cannot run: its module or the language data is missing. The text says

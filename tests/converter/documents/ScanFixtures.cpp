@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTransform>
 
+#include <cstring>
 #include <stdexcept>
 
 extern "C" {
@@ -28,6 +29,20 @@ const char *const kLetter[] = {
     "Please keep the invoice until both parts have been delivered, since",
     "the payment terms only start from the date of the last delivery.",
 };
+
+const char *const kContents[][3] = {
+    {"3.1.", "Paper sizes of the international standard", "12"},
+    {"3.2.", "Margins of the page for each paper size", "14"},
+    {"4.1.", "Options for the running heads of a chapter", "27"},
+    {"4.2.", "Fonts of the headings and their default sizes", "31"},
+    {"4.3.", "Attributes of the section style when declaring a heading", "33"},
+    {"5.1.", "Defaults for the captions of figures and tables", "48"},
+    {"5.2.", "Language-dependent terms for the captions", "52"},
+    {"6.1.", "Envelope sizes and window positions for letters", "61"},
+    {"6.2.", "Supported envelope types with their window sizes", "63"},
+    {"7.1.", "Commands that change the layout of the title page", "75"},
+};
+const char kContentsTitle[] = "List of Tables";
 
 // Page `index` of the file in grey at `dpi`, or null.
 fz_pixmap *renderPage(fz_context *ctx, const char *path, int index, int dpi)
@@ -206,6 +221,32 @@ QStringList letterWords()
     QStringList words{"Delivery", "of", "office", "chairs"};
     for (const char *line : kLetter)
         words += QString::fromLatin1(line).split(' ', Qt::SkipEmptyParts);
+    return words;
+}
+
+fixtures::Page contentsPage()
+{
+    fixtures::Page page;
+    page.content = fixtures::filledRect(60, 715, 492, 22, 0, 0, 0);
+    page.content += "1 g\n" + fixtures::text("F2", 12, 68, 722, kContentsTitle) + fixtures::text("F2", 12, 530, 722, "9") + "0 g\n";
+    double y = 680;
+    for (const auto &entry : kContents) {
+        // Spaced as a justified line is: Tesseract glues words closer than this.
+        page.content += fixtures::text("F1", 11, 90, y, entry[0]) + "3 Tw\n" + fixtures::text("F1", 11, 120, y, entry[1]);
+        // The leader starts clear of the title, whose letters are about half an em wide.
+        for (double x = 126 + 6 * double(std::strlen(entry[1])); x < 520; x += 6)
+            page.content += fixtures::text("F1", 11, x, y, ".");
+        page.content += fixtures::text("F1", 11, 530, y, entry[2]);
+        y -= 24;
+    }
+    return page;
+}
+
+QStringList contentsWords()
+{
+    QStringList words = QString(kContentsTitle).split(' ');
+    for (const auto &entry : kContents)
+        words += QString::fromLatin1(entry[1]).split(' ') << entry[2];
     return words;
 }
 

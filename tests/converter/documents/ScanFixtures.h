@@ -24,6 +24,11 @@ void writeScan(const QString &path, const std::vector<fixtures::Page> &pages, co
 fixtures::Page letterPage();
 QStringList letterWords();
 
+// A list of tables as a book prints it: a black title bar with white letters, then numbered
+// entries, each with a dot leader to its page number. contentsWords() lists the words.
+fixtures::Page contentsPage();
+QStringList contentsWords();
+
 // A page with a ruled table of 4 rows and 3 columns (header Item / Quantity / Price; rows
 // Apples 1250 3.50, Pears 80 12.25, Cherries 7 1024.75), 14 pt text.
 fixtures::Page ruledTablePage();

@@ -132,6 +132,28 @@ private slots:
         QVERIFY2(share >= 0.8, qPrintable(QString::number(share) + ": " + text));
     }
 
+    // A list of tables (a black title bar, dot leaders), clean and worn: every title and page
+    // number is read. Words glued to a leader's dots are read with low confidence, and the worn
+    // page's faint strokes were washed out by evening its light.
+    void contentsPageIsRead_data()
+    {
+        QTest::addColumn<bool>("worn");
+        QTest::newRow("clean") << false;
+        QTest::newRow("worn") << true;
+    }
+    void contentsPageIsRead()
+    {
+        QFETCH(bool, worn);
+        const QString pdf = m_dir.filePath(QString("contents%1.pdf").arg(worn));
+        scanfix::writeScan(pdf, {scanfix::contentsPage()}, worn ? scanfix::ScanLook{200, 1.0, true, false} : scanfix::ScanLook{});
+        const QString out = m_dir.filePath(QString("contents%1.html").arg(worn));
+        const ConverterResult r = run(ConverterArgs("HTML", pdf, out).values);
+        QCOMPARE(r.exitCode, 0);
+        const QString text = outputText("HTML", out);
+        const double share = wordShare(scanfix::contentsWords(), text);
+        QVERIFY2(share >= 0.95, qPrintable(QString::number(share) + ": " + text));
+    }
+
     // Pages lying on their side or upside down are read upright.
     void turnedPages_data()
     {
@@ -152,12 +174,21 @@ private slots:
         QVERIFY2(wordShare(scanfix::letterWords(), text) >= 0.95, qPrintable(text));
     }
 
-    // The lines of a ruled table found in the raster make Excel's grid: one cell a value.
+    // The lines of a ruled table found in the raster make Excel's grid: one cell a value. A
+    // table on its side is turned upright first: read as it lay, it gave no cells.
+    void ruledTableGivesCells_data()
+    {
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("upright") << 0.0;
+        QTest::newRow("on its side") << 90.0;
+        QTest::newRow("on its other side") << 270.0;
+    }
     void ruledTableGivesCells()
     {
-        const QString pdf = m_dir.filePath("table.pdf");
-        scanfix::writeScan(pdf, {scanfix::ruledTablePage()}, {300, 0.0, false, false});
-        const QString out = m_dir.filePath("table.xls");
+        QFETCH(double, degrees);
+        const QString pdf = m_dir.filePath(QString("table%1.pdf").arg(degrees));
+        scanfix::writeScan(pdf, {scanfix::ruledTablePage()}, {300, degrees, false, false});
+        const QString out = m_dir.filePath(QString("table%1.xls").arg(degrees));
         const ConverterResult r = run(ConverterArgs("EXCEL", pdf, out).values);
         QCOMPARE(r.exitCode, 0);
         QString error;
