@@ -266,21 +266,24 @@ ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const st
     std::vector<PixelBox> words = request.knownWords;
     PixPtr binary;
     if (request.recognise && recognizer) {
+        // Each step of the preparation takes a good part of a second on a large page: the
+        // budget is looked at between them, as Tesseract looks at it between words.
+        auto outOfTime = [&] { return result.text.cancelled = result.text.cancelled || cancel(); };
         const Light light = lightOf(grey.get(), request.dpi);
         PixPtr even = evened(grey.get(), light.evening, request.dpi, light.paper);
+        if (outOfTime())
+            return result;
         result.skewDegrees = skewOf(binaryOf(even.get()).get());
         straighten(raster, result.skewDegrees);
         Prepared page = prepared(std::move(even), result.skewDegrees, request.dpi);
-        if (cancel()) { // the preparation took the budget already
-            result.text.cancelled = true;
+        if (outOfTime())
             return result;
-        }
         result.text = recognizer->recognize(page.grey.get(), request.dpi, cancel);
         // Text on its side is read by Tesseract as vertical writing, with confidence, but the
         // layout needs it upright: the orientation detection tells a turned page from a script
         // written in columns.
         const bool sideways = result.text.sideways;
-        const int turns = !result.text.cancelled && (sideways || doubtful(result.text))
+        const int turns = !outOfTime() && (sideways || doubtful(result.text))
                               ? recognizer->uprightTurns(page.grey.get(), request.dpi)
                               : 0;
         if (turns != 0) {
@@ -297,7 +300,7 @@ ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const st
         }
         // Tiles take faint, blurred strokes for paper and wash them out, and layout analysis
         // then loses whole lines; the closing sees no stroke as paper. Kept where it reads more.
-        if (!result.text.cancelled && light.evening == Evening::Tiles && doubtful(result.text)) {
+        if (light.evening == Evening::Tiles && doubtful(result.text) && !outOfTime()) {
             Prepared other = prepared(evened(grey.get(), Evening::Closing, request.dpi), result.skewDegrees, request.dpi);
             turn(other.grey, result.quarterTurns);
             turn(other.binary, result.quarterTurns);
