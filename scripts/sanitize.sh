@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 real_files=${1:-0}
-./scripts/build-sanitize.sh convert fuzz_convert tests/converter/all
+./scripts/build-sanitize.sh convert fuzz_convert tests/converter/all tests/contract/all
 
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
