@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <malloc.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 

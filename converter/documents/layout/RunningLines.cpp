@@ -155,4 +155,3 @@ std::optional<LaidOutPage> RunningPages::last()
 }
 
 } // namespace conv::doc
-

@@ -10,10 +10,9 @@ namespace {
 // The texts of a row by column, empty where no cell starts.
 std::vector<std::string> rowTexts(const GridTable &t, int row)
 {
-    std::vector<std::string> out(size_t(std::max(0, t.columns())));
-    for (const GridCell &c : t.cells)
-        if (c.row == row && c.column < t.columns())
-            out[size_t(c.column)] = c.text;
+    std::vector<std::string> out;
+    for (const GridSlot &s : gridRowSlots(t, row))
+        out.push_back(s.cell && !s.continued ? s.cell->text : std::string());
     return out;
 }
 

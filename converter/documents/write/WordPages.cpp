@@ -259,4 +259,3 @@ void WordDocumentWriter::flowingPage(const std::vector<FlowItem> &flow)
 }
 
 } // namespace conv::doc
-
