@@ -227,23 +227,23 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
     cut(rows.size());
 }
 
-Table buildTable(std::vector<TableCell> cells)
-{
-    Table table;
-    if (cells.empty())
-        return table;
+namespace {
 
+// Rows from shared baselines, top to bottom, each row's cells left to right.
+std::vector<std::vector<TableCell>> rowsOf(std::vector<TableCell> cells)
+{
+    std::vector<std::vector<TableCell>> rows;
     // Rows: pieces whose baselines agree within a fraction of their height.
     std::stable_sort(cells.begin(), cells.end(),
                      [](const TableCell &a, const TableCell &b) { return a.baseline < b.baseline; });
     for (TableCell &c : cells) {
         float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
-        if (!table.rows.empty() && std::fabs(c.baseline - table.rows.back().front().baseline) <= tolerance)
-            table.rows.back().push_back(std::move(c));
+        if (!rows.empty() && std::fabs(c.baseline - rows.back().front().baseline) <= tolerance)
+            rows.back().push_back(std::move(c));
         else
-            table.rows.push_back({std::move(c)});
+            rows.push_back({std::move(c)});
     }
-    for (auto &row : table.rows) {
+    for (auto &row : rows) {
         std::stable_sort(row.begin(), row.end(),
                          [](const TableCell &a, const TableCell &b) { return a.bbox.x0 < b.bbox.x0; });
         // Pieces drawn on top of each other are one cell.
@@ -258,6 +258,16 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(merged);
     }
+    return rows;
+}
+
+// The rows of `cells` placed in columns, before the lines of wrapped cells are joined.
+Table placedTable(std::vector<TableCell> cells)
+{
+    Table table;
+    if (cells.empty())
+        return table;
+    table.rows = rowsOf(std::move(cells));
     cutAtClearBands(table.rows, 3);
 
     // Columns: the union of the extents of cells in the rows holding the most cells (the body
@@ -362,8 +372,187 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(placed);
     }
+    return table;
+}
+
+} // namespace
+
+Table buildTable(std::vector<TableCell> cells)
+{
+    Table table = placedTable(std::move(cells));
     joinWrappedLines(table.rows);
     return table;
+}
+
+namespace {
+
+// Rows of `rows` [first, last) that stand at most 1.5 line heights apart, as the lines of one
+// block do, with the usual distance between their baselines.
+struct Band {
+    size_t first = 0, last = 0;
+    float pitch = 0;
+};
+
+std::vector<Band> bandsOf(const std::vector<std::vector<TableCell>> &rows)
+{
+    std::vector<Band> bands;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float height = std::max(
+            {1.0f, rows[r].front().bbox.height(), r ? rows[r - 1].front().bbox.height() : 0});
+        if (r == 0 || rows[r].front().baseline - rows[r - 1].front().baseline > 1.5f * height)
+            bands.push_back({r, r, 0});
+        bands.back().last = r + 1;
+    }
+    for (Band &b : bands) {
+        std::vector<float> pitches;
+        for (size_t r = b.first + 1; r < b.last; ++r)
+            pitches.push_back(rows[r].front().baseline - rows[r - 1].front().baseline);
+        if (!pitches.empty()) {
+            std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2),
+                             pitches.end());
+            b.pitch = pitches[pitches.size() / 2];
+        }
+    }
+    return bands;
+}
+
+// A band of two lines or more with pieces side by side: a row of blocks, if its neighbours agree.
+bool blockRow(const std::vector<std::vector<TableCell>> &rows, const Band &b)
+{
+    return b.last - b.first >= 2 &&
+           std::any_of(rows.begin() + long(b.first), rows.begin() + long(b.last),
+                       [](const auto &row) { return row.size() >= 2; });
+}
+
+// Whether boxes line up: they share a left edge, a right edge or a centre.
+bool lineUp(const std::vector<Rect> &boxes, float tolerance)
+{
+    auto spread = [&](auto value) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Rect &r : boxes) {
+            lo = std::min(lo, value(r));
+            hi = std::max(hi, value(r));
+        }
+        return hi - lo;
+    };
+    return spread([](const Rect &r) { return r.x0; }) <= tolerance ||
+           spread([](const Rect &r) { return r.x1; }) <= tolerance ||
+           spread([](const Rect &r) { return (r.x0 + r.x1) / 2; }) <= tolerance;
+}
+
+// The blocks of the rows of blocks `bands` (rows [first, last) of `rows`): one row of the table
+// for each band, a cell for each column holding its lines top to bottom, each line its own.
+// Empty unless they stand as a grid: no line runs across two columns; each block's lines line
+// up, as do the blocks of each column, and each block starts on its row's first line or ends
+// on its last; most blocks hold two lines or more; and no block holds two numbers (rows of
+// figures with gaps between groups of them are a table's rows).
+Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
+{
+    std::vector<TableCell> cells;
+    float height = 1;
+    for (size_t r = bands.front().first; r < bands.back().last; ++r) {
+        cells.insert(cells.end(), rows[r].begin(), rows[r].end());
+        height = std::max(height, rows[r].front().bbox.height());
+    }
+    const float tolerance = 0.2f * height;
+    const Table placed = placedTable(std::move(cells));
+    const size_t columns = placed.columns.size();
+    if (columns < 2)
+        return {};
+    Table grid;
+    grid.columns = placed.columns;
+    std::vector<std::vector<Rect>> columnBoxes(columns);
+    size_t blocks = 0, multiline = 0;
+    size_t r = 0;
+    for (const Band &band : bands) {
+        const float bottom = rows[band.last - 1].front().baseline + 0.5f * height;
+        const size_t first = r;
+        struct Lines {
+            std::vector<const TableCell *> pieces;
+            size_t firstRow = 0, lastRow = 0;
+        };
+        std::vector<Lines> lines(columns);
+        for (; r < placed.rows.size() && placed.rows[r].front().baseline <= bottom; ++r)
+            for (const TableCell &c : placed.rows[r]) {
+                if (c.lastColumn != c.column)
+                    return {};
+                Lines &l = lines[size_t(c.column)];
+                if (l.pieces.empty())
+                    l.firstRow = r;
+                l.lastRow = r;
+                l.pieces.push_back(&c);
+            }
+        std::vector<TableCell> &row = grid.rows.emplace_back();
+        for (size_t k = 0; k < columns; ++k) {
+            const Lines &l = lines[k];
+            if (l.pieces.empty())
+                continue;
+            std::vector<Rect> boxes;
+            int numbers = 0;
+            TableCell block = *l.pieces.front();
+            block.gaps.clear();
+            for (const TableCell *p : l.pieces) {
+                boxes.push_back(p->bbox);
+                numbers += looksNumeric(p->text) ? 1 : 0;
+                if (p == l.pieces.front())
+                    continue;
+                block.text += '\n' + p->text;
+                block.bbox.unite(p->bbox);
+                block.bold = block.bold && p->bold;
+            }
+            if (numbers >= 2 || !lineUp(boxes, tolerance) ||
+                (l.firstRow != first && l.lastRow + 1 != r))
+                return {};
+            columnBoxes[k].push_back(block.bbox);
+            ++blocks;
+            multiline += l.pieces.size() >= 2 ? 1 : 0;
+            row.push_back(std::move(block));
+        }
+    }
+    if (4 * multiline < 3 * blocks)
+        return {};
+    if (!std::all_of(columnBoxes.begin(), columnBoxes.end(),
+                     [&](const auto &boxes) { return lineUp(boxes, tolerance); }))
+        return {};
+    return grid;
+}
+
+} // namespace
+
+std::vector<Table> blockGrids(std::vector<TableCell> &cells)
+{
+    std::vector<Table> grids;
+    const std::vector<std::vector<TableCell>> rows = rowsOf(cells);
+    const std::vector<Band> bands = bandsOf(rows);
+    std::vector<std::pair<float, float>> taken; // the baselines of each grid, top and bottom
+    for (size_t i = 0; i < bands.size();) {
+        // Rows of blocks in a run, a clear gap (two of their line pitches) between each two.
+        size_t j = i;
+        while (j < bands.size() && blockRow(rows, bands[j]) &&
+               (j == i || rows[bands[j].first].front().baseline -
+                                  rows[bands[j - 1].last - 1].front().baseline >=
+                              2 * std::max(bands[j].pitch, bands[j - 1].pitch)))
+            ++j;
+        if (j - i < 2) {
+            i = std::max(j, i + 1);
+            continue;
+        }
+        Table grid =
+            gridOfBlocks(rows, std::vector<Band>(bands.begin() + long(i), bands.begin() + long(j)));
+        if (!grid.rows.empty()) {
+            taken.push_back({rows[bands[i].first].front().baseline,
+                             rows[bands[j - 1].last - 1].front().baseline});
+            grids.push_back(std::move(grid));
+        }
+        i = j;
+    }
+    std::erase_if(cells, [&](const TableCell &c) {
+        const float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
+        return std::any_of(taken.begin(), taken.end(), [&](const std::pair<float, float> &t) {
+            return c.baseline >= t.first - tolerance && c.baseline <= t.second + tolerance;
+        });
+    });
+    return grids;
 }
 
 } // namespace conv::doc

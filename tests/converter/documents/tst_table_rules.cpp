@@ -330,6 +330,60 @@ private slots:
         QTEST(flowItems(pageOf(lines)), "items");
     }
 
+    // Blocks of lines in rows and columns, a clear gap between the rows of blocks (a sheet of
+    // labels), are one table whose cells are the blocks, their lines kept as lines, whatever
+    // the number of lines of each; rows of figures grouped by gaps, or single lines apart, stay
+    // rows.
+    void blocksOrRows_data()
+    {
+        QTest::addColumn<QList<float>>("baselines");
+        QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<QStringList>("items");
+        const QList<float> twoBands{100, 112, 124, 170, 182, 194};
+        QTest::newRow("labels")
+            << twoBands << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}},
+                                               {{"3 Mill St", 72}, {"9 Ford Rd", 250}},
+                                               {{"40 Linz", 72}, {"41 Graz", 250}},
+                                               {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                               {{"5 Oak Way", 72}, {"7 Elm Row", 250}},
+                                               {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QStringList{
+                   "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
+                   "1,0:Cleo Wag\n5 Oak Way\n42 Wels; 1,1:Dan Stei\n7 Elm Row\n43 Enns"};
+        QTest::newRow("labels of two and three lines")
+            << QList<float>{100, 112, 124, 170, 182}
+            << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}},
+                                   {{"3 Mill St", 72}, {"9 Ford Rd", 250}},
+                                   {{"Tel 0660", 250}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QStringList{"table:0,0:Ann Berg\n3 Mill St; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
+                           "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
+        QTest::newRow("figures in groups")
+            << twoBands
+            << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},  {{"Oil", 72}, {"31", 200}},
+                                   {{"Coal", 72}, {"47", 200}}, {{"Wind", 72}, {"12", 200}},
+                                   {{"Sun", 72}, {"19", 200}},  {{"Water", 72}, {"8", 200}}}
+            << QStringList{
+                   "table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47; 3,0:Wind; 3,1:12; "
+                   "4,0:Sun; 4,1:19; 5,0:Water; 5,1:8"};
+        QTest::newRow("single lines apart")
+            << QList<float>{100, 140, 180}
+            << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},
+                                   {{"Oil", 72}, {"31", 200}},
+                                   {{"Coal", 72}, {"47", 200}}}
+            << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
+    }
+    void blocksOrRows()
+    {
+        QFETCH(QList<float>, baselines);
+        QFETCH(QList<QList<Piece>>, rows);
+        std::vector<Line> lines;
+        for (int r = 0; r < rows.size(); ++r)
+            lines.push_back(lineOf(rows[r], baselines[r], 0.28f, true));
+        QTEST(flowItems(pageOf(lines)), "items");
+    }
+
     // An unruled table with rules across it only (above, under the header, below): the rules
     // are the cells' top and bottom borders; a short rule is none, and a fill under a cell is
     // its shading.
