@@ -80,7 +80,8 @@ void joinWrappedLines(std::vector<std::vector<TableCell>> &rows)
     }
     auto cellIn = [&](std::vector<TableCell> &row, const TableCell &c) -> TableCell * {
         for (TableCell &a : row)
-            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text))
+            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text) &&
+                a.bold == c.bold)
                 return &a;
         return nullptr;
     };

@@ -40,7 +40,8 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows);
 
 // Joins the lines of wrapped cells: a row without numbers and with fewer cells than the nearest
 // row holding a number, close above or below it, each of its cells over or under a text cell of
-// that row, goes into those cells (before their text when above, after it when below).
+// that row set alike (bold or not), goes into those cells (before their text when above, after
+// it when below). A bold title over plain rows is no part of their cells.
 void joinWrappedLines(std::vector<std::vector<TableCell>> &rows);
 
 // The grid of a set of pieces (taken from any lines of a page).

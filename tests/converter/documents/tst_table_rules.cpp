@@ -569,6 +569,34 @@ private slots:
         QTEST(describe(buildTable(cells)), "table");
     }
 
+    // A line close over a row of figures is a wrapped part of its cells only when it is set
+    // alike: a bold title over the rows (a statement's) stays a row of its own.
+    void wrappedLinesSetAlike_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain: wrapped")
+            << false << "Net sales Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+        QTest::newRow("bold: a title")
+            << true << "Net sales@0 / Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+    }
+    void wrappedLinesSetAlike()
+    {
+        QFETCH(bool, bold);
+        std::vector<Line> lines{lineOf({{"Net sales", 72}}, 100)};
+        lines.front().spans.front().style.bold = bold;
+        const QList<QList<Piece>> rows{{{"Revenue", 72}, {"1,200", 200}},
+                                       {{"Cost", 72}, {"700", 200}},
+                                       {{"Profit", 72}, {"500", 200}}};
+        for (int r = 0; r < rows.size(); ++r)
+            lines.push_back(lineOf(rows[r], 114 + 14 * float(r)));
+        std::vector<TableCell> cells;
+        for (const Line &l : lines)
+            for (TableCell &c : conv::doc::splitCells(l))
+                cells.push_back(std::move(c));
+        QTEST(describe(buildTable(cells)), "table");
+    }
+
     // A page whose text runs up or down is read turned: the text runs left to right, the
     // page's sides swap.
     void pageTurn_data()
