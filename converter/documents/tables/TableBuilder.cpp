@@ -420,9 +420,13 @@ std::vector<Band> bandsOf(const std::vector<std::vector<TableCell>> &rows)
 // A band of two lines or more with pieces side by side: a row of blocks, if its neighbours agree.
 bool blockRow(const std::vector<std::vector<TableCell>> &rows, const Band &b)
 {
-    return b.last - b.first >= 2 &&
-           std::any_of(rows.begin() + long(b.first), rows.begin() + long(b.last),
-                       [](const auto &row) { return row.size() >= 2; });
+    float left = -1e9f, right = 1e9f; // the rightmost start and the leftmost end of a piece
+    for (size_t r = b.first; r < b.last; ++r)
+        for (const TableCell &c : rows[r]) {
+            left = std::max(left, c.bbox.x0);
+            right = std::min(right, c.bbox.x1);
+        }
+    return b.last - b.first >= 2 && left > right;
 }
 
 // Whether boxes line up: they share a left edge, a right edge or a centre.
@@ -444,8 +448,8 @@ bool lineUp(const std::vector<Rect> &boxes, float tolerance)
 // The blocks of the rows of blocks `bands` (rows [first, last) of `rows`): one row of the table
 // for each band, a cell for each column holding its lines top to bottom, each line its own.
 // Empty unless they stand as a grid: no line runs across two columns; each block's lines line
-// up, as do the blocks of each column, and each block starts on its row's first line or ends
-// on its last; most blocks hold two lines or more; and no block holds two numbers (rows of
+// up, as do the blocks of each column, and each block stands at the top, the bottom or the
+// middle of its row; most blocks hold two lines or more; and no block holds two numbers (rows of
 // figures with gaps between groups of them are a table's rows).
 Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
 {
@@ -466,14 +470,14 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
     size_t blocks = 0, multiline = 0;
     size_t r = 0;
     for (const Band &band : bands) {
-        const float bottom = rows[band.last - 1].front().baseline + 0.5f * height;
+        const float lowest = rows[band.last - 1].front().baseline + 0.5f * height;
         const size_t first = r;
         struct Lines {
             std::vector<const TableCell *> pieces;
             size_t firstRow = 0, lastRow = 0;
         };
         std::vector<Lines> lines(columns);
-        for (; r < placed.rows.size() && placed.rows[r].front().baseline <= bottom; ++r)
+        for (; r < placed.rows.size() && placed.rows[r].front().baseline <= lowest; ++r)
             for (const TableCell &c : placed.rows[r]) {
                 if (c.lastColumn != c.column)
                     return {};
@@ -492,6 +496,7 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
             int numbers = 0;
             TableCell block = *l.pieces.front();
             block.gaps.clear();
+            const TableCell *longest = l.pieces.front(); // whose style the block takes
             for (const TableCell *p : l.pieces) {
                 boxes.push_back(p->bbox);
                 numbers += looksNumeric(p->text) ? 1 : 0;
@@ -500,9 +505,18 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
                 block.text += '\n' + p->text;
                 block.bbox.unite(p->bbox);
                 block.bold = block.bold && p->bold;
+                if (p->text.size() > longest->text.size())
+                    longest = p;
             }
+            block.style = longest->style;
+            block.style.bold = block.style.bold && block.bold;
+            // At the top, the bottom or the middle of its row of blocks.
+            auto baseline = [&](size_t row) { return placed.rows[row].front().baseline; };
+            const float top = baseline(l.firstRow) - baseline(first);
+            const float bottom = baseline(r - 1) - baseline(l.lastRow);
+            const float level = 0.4f * height;
             if (numbers >= 2 || !lineUp(boxes, tolerance) ||
-                (l.firstRow != first && l.lastRow + 1 != r))
+                (top > level && bottom > level && std::fabs(top - bottom) > 2 * level))
                 return {};
             columnBoxes[k].push_back(block.bbox);
             ++blocks;

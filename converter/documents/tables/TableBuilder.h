@@ -52,9 +52,9 @@ Table buildTable(std::vector<TableCell> cells);
 // parted by a clear gap of two of their line pitches or more. Each grid is a table whose rows
 // are the rows of blocks and whose cells are the blocks, their lines top to bottom joined with
 // line breaks ('\n'). They must stand as a grid: no line across two columns, the lines of each
-// block and the blocks of each column lined up, each block at the top or the bottom of its row,
-// most blocks of two lines or more, and no block holding two numbers (rows of figures grouped
-// by gaps are a table's rows). The grids' pieces are taken out of `cells`.
+// block and the blocks of each column lined up, each block at the top, the bottom or the middle
+// of its row, most blocks of two lines or more, and no block holding two numbers (rows of
+// figures grouped by gaps are a table's rows). The grids' pieces are taken out of `cells`.
 std::vector<Table> blockGrids(std::vector<TableCell> &cells);
 
 } // namespace conv::doc

@@ -332,8 +332,8 @@ private slots:
 
     // Blocks of lines in rows and columns, a clear gap between the rows of blocks (a sheet of
     // labels), are one table whose cells are the blocks, their lines kept as lines, whatever
-    // the number of lines of each; rows of figures grouped by gaps, or single lines apart, stay
-    // rows.
+    // the number of lines of each and wherever they stand in their row; rows of figures grouped
+    // by gaps, or single lines apart, stay rows.
     void blocksOrRows_data()
     {
         QTest::addColumn<QList<float>>("baselines");
@@ -358,6 +358,17 @@ private slots:
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}}}
             << QStringList{"table:0,0:Ann Berg\n3 Mill St; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
+                           "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
+        QTest::newRow("labels centred down their rows")
+            << QList<float>{100, 106, 112, 118, 124, 170, 182}
+            << QList<QList<Piece>>{{{"Bob Hube", 250}},
+                                   {{"Ann Berg", 72}},
+                                   {{"9 Ford Rd", 250}},
+                                   {{"40 Linz", 72}},
+                                   {{"Tel 0660", 250}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QStringList{"table:0,0:Ann Berg\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
                            "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
         QTest::newRow("figures in groups")
             << twoBands
