@@ -20,7 +20,8 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
 {
     std::vector<TableCell> cells;
     std::vector<float> cuts;
-    for (const Block &block : page.blocks) {
+    for (size_t b = 0; b < page.blocks.size(); ++b) {
+        const Block &block = page.blocks[b];
         if (block.kind != Block::Text)
             continue;
         for (const Line &line : block.text.lines) {
@@ -37,8 +38,10 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
                     if (l.vertical[i][size_t(row)])
                         cuts.push_back(l.xs[i]);
             }
-            for (TableCell &c : splitCells(line, cuts))
+            for (TableCell &c : splitCells(line, cuts)) {
+                c.block = int(b);
                 cells.push_back(std::move(c));
+            }
         }
     }
     return cells;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace conv::doc {
 
@@ -262,14 +263,13 @@ std::vector<std::vector<TableCell>> rowsOf(std::vector<TableCell> cells)
     return rows;
 }
 
-// The rows of `cells` placed in columns, before the lines of wrapped cells are joined.
-Table placedTable(std::vector<TableCell> cells)
+// Rows placed in columns, before the lines of wrapped cells are joined.
+Table placedTable(std::vector<std::vector<TableCell>> rows)
 {
     Table table;
-    if (cells.empty())
+    table.rows = std::move(rows);
+    if (table.rows.empty())
         return table;
-    table.rows = rowsOf(std::move(cells));
-    cutAtClearBands(table.rows, 3);
 
     // Columns: the union of the extents of cells in the rows holding the most cells (the body
     // of a table), so that left, right and centre aligned columns all join up. Text alone on
@@ -380,7 +380,9 @@ Table placedTable(std::vector<TableCell> cells)
 
 Table buildTable(std::vector<TableCell> cells)
 {
-    Table table = placedTable(std::move(cells));
+    std::vector<std::vector<TableCell>> rows = rowsOf(std::move(cells));
+    cutAtClearBands(rows, 3);
+    Table table = placedTable(std::move(rows));
     joinWrappedLines(table.rows);
     return table;
 }
@@ -449,8 +451,11 @@ bool lineUp(const std::vector<Rect> &boxes, float tolerance)
 // for each band, a cell for each column holding its lines top to bottom, each line its own.
 // Empty unless they stand as a grid: no line runs across two columns; each block's lines line
 // up, as do the blocks of each column, and each block stands at the top, the bottom or the
-// middle of its row; most blocks hold two lines or more; and no block holds two numbers (rows of
-// figures with gaps between groups of them are a table's rows).
+// middle of its row; a gutter of 1.5 line heights at least parts the columns; and no text block
+// of the page holds lines of two of them (a label and its field on one line are one block)
+// unless there are three columns or more at an even pitch; most
+// blocks hold two lines or more; and no block holds two numbers (rows of figures with gaps between
+// groups of them are a table's rows).
 Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
 {
     std::vector<TableCell> cells;
@@ -460,13 +465,16 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
         height = std::max(height, rows[r].front().bbox.height());
     }
     const float tolerance = 0.2f * height;
-    const Table placed = placedTable(std::move(cells));
+    // Columns as close as words are not cut here: blocks stand apart by a gutter.
+    const Table placed = placedTable(rowsOf(std::move(cells)));
     const size_t columns = placed.columns.size();
     if (columns < 2)
         return {};
     Table grid;
     grid.columns = placed.columns;
     std::vector<std::vector<Rect>> columnBoxes(columns);
+    std::map<int, int> columnOfBlock; // the column of each text block of the page
+    bool sharedBlock = false;         // a text block holds lines of two columns
     size_t blocks = 0, multiline = 0;
     size_t r = 0;
     for (const Band &band : bands) {
@@ -481,6 +489,9 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
             for (const TableCell &c : placed.rows[r]) {
                 if (c.lastColumn != c.column)
                     return {};
+                if (c.block >= 0 &&
+                    columnOfBlock.try_emplace(c.block, c.column).first->second != c.column)
+                    sharedBlock = true;
                 Lines &l = lines[size_t(c.column)];
                 if (l.pieces.empty())
                     l.firstRow = r;
@@ -528,6 +539,26 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
         return {};
     if (!std::all_of(columnBoxes.begin(), columnBoxes.end(),
                      [&](const auto &boxes) { return lineUp(boxes, tolerance); }))
+        return {};
+    // Blocks stand apart by a gutter; the parts of the lines of a listing set in columns do not.
+    std::vector<Rect> extents(columns);
+    for (size_t k = 0; k < columns; ++k)
+        for (const Rect &b : columnBoxes[k])
+            extents[k].unite(b);
+    for (size_t k = 1; k < columns; ++k)
+        if (extents[k].x0 - extents[k - 1].x1 < 1.5f * height)
+            return {};
+    // A label and its field on one line are one text block of the page: blocks of lines that
+    // share text blocks are a grid only at the even pitch of a sheet of labels drawn row by row.
+    auto even = [&](auto at) {
+        for (size_t k = 2; k < columns; ++k)
+            if (std::fabs(at(extents[k]) - 2 * at(extents[k - 1]) + at(extents[k - 2])) > height)
+                return false;
+        return columns >= 3;
+    };
+    if (sharedBlock && !even([](const Rect &r) { return r.x0; }) &&
+        !even([](const Rect &r) { return r.x1; }) &&
+        !even([](const Rect &r) { return (r.x0 + r.x1) / 2; }))
         return {};
     return grid;
 }

@@ -25,6 +25,7 @@ struct TableCell {
     int lastColumn = 0; // the last column it reaches into (a header spanning columns)
     std::vector<WordGap> gaps;
     int joined = 0; // pieces of its row joined into it because they fell into its column
+    int block = -1; // the page's text block it comes from, -1 when not known
 };
 
 struct Table {
@@ -53,8 +54,10 @@ Table buildTable(std::vector<TableCell> cells);
 // are the rows of blocks and whose cells are the blocks, their lines top to bottom joined with
 // line breaks ('\n'). They must stand as a grid: no line across two columns, the lines of each
 // block and the blocks of each column lined up, each block at the top, the bottom or the middle
-// of its row, most blocks of two lines or more, and no block holding two numbers (rows of
-// figures grouped by gaps are a table's rows). The grids' pieces are taken out of `cells`.
+// of its row, a gutter between the columns, most blocks of two lines or more, no block holding
+// two numbers (rows of figures grouped by gaps are a table's rows), and no text block of the
+// page holding lines of two columns (a form's labels and fields) unless three columns or more
+// stand at an even pitch. The grids' pieces are taken out of `cells`.
 std::vector<Table> blockGrids(std::vector<TableCell> &cells);
 
 } // namespace conv::doc

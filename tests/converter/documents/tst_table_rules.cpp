@@ -332,12 +332,15 @@ private slots:
 
     // Blocks of lines in rows and columns, a clear gap between the rows of blocks (a sheet of
     // labels), are one table whose cells are the blocks, their lines kept as lines, whatever
-    // the number of lines of each and wherever they stand in their row; rows of figures grouped
-    // by gaps, or single lines apart, stay rows.
+    // the number of lines of each and wherever they stand in their row, also drawn row by row
+    // at the even pitch of three labels across. Rows of figures grouped by gaps, single lines
+    // apart, and groups of fields beside their labels, each row one text block of the page,
+    // stay rows.
     void blocksOrRows_data()
     {
         QTest::addColumn<QList<float>>("baselines");
         QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<bool>("blockARow"); // else each piece a text block of its own
         QTest::addColumn<QStringList>("items");
         const QList<float> twoBands{100, 112, 124, 170, 182, 194};
         QTest::newRow("labels")
@@ -347,6 +350,7 @@ private slots:
                                                {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                                {{"5 Oak Way", 72}, {"7 Elm Row", 250}},
                                                {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << false
             << QStringList{
                    "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
                    "1,0:Cleo Wag\n5 Oak Way\n42 Wels; 1,1:Dan Stei\n7 Elm Row\n43 Enns"};
@@ -357,6 +361,7 @@ private slots:
                                    {{"Tel 0660", 250}},
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << false
             << QStringList{"table:0,0:Ann Berg\n3 Mill St; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
                            "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
         QTest::newRow("labels centred down their rows")
@@ -368,6 +373,7 @@ private slots:
                                    {{"Tel 0660", 250}},
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << false
             << QStringList{"table:0,0:Ann Berg\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
                            "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
         QTest::newRow("figures in groups")
@@ -375,24 +381,56 @@ private slots:
             << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},  {{"Oil", 72}, {"31", 200}},
                                    {{"Coal", 72}, {"47", 200}}, {{"Wind", 72}, {"12", 200}},
                                    {{"Sun", 72}, {"19", 200}},  {{"Water", 72}, {"8", 200}}}
+            << false
             << QStringList{
                    "table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47; 3,0:Wind; 3,1:12; "
                    "4,0:Sun; 4,1:19; 5,0:Water; 5,1:8"};
+        QTest::newRow("fields beside their labels in groups")
+            << twoBands << QList<QList<Piece>>{{{"Invoice:", 72}, {"A-1022 B", 250}},
+                                               {{"Date:", 72}, {"third of May", 250}},
+                                               {{"Terms:", 72}, {"net thirty", 250}},
+                                               {{"Customer:", 72}, {"Ann Berg", 250}},
+                                               {{"Street:", 72}, {"Mill Street", 250}},
+                                               {{"Town:", 72}, {"Linz", 250}}}
+            << true
+            << QStringList{"table:0,0:Invoice:; 0,1:A-1022 B; 1,0:Date:; 1,1:third of May; "
+                           "2,0:Terms:; 2,1:net thirty; "
+                           "3,0:Customer:; 3,1:Ann Berg; 4,0:Street:; 4,1:Mill Street; 5,0:Town:; "
+                           "5,1:Linz"};
+        QTest::newRow("labels three across drawn row by row")
+            << twoBands
+            << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}, {"Cyd Wolf", 428}},
+                                   {{"3 Mill St", 72}, {"9 Ford Rd", 250}, {"2 Oak Way", 428}},
+                                   {{"40 Linz", 72}, {"41 Graz", 250}, {"44 Ried", 428}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}, {"Eva Roth", 428}},
+                                   {{"5 Elm Row", 72}, {"7 Bay Rd", 250}, {"8 Fir Way", 428}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}, {"45 Perg", 428}}}
+            << true
+            << QStringList{
+                   "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
+                   "0,2:Cyd Wolf\n2 Oak Way\n44 Ried; 1,0:Cleo Wag\n5 Elm Row\n42 Wels; "
+                   "1,1:Dan Stei\n7 Bay Rd\n43 Enns; 1,2:Eva Roth\n8 Fir Way\n45 Perg"};
         QTest::newRow("single lines apart")
             << QList<float>{100, 140, 180}
             << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},
                                    {{"Oil", 72}, {"31", 200}},
                                    {{"Coal", 72}, {"47", 200}}}
-            << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
+            << false << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
     }
     void blocksOrRows()
     {
         QFETCH(QList<float>, baselines);
         QFETCH(QList<QList<Piece>>, rows);
-        std::vector<Line> lines;
+        QFETCH(bool, blockARow);
+        Page page = pageOf({});
+        page.blocks.clear();
         for (int r = 0; r < rows.size(); ++r)
-            lines.push_back(lineOf(rows[r], baselines[r], 0.28f, true));
-        QTEST(flowItems(pageOf(lines)), "items");
+            for (const Piece &p : blockARow ? QList<Piece>{} : rows[r])
+                page.blocks.push_back(pageOf({lineOf({p}, baselines[r])}).blocks.front());
+        for (int r = 0; blockARow && r < rows.size(); ++r)
+            page.blocks.push_back(
+                pageOf({lineOf(rows[r], baselines[r], 0.28f, true)}).blocks.front());
+        QTEST(flowItems(page), "items");
     }
 
     // An unruled table with rules across it only (above, under the header, below): the rules
