@@ -570,7 +570,7 @@ std::vector<Table> blockGrids(std::vector<TableCell> &cells)
     std::vector<Table> grids;
     const std::vector<std::vector<TableCell>> rows = rowsOf(cells);
     const std::vector<Band> bands = bandsOf(rows);
-    std::vector<std::pair<float, float>> taken; // the baselines of each grid, top and bottom
+    std::vector<bool> taken(rows.size(), false); // rows of a grid
     for (size_t i = 0; i < bands.size();) {
         // Rows of blocks in a run, a clear gap (two of their line pitches) between each two.
         size_t j = i;
@@ -586,18 +586,18 @@ std::vector<Table> blockGrids(std::vector<TableCell> &cells)
         Table grid =
             gridOfBlocks(rows, std::vector<Band>(bands.begin() + long(i), bands.begin() + long(j)));
         if (!grid.rows.empty()) {
-            taken.push_back({rows[bands[i].first].front().baseline,
-                             rows[bands[j - 1].last - 1].front().baseline});
+            std::fill(taken.begin() + long(bands[i].first), taken.begin() + long(bands[j - 1].last),
+                      true);
             grids.push_back(std::move(grid));
         }
         i = j;
     }
-    std::erase_if(cells, [&](const TableCell &c) {
-        const float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
-        return std::any_of(taken.begin(), taken.end(), [&](const std::pair<float, float> &t) {
-            return c.baseline >= t.first - tolerance && c.baseline <= t.second + tolerance;
-        });
-    });
+    if (grids.empty())
+        return grids;
+    cells.clear();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (!taken[r])
+            cells.insert(cells.end(), rows[r].begin(), rows[r].end());
     return grids;
 }
 

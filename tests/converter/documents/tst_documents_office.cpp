@@ -240,13 +240,14 @@ private slots:
                  qPrintable(text));
     }
 
-    // A sheet of labels in Word, one label a cell: LibreOffice shows each label's lines on lines
-    // of their own, label by label.
+    // A sheet of labels in Word and HTML, one label a cell: LibreOffice shows each label's lines
+    // on lines of their own, label by label.
     void labelSheetOpens_data()
     {
         QTest::addColumn<QString>("format");
         QTest::newRow("doc") << "doc";
         QTest::newRow("docx") << "docx";
+        QTest::newRow("html") << "html";
     }
     void labelSheetOpens()
     {
@@ -254,9 +255,10 @@ private slots:
         const structfix::Fixture f = structfix::labelSheet(m_dir.path());
         QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
         const QString doc = m_dir.filePath("labels." + format);
-        ConverterArgs args("WORD", f.pdf, doc);
+        ConverterArgs args(format == "html" ? "HTML" : "WORD", f.pdf, doc);
         args.set(6, "Flowing");
-        args.values << "WordFileFormat=" + format;
+        if (format != "html")
+            args.values << "WordFileFormat=" + format;
         QCOMPARE(runConverter(args).exitCode, 0);
         QStringList lines;
         for (const QString &line : officeConvert(doc, "txt:Text (encoded):UTF8", "txt").split('\n'))
