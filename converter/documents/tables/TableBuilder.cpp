@@ -450,12 +450,11 @@ bool lineUp(const std::vector<Rect> &boxes, float tolerance)
 // The blocks of the rows of blocks `bands` (rows [first, last) of `rows`): one row of the table
 // for each band, a cell for each column holding its lines top to bottom, each line its own.
 // Empty unless they stand as a grid: no line runs across two columns; each block's lines line
-// up, as do the blocks of each column, and each block stands at the top, the bottom or the
-// middle of its row; a gutter of 1.5 line heights at least parts the columns; and no text block
-// of the page holds lines of two of them (a label and its field on one line are one block)
-// unless there are three columns or more at an even pitch; most
-// blocks hold two lines or more; and no block holds two numbers (rows of figures with gaps between
-// groups of them are a table's rows).
+// up, as do the blocks of each column; each block stands at the top, the bottom or the middle
+// of its row; a gutter of 1.5 line heights at least parts the columns; no text block of the
+// page holds lines of two columns (a label and its field on one line are one block) unless
+// three columns or more stand at an even pitch; most blocks hold two lines or more; and no
+// block holds two numbers (rows of figures with gaps between groups of them are a table's rows).
 Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
 {
     std::vector<TableCell> cells;
