@@ -453,7 +453,8 @@ bool lineUp(const std::vector<Rect> &boxes, float tolerance)
 // up, as do the blocks of each column; each block stands at the top, the bottom or the middle
 // of its row; a gutter of 1.5 line heights at least parts the columns; no text block of the
 // page holds lines of two columns (a label and its field on one line are one block) unless
-// three columns or more stand at an even pitch; most blocks hold two lines or more; and no
+// three columns or more stand at an even pitch; most blocks hold two lines or more, each at one
+// line pitch; the PDF does not draw them column by column (columns of text read down); and no
 // block holds two numbers (rows of figures with gaps between groups of them are a table's rows).
 Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
 {
@@ -474,6 +475,9 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
     std::vector<std::vector<Rect>> columnBoxes(columns);
     std::map<int, int> columnOfBlock; // the column of each text block of the page
     bool sharedBlock = false;         // a text block holds lines of two columns
+    std::vector<int> firstBlock(columns, 1 << 30), lastBlock(columns, -1); // in the PDF's order
+    std::vector<float> pitches; // between the lines of each block
+    float widestPitch = 0;
     size_t blocks = 0, multiline = 0;
     size_t r = 0;
     for (const Band &band : bands) {
@@ -491,6 +495,8 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
                 if (c.block >= 0 &&
                     columnOfBlock.try_emplace(c.block, c.column).first->second != c.column)
                     sharedBlock = true;
+                firstBlock[size_t(c.column)] = std::min(firstBlock[size_t(c.column)], c.block);
+                lastBlock[size_t(c.column)] = std::max(lastBlock[size_t(c.column)], c.block);
                 Lines &l = lines[size_t(c.column)];
                 if (l.pieces.empty())
                     l.firstRow = r;
@@ -507,11 +513,14 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
             TableCell block = *l.pieces.front();
             block.gaps.clear();
             const TableCell *longest = l.pieces.front(); // whose style the block takes
-            for (const TableCell *p : l.pieces) {
+            for (size_t i = 0; i < l.pieces.size(); ++i) {
+                const TableCell *p = l.pieces[i];
                 boxes.push_back(p->bbox);
                 numbers += looksNumeric(p->text) ? 1 : 0;
-                if (p == l.pieces.front())
+                if (i == 0)
                     continue;
+                pitches.push_back(p->baseline - l.pieces[i - 1]->baseline);
+                widestPitch = std::max(widestPitch, pitches.back());
                 block.text += '\n' + p->text;
                 block.bbox.unite(p->bbox);
                 block.bold = block.bold && p->bold;
@@ -535,6 +544,17 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
         }
     }
     if (4 * multiline < 3 * blocks)
+        return {};
+    // A block's lines follow one another at one pitch: a gap inside one is two blocks of a
+    // column of text (an index's letters) beside the other column's.
+    std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2), pitches.end());
+    if (widestPitch > 1.4f * pitches[pitches.size() / 2])
+        return {};
+    // Drawn column by column, the blocks are columns of text read down, not a sheet of labels.
+    bool byColumn = lastBlock.front() >= 0;
+    for (size_t k = 1; k < columns; ++k)
+        byColumn = byColumn && lastBlock[k - 1] < firstBlock[k];
+    if (byColumn)
         return {};
     if (!std::all_of(columnBoxes.begin(), columnBoxes.end(),
                      [&](const auto &boxes) { return lineUp(boxes, tolerance); }))

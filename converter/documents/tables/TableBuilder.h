@@ -54,10 +54,11 @@ Table buildTable(std::vector<TableCell> cells);
 // are the rows of blocks and whose cells are the blocks, their lines top to bottom joined with
 // line breaks ('\n'). They must stand as a grid: no line across two columns, the lines of each
 // block and the blocks of each column lined up, each block at the top, the bottom or the middle
-// of its row, a gutter between the columns, most blocks of two lines or more, no block holding
-// two numbers (rows of figures grouped by gaps are a table's rows), and no text block of the
-// page holding lines of two columns (a form's labels and fields) unless three columns or more
-// stand at an even pitch. The grids' pieces are taken out of `cells`.
+// of its row, a gutter between the columns, most blocks of two lines or more at one pitch, not
+// drawn by the PDF column by column (columns of text), no block holding two numbers (rows of
+// figures grouped by gaps are a table's rows), and no text block of the page holding lines of
+// two columns (a form's labels and fields) unless three columns or more stand at an even
+// pitch. The grids' pieces are taken out of `cells`.
 std::vector<Table> blockGrids(std::vector<TableCell> &cells);
 
 } // namespace conv::doc

@@ -334,13 +334,15 @@ private slots:
     // labels), are one table whose cells are the blocks, their lines kept as lines, whatever
     // the number of lines of each and wherever they stand in their row, also drawn row by row
     // at the even pitch of three labels across. Rows of figures grouped by gaps, single lines
-    // apart, and groups of fields beside their labels, each row one text block of the page,
-    // stay rows.
+    // apart, groups of fields beside their labels, each row one text block of the page, and
+    // blocks the page draws column by column (columns of text, an index) stay rows.
     void blocksOrRows_data()
     {
         QTest::addColumn<QList<float>>("baselines");
         QTest::addColumn<QList<QList<Piece>>>("rows");
-        QTest::addColumn<bool>("blockARow"); // else each piece a text block of its own
+        // The page's text blocks: each piece ("piece"), each row ("row"), or each piece drawn
+        // column by column ("column").
+        QTest::addColumn<QString>("blocks");
         QTest::addColumn<QStringList>("items");
         const QList<float> twoBands{100, 112, 124, 170, 182, 194};
         QTest::newRow("labels")
@@ -350,7 +352,7 @@ private slots:
                                                {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                                {{"5 Oak Way", 72}, {"7 Elm Row", 250}},
                                                {{"42 Wels", 72}, {"43 Enns", 250}}}
-            << false
+            << QString("piece")
             << QStringList{
                    "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
                    "1,0:Cleo Wag\n5 Oak Way\n42 Wels; 1,1:Dan Stei\n7 Elm Row\n43 Enns"};
@@ -361,7 +363,7 @@ private slots:
                                    {{"Tel 0660", 250}},
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}}}
-            << false
+            << QString("piece")
             << QStringList{"table:0,0:Ann Berg\n3 Mill St; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
                            "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
         QTest::newRow("labels centred down their rows")
@@ -373,7 +375,7 @@ private slots:
                                    {{"Tel 0660", 250}},
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}}}
-            << false
+            << QString("piece")
             << QStringList{"table:0,0:Ann Berg\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
                            "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
         QTest::newRow("figures in groups")
@@ -381,7 +383,7 @@ private slots:
             << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},  {{"Oil", 72}, {"31", 200}},
                                    {{"Coal", 72}, {"47", 200}}, {{"Wind", 72}, {"12", 200}},
                                    {{"Sun", 72}, {"19", 200}},  {{"Water", 72}, {"8", 200}}}
-            << false
+            << QString("piece")
             << QStringList{
                    "table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47; 3,0:Wind; 3,1:12; "
                    "4,0:Sun; 4,1:19; 5,0:Water; 5,1:8"};
@@ -392,7 +394,7 @@ private slots:
                                                {{"Customer:", 72}, {"Ann Berg", 250}},
                                                {{"Street:", 72}, {"Mill Street", 250}},
                                                {{"Town:", 72}, {"Linz", 250}}}
-            << true
+            << QString("row")
             << QStringList{"table:0,0:Invoice:; 0,1:A-1022 B; 1,0:Date:; 1,1:third of May; "
                            "2,0:Terms:; 2,1:net thirty; "
                            "3,0:Customer:; 3,1:Ann Berg; 4,0:Street:; 4,1:Mill Street; 5,0:Town:; "
@@ -405,31 +407,50 @@ private slots:
                                    {{"Cleo Wag", 72}, {"Dan Stei", 250}, {"Eva Roth", 428}},
                                    {{"5 Elm Row", 72}, {"7 Bay Rd", 250}, {"8 Fir Way", 428}},
                                    {{"42 Wels", 72}, {"43 Enns", 250}, {"45 Perg", 428}}}
-            << true
+            << QString("row")
             << QStringList{
                    "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
                    "0,2:Cyd Wolf\n2 Oak Way\n44 Ried; 1,0:Cleo Wag\n5 Elm Row\n42 Wels; "
                    "1,1:Dan Stei\n7 Bay Rd\n43 Enns; 1,2:Eva Roth\n8 Fir Way\n45 Perg"};
+        QTest::newRow("an index in two columns, drawn column by column")
+            << twoBands << QList<QList<Piece>>{{{"alpha 4", 72}, {"delta 9", 250}},
+                                               {{"amber 5", 72}, {"dune 11", 250}},
+                                               {{"atlas 7", 72}, {"dusk 12", 250}},
+                                               {{"beta 14", 72}, {"echo 20", 250}},
+                                               {{"birch 15", 72}, {"elm 21", 250}},
+                                               {{"bloom 16", 72}, {"ember 22", 250}}}
+            << QString("column")
+            << QStringList{
+                   "table:0,0:alpha 4; 0,1:delta 9; 1,0:amber 5; 1,1:dune 11; 2,0:atlas 7; "
+                   "2,1:dusk 12; 3,0:beta 14; 3,1:echo 20; 4,0:birch 15; 4,1:elm 21; 5,0:bloom 16; "
+                   "5,1:ember 22"};
         QTest::newRow("single lines apart")
             << QList<float>{100, 140, 180}
             << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},
                                    {{"Oil", 72}, {"31", 200}},
                                    {{"Coal", 72}, {"47", 200}}}
-            << false << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
+            << QString("piece")
+            << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
     }
     void blocksOrRows()
     {
         QFETCH(QList<float>, baselines);
         QFETCH(QList<QList<Piece>>, rows);
-        QFETCH(bool, blockARow);
+        QFETCH(QString, blocks);
         Page page = pageOf({});
         page.blocks.clear();
-        for (int r = 0; r < rows.size(); ++r)
-            for (const Piece &p : blockARow ? QList<Piece>{} : rows[r])
+        for (int r = 0; r < rows.size(); ++r) {
+            if (blocks == "row") {
+                page.blocks.push_back(
+                    pageOf({lineOf(rows[r], baselines[r], 0.28f, true)}).blocks.front());
+                continue;
+            }
+            for (const Piece &p : rows[r])
                 page.blocks.push_back(pageOf({lineOf({p}, baselines[r])}).blocks.front());
-        for (int r = 0; blockARow && r < rows.size(); ++r)
-            page.blocks.push_back(
-                pageOf({lineOf(rows[r], baselines[r], 0.28f, true)}).blocks.front());
+        }
+        if (blocks == "column")
+            std::stable_sort(page.blocks.begin(), page.blocks.end(),
+                             [](const Block &a, const Block &b) { return a.bbox.x0 < b.bbox.x0; });
         QTEST(flowItems(page), "items");
     }
 
