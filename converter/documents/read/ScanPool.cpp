@@ -12,7 +12,8 @@ namespace {
 
 // Enough pages waiting for the costliest-first choice to even out the workers' ends.
 constexpr size_t kWaitingPerThread = 2;
-// Waiting rasters are held whole; past this share of the memory limit one more waits at most.
+// Waiting rasters are held whole: once they take this share of the memory limit, no further
+// page is read ahead for the choice.
 constexpr size_t kWaitingMemoryShare = 8;
 
 bool isReady(const std::future<ScanOutcome> &f)

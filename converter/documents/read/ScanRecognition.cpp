@@ -245,8 +245,8 @@ l_uint32 paperAround(Pix *rgb, const PixelBox &b)
 
 double recognitionCost(Pix *raster)
 {
-    // Strokes are counted where a row of every few enters ink; a page of several megapixels
-    // costs as much before its first stroke as a few hundred of them.
+    // One part for the page's area (the layout analysis), one for its text: strokes, counted
+    // where every fourth row enters ink. A megapixel costs about as much as 550 such strokes.
     constexpr int kRowStep = 4;
     constexpr double kPixelsPerStroke = 1800;
     constexpr l_uint32 kInk = 128;
