@@ -90,6 +90,8 @@ void forEachPage(const Job &job, Session &session, ReadOptions options, const La
         }
         session.pageDone();
     };
+    // Pages read ahead of the first one still at work, at most: what a slow scan holds back.
+    const size_t mostAhead = size_t(4 * scans.threads());
     for (size_t i = 0; i < session.pages.size(); ++i) {
         {
             PageBudget::Guard guard(session.budget, session.pages[i] + 1);
@@ -97,10 +99,19 @@ void forEachPage(const Job &job, Session &session, ReadOptions options, const La
         }
         if (inFlight.back() && inFlight.back()->scan && inFlight.back()->placement.recognised)
             session.recognizing(i + 1);
-        // A page is handed on as soon as it is ready, so that progress keeps pace; only a scan
-        // still at work holds the pages after it, up to one per thread.
-        while (!inFlight.empty() && (inFlight.size() > size_t(scans.threads()) || ready(inFlight.front())))
-            finishFirst();
+        // A page is handed on as soon as it is ready, so that progress keeps pace. A scan still
+        // at work holds the pages after it, and the next page is read once the pool wants one,
+        // so that no worker waits for this thread.
+        for (;;) {
+            while (!inFlight.empty() && ready(inFlight.front()))
+                finishFirst();
+            if (inFlight.empty())
+                break;
+            const bool room = inFlight.size() < mostAhead && i + 1 < session.pages.size();
+            if (room && scans.wantsPage())
+                break;
+            scans.waitFor(*inFlight.front()->scan, room);
+        }
     }
     while (!inFlight.empty())
         finishFirst();

@@ -4,7 +4,25 @@
 #include "OutputTransaction.h"
 #include "PageBudget.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace conv::doc {
+
+namespace {
+
+// Enough pages waiting for the costliest-first choice to even out the workers' ends.
+constexpr size_t kWaitingPerThread = 2;
+// Waiting rasters are held whole: once they take this share of the memory limit, no further
+// page is read ahead for the choice.
+constexpr size_t kWaitingMemoryShare = 8;
+
+bool isReady(const std::future<ScanOutcome> &f)
+{
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+} // namespace
 
 ScanPool::ScanPool(PageBudget &budget, bool recognise, std::string languages, int threads)
     : m_budget(budget), m_recognise(recognise), m_languages(std::move(languages)), m_threadCount(std::max(1, threads))
@@ -16,6 +34,7 @@ ScanPool::~ScanPool()
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_tasks.clear(); // nobody waits for them any more
     }
     m_wake.notify_all();
     for (std::thread &t : m_workers)
@@ -38,9 +57,12 @@ bool ScanPool::canRecognise()
 std::future<ScanOutcome> ScanPool::submit(ScanRequest request, int pageNumber)
 {
     std::future<ScanOutcome> future;
+    const double cost = recognitionCost(request.raster.get());
+    const size_t bytes = size_t(pixGetWpl(request.raster.get())) * 4 * size_t(pixGetHeight(request.raster.get()));
     {
         std::lock_guard lock(m_mutex);
-        m_tasks.push_back(Task{std::move(request), pageNumber, {}});
+        m_tasks.push_back(Task{std::move(request), pageNumber, cost, bytes, {}});
+        m_taskBytes += bytes;
         future = m_tasks.back().promise.get_future();
         if (m_workers.size() < size_t(m_threadCount)) {
             TerminationSignalBlock block; // workers never run the signal handler
@@ -50,6 +72,24 @@ std::future<ScanOutcome> ScanPool::submit(ScanRequest request, int pageNumber)
     }
     m_wake.notify_one();
     return future;
+}
+
+bool ScanPool::wantsPageLocked() const
+{
+    return m_tasks.empty() || (m_tasks.size() < kWaitingPerThread * size_t(m_threadCount)
+                               && m_taskBytes < m_budget.memoryLimit() / kWaitingMemoryShare);
+}
+
+bool ScanPool::wantsPage()
+{
+    std::lock_guard lock(m_mutex);
+    return wantsPageLocked();
+}
+
+void ScanPool::waitFor(const std::future<ScanOutcome> &scan, bool orWanting)
+{
+    std::unique_lock lock(m_mutex);
+    m_progress.wait(lock, [&] { return isReady(scan) || (orWanting && wantsPageLocked()); });
 }
 
 void ScanPool::work()
@@ -62,14 +102,23 @@ void ScanPool::work()
             m_wake.wait(lock, [&] { return m_stop || !m_tasks.empty(); });
             if (m_tasks.empty())
                 return;
-            task.emplace(std::move(m_tasks.front()));
-            m_tasks.pop_front();
+            // The first of the costliest, so that equal pages keep their order.
+            auto costliest = std::max_element(m_tasks.begin(), m_tasks.end(),
+                                              [](const Task &a, const Task &b) { return a.cost < b.cost; });
+            task.emplace(std::move(*costliest));
+            m_tasks.erase(costliest);
+            m_taskBytes -= task->bytes;
             if (!recognizer && !m_spare.empty()) {
                 recognizer = std::move(m_spare.back());
                 m_spare.pop_back();
             }
         }
+        m_progress.notify_all();
         task->promise.set_value(process(recognizer, *task));
+        {
+            std::lock_guard lock(m_mutex); // the caller is either waiting or sees the value
+        }
+        m_progress.notify_all();
     }
 }
 

@@ -2,7 +2,6 @@
 #include "ScanRecognition.h"
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
@@ -25,7 +24,9 @@ struct ScanOutcome {
 };
 
 // Scanned pages on worker threads, one Tesseract instance each. Each page's work holds the
-// page budget (time and memory) like any page's MuPDF work.
+// page budget (time and memory) like any page's MuPDF work. Of the pages waiting, the one whose
+// recognition costs most starts first, so that the last pages of a document run side by side
+// instead of one long page running alone at the end.
 class ScanPool {
 public:
     // languages: Tesseract names joined by '+'; recognise false: scans without a text layer
@@ -45,13 +46,21 @@ public:
 
     std::future<ScanOutcome> submit(ScanRequest request, int pageNumber);
     int threads() const { return m_threadCount; }
+    // Whether another page should be handed over now: the workers would soon have nothing
+    // left to choose from. Pages waiting are few, and hold little of the memory limit.
+    bool wantsPage();
+    // Blocks until `scan` (of this pool) is ready or, when `orWanting`, until wantsPage().
+    void waitFor(const std::future<ScanOutcome> &scan, bool orWanting);
 
 private:
     struct Task {
         ScanRequest request;
         int pageNumber;
+        double cost;
+        size_t bytes;
         std::promise<ScanOutcome> promise;
     };
+    bool wantsPageLocked() const;
     void work();
     ScanOutcome process(std::unique_ptr<TextRecognizer> &recognizer, Task &task);
 
@@ -63,8 +72,10 @@ private:
     std::string m_unavailable;
     bool m_unavailableTold = false;
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Task> m_tasks;
+    std::condition_variable m_wake;     // for the workers: a task, or the end
+    std::condition_variable m_progress; // for the caller: a task taken or done
+    std::vector<Task> m_tasks;
+    size_t m_taskBytes = 0;
     std::vector<std::unique_ptr<TextRecognizer>> m_spare; // loaded, not yet taken by a worker
     std::vector<std::thread> m_workers;
     bool m_stop = false;

@@ -243,6 +243,31 @@ l_uint32 paperAround(Pix *rgb, const PixelBox &b)
 
 } // namespace
 
+double recognitionCost(Pix *raster)
+{
+    // One part for the page's area (the layout analysis), one for its text: strokes, counted
+    // where every fourth row enters ink. A megapixel costs about as much as 550 such strokes.
+    constexpr int kRowStep = 4;
+    constexpr double kPixelsPerStroke = 1800;
+    constexpr l_uint32 kInk = 128;
+    const int w = pixGetWidth(raster), h = pixGetHeight(raster);
+    const bool grey = pixGetDepth(raster) == 8;
+    const l_uint32 *data = pixGetData(raster);
+    const int wpl = pixGetWpl(raster);
+    double strokes = 0;
+    for (int y = 0; y < h; y += kRowStep) {
+        const l_uint32 *row = data + ptrdiff_t(y) * wpl;
+        bool inInk = false;
+        for (int x = 0; x < w; ++x) {
+            const l_uint32 value = grey ? GET_DATA_BYTE(row, x) : (row[x] >> 16) & 0xFF; // green
+            const bool ink = value < kInk;
+            strokes += double(ink && !inInk);
+            inInk = ink;
+        }
+    }
+    return strokes + double(w) * double(h) / kPixelsPerStroke;
+}
+
 void paintOverWords(Pix *rgb, const std::vector<PixelBox> &words)
 {
     std::vector<l_uint32> colours;

@@ -42,6 +42,10 @@ struct ScanResult {
 // Throws std::bad_alloc when memory runs out. `recognizer` is needed only for recognition.
 ScanResult processScan(TextRecognizer *recognizer, ScanRequest request, const std::function<bool()> &cancel);
 
+// A rough measure of the work of recognising `raster`, for starting the costliest page first:
+// recognition's time grows with the page's size and, most, with its text.
+double recognitionCost(Pix *raster);
+
 // The words' boxes painted in the colour of the paper around each (32-bit raster).
 void paintOverWords(Pix *rgb, const std::vector<PixelBox> &words);
 

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace fixtures;
 
 class TestConvertScans : public QObject {
@@ -106,6 +108,37 @@ private slots:
         QVERIFY2(share >= (worn ? 0.9 : 0.97), qPrintable(QString::number(share) + ": " + text));
         if (mode == "WORD")
             QVERIFY(docfix::inOrder(text, {"Delivery", "Thank you", "shipment", "Monday", "payment"}));
+    }
+
+    // Pages of little and of much text, recognised on one thread and on two: a page of more text
+    // waiting is recognised first, yet the pages are written, and counted done, in their order.
+    void pagesKeepTheirOrder_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("two threads") << 2;
+    }
+    void pagesKeepTheirOrder()
+    {
+        QFETCH(int, threads);
+        const QString pdf = m_dir.filePath("four.pdf");
+        if (!QFile::exists(pdf)) {
+            fixtures::Page minutes;
+            minutes.content = fixtures::text("F2", 18, 72, 700, "Minutes of the meeting");
+            scanfix::writeScan(pdf, {scanfix::letterPage(), scanfix::ruledTablePage(), minutes, scanfix::contentsPage()}, {});
+        }
+        const QString out = m_dir.filePath(QString("four-%1.doc").arg(threads));
+        const ConverterResult r = run(ConverterArgs("WORD", pdf, out).values, {QString("PDFBATCH_THREADS=%1").arg(threads)});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.warningLines().isEmpty(), r.err.constData());
+        const QString text = outputText("WORD", out);
+        QVERIFY2(docfix::inOrder(text, {"Delivery", "Cherries", "Minutes", "Tables"}), qPrintable(text));
+        // Progress is told at most every tenth of a second, the last page always.
+        QList<int> done;
+        for (const QByteArray &line : r.out.split('\n'))
+            if (line.startsWith("progress:"))
+                done << line.mid(9, line.indexOf('/') - 9).trimmed().toInt();
+        QVERIFY2(!done.isEmpty() && done.last() == 4 && std::is_sorted(done.begin(), done.end()), r.out.constData());
     }
 
     // Specks all over a page of mostly paper: the page is read, well within its budget, not
