@@ -189,6 +189,17 @@ std::vector<ExactLine> exactLines(const TextBlock &block, float pageWidth)
     return out;
 }
 
+StrokeLine strokeLine(const Shape &stroke)
+{
+    const Rect &b = stroke.box;
+    if (stroke.horizontal()) {
+        const float y = (b.y0 + b.y1) / 2;
+        return {{b.x0, y, b.x1, y}, b.height()};
+    }
+    const float x = (b.x0 + b.x1) / 2;
+    return {{x, b.y0, x, b.y1}, b.width()};
+}
+
 void WordDocumentWriter::addPage(const LaidOutPage &page)
 {
     switch (m_layout) {
