@@ -9,6 +9,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common.sh"
+# The layout check makes papers with pdflatex and a web page with Chromium: tools for this
+# benchmark only.
+need=()
+command -v pdflatex >/dev/null && kpsewhich booktabs.sty >/dev/null || need+=(texlive-latex-base texlive-latex-recommended)
+command -v chromium >/dev/null || need+=(chromium)
+if [ ${#need[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
 
 "$py" "$here/make_document.py" "$work/text.html"
 mutool convert -o "$work/text.pdf" "$work/text.html" 2>/dev/null
@@ -93,7 +101,7 @@ done
 echo "opened by LibreOffice: $opened of $total outputs"
 
 echo
-echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
+echo "layout of \"Exact\" (our .doc and .docx printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
 "$py" "$here/layout.py" "$convert"
 
 echo
