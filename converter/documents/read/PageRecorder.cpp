@@ -698,11 +698,13 @@ ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage,
             continue;
         const Rect shown = turned(p.shown, toPage);
         bool free = !p.bars.empty();
+        if (free) {
+            comparisons += kept.size();
+            if (comparisons > MostComparisons)
+                return {};
+        }
         for (size_t k = 0; free && k < kept.size(); ++k)
             free = !overlap(kept[k], shown);
-        comparisons += kept.size();
-        if (comparisons > MostComparisons)
-            return {};
         if (free) {
             native[i] = true;
             shapes += p.bars.size();

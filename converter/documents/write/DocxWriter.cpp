@@ -17,6 +17,8 @@ namespace {
 constexpr long long EmuPerPoint = 12700;
 
 long long emu(float points) { return std::max(1LL, std::llround(double(points) * EmuPerPoint)); }
+// A drawing's extent: a line has none across.
+std::string extent(float points) { return points > 0 ? std::to_string(emu(points)) : "0"; }
 
 int halfPoints(float size) { return std::max(2, int(std::lround(size * 2))); }
 
@@ -211,8 +213,7 @@ void DocxWriter::anchorStart(XmlWriter &xml, const Rect &box, bool behind, const
         .text(std::to_string(std::llround(box.y0 * EmuPerPoint)))
         .close()
         .close();
-    xml.leaf("wp:extent",
-             {{"cx", std::to_string(emu(box.width()))}, {"cy", std::to_string(emu(box.height()))}});
+    xml.leaf("wp:extent", {{"cx", extent(box.width())}, {"cy", extent(box.height())}});
     xml.leaf("wp:effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
     xml.leaf("wp:wrapNone");
     xml.leaf("wp:docPr", {{"id", id}, {"name", name + " " + id}});
@@ -248,21 +249,27 @@ void DocxWriter::drawing(XmlWriter &xml, const Image &image, const Rect &box, bo
 // strokes stay strokes, which readers draw at least a pixel wide, as the PDF's viewers do.
 void DocxWriter::shape(XmlWriter &xml, const Shape &shape)
 {
-    const StrokeLine line = shape.stroke ? strokeLine(shape) : StrokeLine{shape.box, 0};
+    StrokeLine line = shape.stroke ? strokeLine(shape) : StrokeLine{shape.box, 0};
+    // A line down the page is a line across turned a quarter about its middle: LibreOffice
+    // turns some lines of no width a quarter of its own.
+    const bool down = shape.stroke && line.along.height() > line.along.width();
+    if (down) {
+        const Rect &a = line.along;
+        const float x = a.x0, middle = (a.y0 + a.y1) / 2, half = a.height() / 2;
+        line.along = {x - half, middle, x + half, middle};
+    }
     anchorStart(xml, line.along, true, "Shape");
-    const std::string cx = std::to_string(emu(line.along.width())),
-                      cy = std::to_string(emu(line.along.height()));
+    const std::string cx = extent(line.along.width()), cy = extent(line.along.height());
     xml.open("a:graphic").attr("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
     xml.open("a:graphicData")
         .attr("uri", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
     xml.open("wps:wsp").attr("xmlns:wps",
                              "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
     xml.leaf("wps:cNvSpPr");
-    xml.open("wps:spPr")
-        .open("a:xfrm")
-        .leaf("a:off", {{"x", "0"}, {"y", "0"}})
-        .leaf("a:ext", {{"cx", cx}, {"cy", cy}})
-        .close();
+    xml.open("wps:spPr").open("a:xfrm");
+    if (down)
+        xml.attr("rot", "5400000");
+    xml.leaf("a:off", {{"x", "0"}, {"y", "0"}}).leaf("a:ext", {{"cx", cx}, {"cy", cy}}).close();
     xml.open("a:prstGeom").attr("prst", shape.stroke ? "line" : "rect").leaf("a:avLst").close();
     const std::string color = hexColor(shape.color);
     if (shape.stroke) {

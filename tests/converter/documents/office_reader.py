@@ -89,7 +89,8 @@ def table(t):
 
 
 def shapes(body):
-    """The shapes anchored in the body (DrawingML wps:wsp): kind, box in points, colours, line width."""
+    """The shapes anchored in the body (DrawingML wps:wsp): kind, box in points as shown (turned a
+    quarter where it is), colours, line width."""
     wp = "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}"
     a = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
     wps = "{http://schemas.microsoft.com/office/word/2010/wordprocessingShape}"
@@ -104,8 +105,11 @@ def shapes(body):
         fill = shape.find(wps + "spPr/" + a + "solidFill/" + a + "srgbClr")
         line = shape.find(wps + "spPr/" + a + "ln")
         line_color = line.find(a + "solidFill/" + a + "srgbClr") if line is not None else None
+        width, height = int(extent.get("cx")) / 12700, int(extent.get("cy")) / 12700
+        if shape.find(wps + "spPr/" + a + "xfrm").get("rot") == "5400000":  # a quarter about its middle
+            x, y, width, height = x + (width - height) / 2, y + (height - width) / 2, height, width
         found.append({"kind": shape.find(".//" + a + "prstGeom").get("prst"), "x": x, "y": y,
-                      "width": int(extent.get("cx")) / 12700, "height": int(extent.get("cy")) / 12700,
+                      "width": width, "height": height,
                       "behind": anchor.get("behindDoc") == "1", "order": int(anchor.get("relativeHeight")),
                       "fill": fill.get("val") if fill is not None else "",
                       "line": line_color.get("val") if line_color is not None else "",

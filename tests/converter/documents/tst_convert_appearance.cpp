@@ -440,6 +440,7 @@ private slots:
             {20, QRectF(QPointF(72, 111.6), QPointF(72, 152.4)), -1, 0, 0.8},
             {1, QRectF(QPointF(72, 291), QPointF(372, 292)), 0x808080, -1, 0},
             {1, QRectF(QPointF(72, 362), QPointF(172, 392)), 0xE61A1A, -1, 0},
+            {20, QRectF(QPointF(56.7, 204.7), QPointF(56.7, 384.75)), -1, 0, 0.75},
         };
         QList<docfix::RtfShape> shapes = docfix::rtfShapes(rtf);
         QVERIFY(!shapes.isEmpty());
@@ -519,6 +520,7 @@ private slots:
         QVERIFY2(
             docfix::inOrder(doc.allText(), {"A1 cell", "B1 cell", "C1 cell", "A2 cell", "C3 cell"}),
             qPrintable(doc.allText()));
+        QVERIFY(doc.pictures.isEmpty()); // the rules are shapes, and there is nothing else
         // Four rules across, as long as the rows, and four down, as high as the table.
         int across = 0, down = 0;
         for (const docfix::RtfShape &r : docfix::rtfShapes(written)) {

@@ -151,8 +151,9 @@ private slots:
     }
 
     // "Exact": the plain paths are DrawingML lines and rectangles anchored to the page behind the
-    // text, at their places, widths and colours, over the page's picture (which holds a curve
-    // and a rule clipped by a triangle), in the order the page paints them.
+    // text, at their places (a line down the page as a line across turned a quarter), widths and
+    // colours, over the page's picture (which holds a curve and a rule clipped by a triangle), in
+    // the order the page paints them.
     void exactPlainPathsAreShapes()
     {
         const QString pdf = m_dir.filePath("rules.pdf");
@@ -160,8 +161,8 @@ private slots:
         const QJsonObject doc = word(pdf, "Exact");
         QVERIFY(!doc.isEmpty());
         const QJsonArray shapes = array(doc, "shapes");
-        QCOMPARE(shapes.size(), 7);
-        QCOMPARE(doc.value("anchored").toInt(), 8); // and the picture
+        QCOMPARE(shapes.size(), 8);
+        QCOMPARE(doc.value("anchored").toInt(), 9); // and the picture
         struct Expected {
             const char *kind;
             double x, y, width, height;
@@ -174,6 +175,7 @@ private slots:
             {"line", 272, 111.6, 0, 40.8, "", "000000", 0.8},
             {"rect", 72, 291, 300, 1, "808080", "", 0},
             {"rect", 72, 362, 100, 30, "E61A1A", "", 0},
+            {"line", 56.7, 204.7, 0, 180.05, "", "000000", 0.75},
         };
         for (const Expected &e : expected) {
             bool found = false;

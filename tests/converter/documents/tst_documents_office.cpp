@@ -239,6 +239,7 @@ private slots:
             {{80, 92}, {530, 92}},       // 0.5 pt
             {{80, 112}, {265, 112}},     // the box's top, 0.8 pt
             {{272, 118}, {272, 146}},    // its right side
+            {{56.7, 210}, {56.7, 380}},  // the rule down
             {{80, 291.5}, {365, 291.5}}, // the grey bar
             {{370, 192}, {370, 192}},    // the circle, in the picture
         };
