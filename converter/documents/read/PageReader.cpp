@@ -447,7 +447,7 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
             }
     }
     if (options.background) {
-        ReaderShapes shapes = readerShapes(record, m, pictureGlyphs.boxes);
+        ReaderShapes shapes = readerShapes(record, m, pictureGlyphs.boxes, result.width, result.height);
         addBackground(session, read, options.imagePolicy, guard, pictureGlyphs.places, pictureGlyphs.box, shapes);
     }
     return read;

@@ -674,8 +674,8 @@ bool PathsLeftOut::take(const Rect &box, bool stroked)
     return false;
 }
 
-ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage,
-                          const std::vector<Rect> &pictureGlyphs)
+ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage, const std::vector<Rect> &pictureGlyphs,
+                          float pageWidth, float pageHeight)
 {
     // Beyond these the page is a drawing: it stays one picture.
     constexpr size_t MostShapes = 5000;
@@ -717,8 +717,16 @@ ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage,
     for (size_t i = 0; i < paths.size(); ++i) {
         const PaintedPath &p = paths[i];
         if (native[i]) {
-            for (const Rect &bar : p.bars)
-                out.shapes.push_back({turned(bar, toPage), p.color, p.stroked});
+            // Only what shows on the page: a shape far off it is no place a reader can hold.
+            const Rect page{0, 0, pageWidth, pageHeight};
+            for (const Rect &bar : p.bars) {
+                const Rect box = turned(bar, toPage);
+                const bool finite = std::isfinite(box.x0) && std::isfinite(box.y0) && std::isfinite(box.x1)
+                                    && std::isfinite(box.y1);
+                const Rect shown = intersect(box, page);
+                if (finite && shown.x0 < shown.x1 && shown.y0 < shown.y1)
+                    out.shapes.push_back({shown, p.color, p.stroked});
+            }
             out.leftOut.add(p);
         } else if (!p.hidden && !isWhite(p.color)) {
             out.pictureBox.unite(turned(p.box, toPage));

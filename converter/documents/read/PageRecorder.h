@@ -69,7 +69,8 @@ RulesAndFills rulesAndFills(const PageRecord &record, fz_matrix toPage);
 // the page's picture, so that they print as sharp as in the PDF. A path is drawn so only where
 // nothing that stays in the picture is painted over it later (an image, a curve, a clipped or
 // translucent path, a glyph at one of `pictureGlyphs`, in the page as read); the others stay in
-// the picture. The paths taken out are noted for the picture to leave them out.
+// the picture. The paths taken out are noted for the picture to leave them out; their shapes
+// are cut to the page (`pageWidth` by `pageHeight`, in the page as read).
 class PathsLeftOut {
 public:
     void add(const PaintedPath &p);
@@ -88,8 +89,8 @@ struct ReaderShapes {
     PathsLeftOut leftOut;
     Rect pictureBox; // in the page as read: where the paths that stay in the picture go
 };
-ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage,
-                          const std::vector<Rect> &pictureGlyphs);
+ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage, const std::vector<Rect> &pictureGlyphs,
+                          float pageWidth, float pageHeight);
 
 // The box a painted path is noted with (device space): its bound with half the stroke's width.
 Rect paintedBox(fz_context *ctx, const fz_path *path, const fz_stroke_state *stroke, fz_matrix ctm);
