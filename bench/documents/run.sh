@@ -3,14 +3,14 @@
 # writers (mutool convert -F docx / -F html, the same engine), our .docx and .xlsx writers
 # against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
 # that appear, in order, in our output's text), the page structure of reports, a newsletter,
-# statements and a form in the reflowing modes (structure.py), and whether LibreOffice opens
-# every output.
+# statements, a form and sheets of labels in the reflowing modes (structure.py), and whether
+# LibreOffice opens every output. Installs the tools the label sheets and the layout check's
+# papers and web page are made with (TeX, Chromium) when they are missing: they are for the
+# benchmarks only.
 # Usage: bench/documents/run.sh [BIN_DIR] [KEEP_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common.sh"
-# The layout check makes papers with pdflatex and a web page with Chromium: tools for this
-# benchmark only.
 need=()
 command -v pdflatex >/dev/null && kpsewhich booktabs.sty >/dev/null || need+=(texlive-latex-base texlive-latex-recommended)
 command -v chromium >/dev/null || need+=(chromium)
