@@ -4,14 +4,15 @@
 # against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
 # that appear, in order, in our output's text), the page structure of reports, a newsletter,
 # statements, a form and sheets of labels in the reflowing modes (structure.py), and whether
-# LibreOffice opens every output. Installs the tools the label sheets are made with (TeX,
-# Chromium) when they are missing: they are for the benchmarks only.
+# LibreOffice opens every output. Installs the tools the label sheets and the layout check's
+# papers and web page are made with (TeX, Chromium) when they are missing: they are for the
+# benchmarks only.
 # Usage: bench/documents/run.sh [BIN_DIR] [KEEP_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common.sh"
 need=()
-command -v pdflatex >/dev/null || need+=(texlive-latex-base)
+command -v pdflatex >/dev/null && kpsewhich booktabs.sty >/dev/null || need+=(texlive-latex-base texlive-latex-recommended)
 command -v chromium >/dev/null || need+=(chromium)
 if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
@@ -100,7 +101,7 @@ done
 echo "opened by LibreOffice: $opened of $total outputs"
 
 echo
-echo "layout of \"Exact\" (our .doc printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
+echo "layout of \"Exact\" (our .doc and .docx printed by LibreOffice against the PDF, dark-pixel F1 at 50 dpi):"
 "$py" "$here/layout.py" "$convert"
 
 echo

@@ -85,9 +85,9 @@ int fitScale(const Line &piece)
     if (!known || document <= 0 || pdf <= 0)
         return 100;
     const float scale = pdf / document;
-    if (scale >= 0.98f)
+    if (scale >= 0.98f && scale <= 1.02f)
         return 100;
-    return std::clamp(int(std::floor(scale * 100)), 1, 99);
+    return std::clamp(int(std::floor(scale * 100)), 1, MaxCharScale);
 }
 
 } // namespace conv::doc

@@ -33,5 +33,7 @@ private:
 int fitScale(const Line &piece);
 // Narrower than this (percent) letters no longer read as the font's: such a line is drawn.
 constexpr int MinCharScale = 50;
+// Wider than this (percent) a narrower substitute is no longer widened to the PDF's width.
+constexpr int MaxCharScale = 130;
 
 } // namespace conv::doc

@@ -19,21 +19,31 @@ struct DrawingFilter {
     int hidden; // depth inside mask definitions and pattern cells
     int images; // pass images on
     const GlyphPlaces *glyphs;
+    PathsLeftOut *leftOut;
 };
 
 DrawingFilter *self(fz_device *dev) { return reinterpret_cast<DrawingFilter *>(dev); }
 fz_device *target(fz_device *dev) { return self(dev)->target; }
 bool passImages(fz_device *dev) { return self(dev)->images || self(dev)->hidden > 0; }
 
+// Whether the path is one the reader draws instead.
+bool leftOut(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *stroke, fz_matrix ctm)
+{
+    PathsLeftOut *left = self(dev)->leftOut;
+    return left && !left->empty() && self(dev)->hidden == 0
+           && left->take(paintedBox(ctx, path, stroke, ctm), stroke != nullptr);
+}
 void fillPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm,
               fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
 {
-    fz_fill_path(ctx, target(dev), path, evenOdd, ctm, cs, color, alpha, params);
+    if (!leftOut(ctx, dev, path, nullptr, ctm))
+        fz_fill_path(ctx, target(dev), path, evenOdd, ctm, cs, color, alpha, params);
 }
 void strokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_stroke_state *stroke,
                 fz_matrix ctm, fz_colorspace *cs, const float *color, float alpha, fz_color_params params)
 {
-    fz_stroke_path(ctx, target(dev), path, stroke, ctm, cs, color, alpha, params);
+    if (!leftOut(ctx, dev, path, stroke, ctm))
+        fz_stroke_path(ctx, target(dev), path, stroke, ctm, cs, color, alpha, params);
 }
 void clipPath(fz_context *ctx, fz_device *dev, const fz_path *path, int evenOdd, fz_matrix ctm, fz_rect scissor)
 {
@@ -168,13 +178,15 @@ void defaultColorspaces(fz_context *ctx, fz_device *dev, fz_default_colorspaces 
 }
 
 // Throws (MuPDF error).
-fz_device *newFilter(fz_context *ctx, fz_device *target, bool images, const GlyphPlaces *glyphs)
+fz_device *newFilter(fz_context *ctx, fz_device *target, bool images, const GlyphPlaces *glyphs,
+                     PathsLeftOut *leftOut)
 {
     DrawingFilter *f = fz_new_derived_device(ctx, DrawingFilter);
     f->target = target;
     f->hidden = 0;
     f->images = images ? 1 : 0;
     f->glyphs = glyphs;
+    f->leftOut = leftOut;
     f->super.hints = target->hints;
     f->super.begin_layer = beginLayer;
     f->super.end_layer = endLayer;
@@ -278,7 +290,7 @@ PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box, bool grey)
 
 Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage, const Rect &area, float dpi,
                         bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn,
-                        const GlyphPlaces *glyphs)
+                        const GlyphPlaces *glyphs, PathsLeftOut *leftOut)
 {
     const fz_matrix scale = fz_scale(dpi / 72, dpi / 72);
     const fz_irect box = fz_round_rect(fz_transform_rect(fz_rect{area.x0, area.y0, area.x1, area.y1}, scale));
@@ -288,7 +300,7 @@ Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage,
     fzCall(ctx, [&] { fz_clear_pixmap_with_value(ctx, pixmap.get(), 255); });
     // Drawn in the page as read: a page read turned is drawn turned.
     DevicePtr draw = fzMake<DevicePtr>(ctx, [&] { return fz_new_draw_device(ctx, fz_concat(toPage, scale), pixmap.get()); });
-    DevicePtr filter = fzMake<DevicePtr>(ctx, [&] { return newFilter(ctx, draw.get(), images, glyphs); });
+    DevicePtr filter = fzMake<DevicePtr>(ctx, [&] { return newFilter(ctx, draw.get(), images, glyphs, leftOut); });
     // A display list plays back only what falls into the pixmap.
     const fz_rect scissor = fz_transform_rect(fz_rect_from_irect(box), fz_invert_matrix(fz_concat(toPage, scale)));
     fzCall(ctx, [&] {

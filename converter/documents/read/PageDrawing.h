@@ -32,9 +32,10 @@ struct DrawingSource {
 // white at `dpi`, without its text and, unless `images`, without its images, cut down to where
 // it is not white (`drawn`, in the page as read): a PNG, or a JPEG when it looks photographic
 // and the policy allows. Empty data when nothing but white is drawn there. The glyphs standing
-// where `glyphs` has one are drawn too. Throws std::runtime_error (MupdfError) on a MuPDF error.
+// where `glyphs` has one are drawn too; the paths `leftOut` holds are not (the reader draws
+// them). Throws std::runtime_error (MupdfError) on a MuPDF error.
 Image renderWithoutText(fz_context *ctx, DrawingSource source, fz_matrix toPage, const Rect &area, float dpi,
                         bool images, const ImagePolicy &policy, fz_cookie *cookie, Rect *drawn,
-                        const GlyphPlaces *glyphs = nullptr);
+                        const GlyphPlaces *glyphs = nullptr, PathsLeftOut *leftOut = nullptr);
 
 } // namespace conv::doc

@@ -76,7 +76,8 @@ struct Block {
 // Drawn, not written: a ruling line (a box thin in one direction) or a filled area.
 struct Shape {
     Rect box;
-    uint32_t color = 0; // 0xRRGGBB
+    uint32_t color = 0;  // 0xRRGGBB
+    bool stroke = false; // "Exact": a line along the box's long side, as wide as its short side
     bool horizontal() const { return box.width() >= box.height(); }
 };
 
@@ -90,6 +91,9 @@ struct Page {
     // or no data when the page draws no shapes.
     Image background;
     Rect backgroundBox;
+    // "Exact": the rules, boxes and bars drawn as the reader's own shapes over that picture, in
+    // the order the page paints them.
+    std::vector<Shape> shapes;
 };
 
 // Text helpers shared by the writers.

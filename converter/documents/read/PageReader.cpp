@@ -122,7 +122,7 @@ constexpr float kMaxDrawingPixels = 16e6f;
 // too, and the glyphs at `glyphs` (within `glyphBox`). Left out with a warning when it cannot be
 // drawn.
 void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePolicy, PageBudget::Guard &guard,
-                   const GlyphPlaces &glyphs, const Rect &glyphBox)
+                   const GlyphPlaces &glyphs, const Rect &glyphBox, ReaderShapes &shapes)
 {
     Page &page = read.page;
     try {
@@ -130,6 +130,10 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
             throw std::runtime_error("out of memory");
         if (!drawsShapes(read.drawing.paths, page.width, page.height) && glyphs.empty())
             return;
+        // The plain paths are the reader's shapes, not pixels: a picture printed again at
+        // another resolution would make thin rules lighter.
+        page.shapes = std::move(shapes.shapes);
+        const bool apart = !shapes.leftOut.empty();
         // A large page is drawn at a lower resolution, so that the file stays reasonable.
         const float dpi = std::min(kDrawingDpi, 72 * std::sqrt(kMaxDrawingPixels / (page.width * page.height)));
         ImagePolicy policy = imagePolicy;
@@ -138,14 +142,20 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         // Only where something is drawn: often a rule or two.
         Rect used = read.drawing.imageBox;
         used.unite(glyphBox);
-        for (const DrawnPath &p : read.drawing.paths)
-            if (!p.white)
-                used.unite(p.box);
+        if (apart)
+            used.unite(shapes.pictureBox);
+        else
+            for (const DrawnPath &p : read.drawing.paths)
+                if (!p.white)
+                    used.unite(p.box);
+        if (used.empty())
+            return;
         const Rect area{std::max(used.x0 - 2, 0.0f), std::max(used.y0 - 2, 0.0f), std::min(used.x1 + 2, page.width),
                         std::min(used.y1 + 2, page.height)};
         Rect drawn;
         Image background = renderWithoutText(session.ctx, {read.source.get(), nullptr}, read.toPage, area, dpi, true,
-                                             policy, guard.cookie(), &drawn, &glyphs);
+                                             policy, guard.cookie(), &drawn, &glyphs,
+                                             apart ? &shapes.leftOut : nullptr);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
@@ -154,6 +164,7 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         page.backgroundBox = drawn;
         std::erase_if(page.blocks, [](const Block &b) { return b.kind == Block::Picture; });
     } catch (const std::exception &e) {
+        page.shapes.clear();
         session.warn(page.number, std::string("drawings left out: ") + e.what());
     }
 }
@@ -265,6 +276,7 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
 struct PictureGlyphs {
     GlyphPlaces places;
     Rect box;
+    std::vector<Rect> boxes; // of each glyph, or line of glyphs
 };
 
 // The page's text and image blocks from its structured text, in the frame `m` of the page as
@@ -328,6 +340,7 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
                     drawn.places.add(ch->origin);
                     drawn.box.unite({r.x0, r.y0, r.x1, r.y1});
+                    drawn.boxes.push_back({r.x0, r.y0, r.x1, r.y1});
                     continue;
                 }
                 Glyph g{char32_t(ch->c), r.x0, r.x1};
@@ -345,6 +358,7 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 for (const fz_point &o : origins)
                     drawn.places.add(o);
                 drawn.box.unite(line.bbox);
+                drawn.boxes.push_back(line.bbox);
                 continue;
             }
             if (!line.spans.empty())
@@ -432,8 +446,10 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
                 return read;
             }
     }
-    if (options.background)
-        addBackground(session, read, options.imagePolicy, guard, pictureGlyphs.places, pictureGlyphs.box);
+    if (options.background) {
+        ReaderShapes shapes = readerShapes(record, m, pictureGlyphs.boxes, result.width, result.height);
+        addBackground(session, read, options.imagePolicy, guard, pictureGlyphs.places, pictureGlyphs.box, shapes);
+    }
     return read;
 }
 

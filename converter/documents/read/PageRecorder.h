@@ -2,6 +2,7 @@
 #include "GlyphPlaces.h"
 #include "PageModel.h"
 
+#include <array>
 #include <vector>
 
 extern "C" {
@@ -26,15 +27,26 @@ struct PaintedPath {
     float strokeWidth = 0;     // device space
     uint32_t color = 0;        // 0xRRGGBB
     float alpha = 1;
-    bool hidden = false;       // inside a mask definition or a pattern cell: not shown as drawn
+    bool hidden = false; // inside a mask definition or a pattern cell: not shown as drawn
+    Rect shown;          // where it can show: its box within the clips around it
+    // Opaque rectangles along the axes that paint just what the path paints (a rule, a box's
+    // sides, a bar), within its clips; empty when it is not so plain.
+    std::vector<Rect> bars;
+};
+
+// Where an image, a shading or a pattern is painted, after which paths (in paint order).
+struct PaintedArea {
+    Rect box;
+    size_t pathsBefore = 0;
 };
 
 struct PageRecord {
     std::vector<PaintedPath> paths;
-    Rect imageBox;             // where images and shadings go (device space)
-    bool incomplete = false;   // memory ran out while noting them
-    GlyphPlaces invisibleGlyphs; // text drawn in render mode 3: a scan's hidden text layer
-    GlyphPlaces strokedGlyphs;   // text outlined: with a fill, letters made bold by a stroke
+    Rect imageBox;                  // where images and shadings go (device space)
+    std::vector<PaintedArea> areas; // images, shadings and patterns, in paint order
+    bool incomplete = false;        // memory ran out while noting them
+    GlyphPlaces invisibleGlyphs;    // text drawn in render mode 3: a scan's hidden text layer
+    GlyphPlaces strokedGlyphs;      // text outlined: with a fill, letters made bold by a stroke
 };
 
 // A device that passes everything on to `target` and notes in `record` what the page paints.
@@ -52,6 +64,36 @@ struct RulesAndFills {
     std::vector<Shape> fills;
 };
 RulesAndFills rulesAndFills(const PageRecord &record, fz_matrix toPage);
+
+// "Exact": the plain paths (rules, boxes, bars) that a reader can draw as its own shapes over
+// the page's picture, so that they print as sharp as in the PDF. A path is drawn so only where
+// nothing that stays in the picture is painted over it later (an image, a curve, a clipped or
+// translucent path, a glyph at one of `pictureGlyphs`, in the page as read); the others stay in
+// the picture. The paths taken out are noted for the picture to leave them out; their shapes
+// are cut to the page (`pageWidth` by `pageHeight`, in the page as read).
+class PathsLeftOut {
+public:
+    void add(const PaintedPath &p);
+    // Whether a path painted at `box` (device space, as PaintedPath::box) is one left out; each
+    // answers once.
+    bool take(const Rect &box, bool stroked);
+    bool empty() const { return m_left.empty(); }
+
+private:
+    std::vector<std::pair<std::array<float, 4>, bool>> m_left; // sorted once looked up
+    std::vector<bool> m_taken;
+    bool m_sorted = true;
+};
+struct ReaderShapes {
+    std::vector<Shape> shapes; // in the page as read, in paint order
+    PathsLeftOut leftOut;
+    Rect pictureBox; // in the page as read: where the paths that stay in the picture go
+};
+ReaderShapes readerShapes(const PageRecord &record, fz_matrix toPage, const std::vector<Rect> &pictureGlyphs,
+                          float pageWidth, float pageHeight);
+
+// The box a painted path is noted with (device space): its bound with half the stroke's width.
+Rect paintedBox(fz_context *ctx, const fz_path *path, const fz_stroke_state *stroke, fz_matrix ctm);
 
 // A painted path as the figures and the text rules see it, in the page as read.
 struct DrawnPath {

@@ -17,6 +17,8 @@ namespace {
 constexpr long long EmuPerPoint = 12700;
 
 long long emu(float points) { return std::max(1LL, std::llround(double(points) * EmuPerPoint)); }
+// A drawing's extent: a line has none across.
+std::string extent(float points) { return points > 0 ? std::to_string(emu(points)) : "0"; }
 
 int halfPoints(float size) { return std::max(2, int(std::lround(size * 2))); }
 
@@ -188,31 +190,49 @@ std::string DocxWriter::addPicture(const Image &image)
     return relationship("image", "media/" + name, false);
 }
 
+// Opens the run of a drawing anchored to the page at `box`, up to its graphic.
+void DocxWriter::anchorStart(XmlWriter &xml, const Rect &box, bool behind, const std::string &name)
+{
+    const std::string id = std::to_string(++m_drawings);
+    xml.open("w:r").open("w:drawing").open("wp:anchor");
+    for (const char *side : {"distT", "distB", "distL", "distR"})
+        xml.attr(side, "0");
+    // Later drawings stand over earlier ones, as the page paints them.
+    xml.attr("simplePos", "0").attr("relativeHeight", id).attr("behindDoc", behind ? "1" : "0");
+    xml.attr("locked", "0").attr("layoutInCell", "1").attr("allowOverlap", "1");
+    xml.leaf("wp:simplePos", {{"x", "0"}, {"y", "0"}});
+    xml.open("wp:positionH")
+        .attr("relativeFrom", "page")
+        .open("wp:posOffset")
+        .text(std::to_string(std::llround(box.x0 * EmuPerPoint)))
+        .close()
+        .close();
+    xml.open("wp:positionV")
+        .attr("relativeFrom", "page")
+        .open("wp:posOffset")
+        .text(std::to_string(std::llround(box.y0 * EmuPerPoint)))
+        .close()
+        .close();
+    xml.leaf("wp:extent", {{"cx", extent(box.width())}, {"cy", extent(box.height())}});
+    xml.leaf("wp:effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
+    xml.leaf("wp:wrapNone");
+    xml.leaf("wp:docPr", {{"id", id}, {"name", name + " " + id}});
+}
+
 void DocxWriter::drawing(XmlWriter &xml, const Image &image, const Rect &box, bool anchored, bool behind)
 {
     const std::string rel = addPicture(image);
     const std::string cx = std::to_string(emu(box.width())), cy = std::to_string(emu(box.height()));
     const std::string number = std::to_string(m_pictures);
-    xml.open("w:r").open("w:drawing");
     if (anchored) {
-        xml.open("wp:anchor");
-        for (const char *side : {"distT", "distB", "distL", "distR"})
-            xml.attr(side, "0");
-        xml.attr("simplePos", "0").attr("relativeHeight", number).attr("behindDoc", behind ? "1" : "0");
-        xml.attr("locked", "0").attr("layoutInCell", "1").attr("allowOverlap", "1");
-        xml.leaf("wp:simplePos", {{"x", "0"}, {"y", "0"}});
-        xml.open("wp:positionH").attr("relativeFrom", "page").open("wp:posOffset").text(std::to_string(std::llround(box.x0 * EmuPerPoint))).close().close();
-        xml.open("wp:positionV").attr("relativeFrom", "page").open("wp:posOffset").text(std::to_string(std::llround(box.y0 * EmuPerPoint))).close().close();
-        xml.leaf("wp:extent", {{"cx", cx}, {"cy", cy}});
-        xml.leaf("wp:effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
-        xml.leaf("wp:wrapNone");
+        anchorStart(xml, box, behind, "Picture");
     } else {
-        xml.open("wp:inline");
+        xml.open("w:r").open("w:drawing").open("wp:inline");
         for (const char *side : {"distT", "distB", "distL", "distR"})
             xml.attr(side, "0");
         xml.leaf("wp:extent", {{"cx", cx}, {"cy", cy}});
+        xml.leaf("wp:docPr", {{"id", std::to_string(++m_drawings)}, {"name", "Picture " + number}});
     }
-    xml.leaf("wp:docPr", {{"id", number}, {"name", "Picture " + number}});
     xml.open("a:graphic").attr("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
     xml.open("a:graphicData").attr("uri", "http://schemas.openxmlformats.org/drawingml/2006/picture");
     xml.open("pic:pic").attr("xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture");
@@ -223,6 +243,47 @@ void DocxWriter::drawing(XmlWriter &xml, const Image &image, const Rect &box, bo
     xml.open("a:prstGeom").attr("prst", "rect").leaf("a:avLst").close().close();
     xml.close().close().close(); // pic, graphicData, graphic
     xml.close().close().close(); // anchor or inline, drawing, r
+}
+
+// A line or a filled rectangle without an outline, anchored to the page behind the text;
+// strokes stay strokes, which readers draw at least a pixel wide, as the PDF's viewers do.
+void DocxWriter::shape(XmlWriter &xml, const Shape &shape)
+{
+    StrokeLine line = shape.stroke ? strokeLine(shape) : StrokeLine{shape.box, 0};
+    // A line down the page is a line across turned a quarter about its middle: LibreOffice
+    // turns some lines of no width a quarter of its own.
+    const bool down = shape.stroke && line.along.height() > line.along.width();
+    if (down) {
+        const Rect &a = line.along;
+        const float x = a.x0, middle = (a.y0 + a.y1) / 2, half = a.height() / 2;
+        line.along = {x - half, middle, x + half, middle};
+    }
+    anchorStart(xml, line.along, true, "Shape");
+    const std::string cx = extent(line.along.width()), cy = extent(line.along.height());
+    xml.open("a:graphic").attr("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");
+    xml.open("a:graphicData")
+        .attr("uri", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+    xml.open("wps:wsp").attr("xmlns:wps",
+                             "http://schemas.microsoft.com/office/word/2010/wordprocessingShape");
+    xml.leaf("wps:cNvSpPr");
+    xml.open("wps:spPr").open("a:xfrm");
+    if (down)
+        xml.attr("rot", "5400000");
+    xml.leaf("a:off", {{"x", "0"}, {"y", "0"}}).leaf("a:ext", {{"cx", cx}, {"cy", cy}}).close();
+    xml.open("a:prstGeom").attr("prst", shape.stroke ? "line" : "rect").leaf("a:avLst").close();
+    const std::string color = hexColor(shape.color);
+    if (shape.stroke) {
+        xml.leaf("a:noFill");
+        xml.open("a:ln").attr("w", std::to_string(emu(line.width))).attr("cap", "flat");
+        xml.open("a:solidFill").leaf("a:srgbClr", {{"val", color}}).close().close();
+    } else {
+        xml.open("a:solidFill").leaf("a:srgbClr", {{"val", color}}).close();
+        xml.open("a:ln").leaf("a:noFill").close();
+    }
+    xml.close(); // spPr
+    xml.leaf("wps:bodyPr");
+    xml.close().close().close(); // wsp, graphicData, graphic
+    xml.close().close().close(); // anchor, drawing, r
 }
 
 void DocxWriter::pictureParagraph(const Image &image, const Rect &box, const Layout &layout, bool centred)
@@ -374,6 +435,8 @@ void DocxWriter::exactPage(const Page &page)
     m_body.close();
     if (!page.background.data.empty())
         drawing(m_body, page.background, page.backgroundBox, true, true);
+    for (const Shape &s : page.shapes)
+        shape(m_body, s);
     for (const Block *b : pictures)
         drawing(m_body, b->image, b->bbox, true, false);
     m_body.close();

@@ -57,6 +57,8 @@ private:
     void pictureParagraph(const Image &image, const Rect &box, const Layout &layout, bool centred);
     std::string addPicture(const Image &image);
     void drawing(XmlWriter &xml, const Image &image, const Rect &box, bool anchored, bool behind);
+    void anchorStart(XmlWriter &xml, const Rect &box, bool behind, const std::string &name);
+    void shape(XmlWriter &xml, const Shape &shape);
     void table(const GridTable &table, float indent);
     std::string fontName(const TextStyle &style);
     std::string relationship(const std::string &type, const std::string &target, bool external);
@@ -74,6 +76,7 @@ private:
     std::optional<Geometry> m_openSection;      // Continuous, Exact: the page being written
     bool m_hasHeader = false, m_hasFooter = false;
     int m_pictures = 0;
+    int m_drawings = 0;    // pictures and shapes: each one's id and place in the stack
     int m_charScale = 100; // "Exact": the current line's character scaling (percent)
     int m_fieldResult = 1; // the page number a header's or footer's field shows until updated
 };

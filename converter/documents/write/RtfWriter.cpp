@@ -312,6 +312,9 @@ void RtfWriter::exactPage(const Page &page)
     }
     m_body += "\\pard\\plain\\fs2 ";
     background(page);
+    int z = 0;
+    for (const Shape &s : page.shapes)
+        shape(s, ++z);
     m_body += "\\par\n";
 }
 
@@ -320,15 +323,46 @@ void RtfWriter::background(const Page &page)
     if (page.background.data.empty())
         return;
     // A picture shape anchored to the page, behind the text frames.
-    const Rect &box = page.backgroundBox;
-    m_body += "{\\shp{\\*\\shpinst" + control("shpleft", twips(box.x0)) + control("shptop", twips(box.y0))
-              + control("shpright", twips(box.x1)) + control("shpbottom", twips(box.y1))
-              + "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0"
-                "\\shpfblwtxt1\\shpz0" + control("shplid", 1025 + m_shapes++)
-              + "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
-                "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ";
-    picture(page.background, box);
+    m_body += shapeStart(page.backgroundBox, 0) +
+              "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn fBehindDocument}{\\sv 1}}"
+              "{\\sp{\\sn fLayoutInCell}{\\sv 1}}{\\sp{\\sn pib}{\\sv ";
+    picture(page.background, page.backgroundBox);
     m_body += "}}}}";
+}
+
+// The start of a shape anchored to the page at `box`, behind the text, `z` in the page's stack.
+std::string RtfWriter::shapeStart(const Rect &box, int z)
+{
+    const int left = twips(box.x0), top = twips(box.y0);
+    return "{\\shp{\\*\\shpinst" + control("shpleft", left) + control("shptop", top) +
+           control("shpright", std::max(left, twips(box.x1))) +
+           control("shpbottom", std::max(top, twips(box.y1))) +
+           "\\shpfhdr0\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt"
+           "1" +
+           control("shpz", z) + control("shplid", 1025 + m_shapes++);
+}
+
+// A line or a filled rectangle without an outline, over the page's picture: strokes stay
+// strokes, which readers draw at least a pixel wide, as the PDF's viewers do.
+void RtfWriter::shape(const Shape &shape, int z)
+{
+    // Colours of shapes are 0x00BBGGRR.
+    const uint32_t c = shape.color;
+    const std::string bgr = std::to_string((c >> 16 & 0xFF) | (c & 0xFF00) | (c & 0xFF) << 16);
+    const std::string common =
+        "{\\sp{\\sn fBehindDocument}{\\sv 1}}{\\sp{\\sn fLayoutInCell}{\\sv 1}}";
+    if (!shape.stroke) {
+        m_body += shapeStart(shape.box, z) + "{\\sp{\\sn shapeType}{\\sv 1}}" + common +
+                  "{\\sp{\\sn fFilled}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv " + bgr +
+                  "}}{\\sp{\\sn fLine}{\\sv 0}}}}";
+        return;
+    }
+    const StrokeLine line = strokeLine(shape);
+    m_body += shapeStart(line.along, z) + "{\\sp{\\sn shapeType}{\\sv 20}}" + common +
+              "{\\sp{\\sn fFilled}{\\sv 0}}{\\sp{\\sn fLine}{\\sv 1}}{\\sp{\\sn lineColor}{\\sv " +
+              bgr + "}}{\\sp{\\sn lineWidth}{\\sv " +
+              std::to_string(std::llround(line.width * 12700)) +
+              "}}{\\sp{\\sn lineEndCapStyle}{\\sv 2}}}}";
 }
 
 void RtfWriter::finish(std::FILE *out)

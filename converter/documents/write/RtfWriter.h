@@ -44,6 +44,8 @@ private:
     void runs(const std::vector<Run> &runs);
     void picture(const Image &image, const Rect &box);
     void background(const Page &page);
+    std::string shapeStart(const Rect &box, int z);
+    void shape(const Shape &shape, int z);
     void table(const GridTable &table, int left);
     int fontIndex(const TextStyle &style);
     int colorIndex(uint32_t color);

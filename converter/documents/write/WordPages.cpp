@@ -172,11 +172,32 @@ std::vector<ExactLine> exactLines(const TextBlock &block, float pageWidth)
             // a line that wraps runs over the lines below it.
             if (!piece.rtl && !widthsKnown(piece))
                 e.width = std::max(e.width, pageWidth - box.x0);
+            // Readers move a frame that would cross the page's edge back onto the page, line
+            // and all: the slack ends at the edge.
+            const float slack = e.width - (piece.bbox.width() + 4);
+            if (piece.rtl && e.frame.x0 < 0) {
+                const float cut = std::min(-e.frame.x0, std::max(0.0f, slack));
+                e.frame.x0 += cut;
+                e.width -= cut;
+            } else if (!piece.rtl) {
+                e.width = std::min(e.width, std::max(pageWidth - box.x0, piece.bbox.width() + 4));
+            }
             // A substituted font that runs wider than the PDF's is narrowed to its width.
             e.charScale = std::max(MinCharScale, fitScale(piece));
             out.push_back(std::move(e));
         }
     return out;
+}
+
+StrokeLine strokeLine(const Shape &stroke)
+{
+    const Rect &b = stroke.box;
+    if (stroke.horizontal()) {
+        const float y = (b.y0 + b.y1) / 2;
+        return {{b.x0, y, b.x1, y}, b.height()};
+    }
+    const float x = (b.x0 + b.x1) / 2;
+    return {{x, b.y0, x, b.y1}, b.width()};
 }
 
 void WordDocumentWriter::addPage(const LaidOutPage &page)

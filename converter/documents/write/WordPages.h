@@ -85,6 +85,14 @@ struct ExactLine {
 };
 std::vector<ExactLine> exactLines(const TextBlock &block, float pageWidth);
 
+// "Exact": a stroked shape as a line: from its start to its end (a box of no height or no
+// width) and as wide as the stroke.
+struct StrokeLine {
+    Rect along;
+    float width = 0;
+};
+StrokeLine strokeLine(const Shape &stroke);
+
 // The page by page work of a Word writer, whatever file format it writes: which render mode
 // writes a page, and in "Flowing" the paragraph held in case the next page goes on with it.
 // Writers say how each piece is written.

@@ -172,4 +172,18 @@ void writeRightToLeft(const QString &path)
         throw std::runtime_error(message);
 }
 
+void writeRulesPage(const QString &path)
+{
+    const std::string content =
+        fixtures::text("F1", 12, 72, 720, "Rules and boxes") +
+        "0 G 0.5 w 72 700 m 540 700 l S\n"
+        "0.8 w 72 640 200 40 re S\n"
+        "0.5 g 72 500 300 1 re f\n"
+        "0.9 0.1 0.1 rg 72 400 100 30 re f 0 g\n"
+        "0.75 w 56.7 587.3 m 56.7 407.25 l S\n" +
+        fixtures::strokedCircle(400, 600, 30, 1) +
+        "q 300 450 m 400 450 l 350 520 l h W n 0 G 1 w 290 480 m 410 480 l S Q\n";
+    fixtures::writeFile(path.toStdString(), pagePdf(content, ""));
+}
+
 } // namespace docfix

@@ -48,4 +48,12 @@ std::string fontsPdf(const std::string &content, const std::vector<NamedFont> &f
 // " text" "12" (7 pt, raised by 4 pt) and, after a gap that is no blank of the PDF's, "after".
 void writeStyledLine(const QString &path);
 
+// Plain paths and others on one page (612 x 792; page coordinates below are y down): the title
+// "Rules and boxes" (Helvetica 12 at 72,720); a 0.5 pt rule from 72,92 to 540,92; a 0.8 pt
+// box 72,112 to 272,152; a grey (0.5) bar 72,291 to 372,292; a red (0.9 0.1 0.1) area 72,362
+// to 172,392; a 0.75 pt rule down from 56.7,204.7 to 56.7,384.75 (a length and place where
+// LibreOffice turns a line of no width a quarter). Beside them what must stay pixels: a stroked circle around 400,192 (30 pt radius)
+// and a 1 pt rule at y 312 from 290 to 410 clipped by a triangle.
+void writeRulesPage(const QString &path);
+
 } // namespace docfix

@@ -143,6 +143,55 @@ QString RtfDocument::allText() const
     return texts.join('\n');
 }
 
+QList<RtfShape> rtfShapes(const QByteArray &rtf)
+{
+    QList<RtfShape> shapes;
+    const QString text = QString::fromLatin1(rtf);
+    static const QRegularExpression start(
+        "\\{\\\\shp\\{\\\\\\*\\\\shpinst\\\\shpleft(-?\\d+)\\\\shptop(-?\\d+)"
+        "\\\\shpright(-?\\d+)\\\\shpbottom(-?\\d+)");
+    static const QRegularExpression property("\\{\\\\sp\\{\\\\sn (\\w+)\\}\\{\\\\sv (\\d+)\\}\\}");
+    auto bgr = [](int c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); };
+    for (auto it = start.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        RtfShape s;
+        s.box = QRectF(QPointF(m.captured(1).toInt() / 20.0, m.captured(2).toInt() / 20.0),
+                       QPointF(m.captured(3).toInt() / 20.0, m.captured(4).toInt() / 20.0));
+        // Its properties up to the picture data or the next shape.
+        qsizetype end = text.indexOf("{\\shp{", m.capturedEnd());
+        const qsizetype picture = text.indexOf("{\\pict", m.capturedEnd());
+        if (picture >= 0 && (end < 0 || picture < end))
+            end = picture;
+        const QString props = text.mid(m.capturedEnd(), end < 0 ? -1 : end - m.capturedEnd());
+        s.behindText = props.contains("\\shpfblwtxt1");
+        bool filled = true, lined = true;
+        int fill = 0xFFFFFF, line = 0;
+        for (auto p = property.globalMatch(props); p.hasNext();) {
+            const QRegularExpressionMatch v = p.next();
+            const QString name = v.captured(1);
+            const int value = v.captured(2).toInt();
+            if (name == "shapeType")
+                s.type = value;
+            else if (name == "fFilled")
+                filled = value != 0;
+            else if (name == "fLine")
+                lined = value != 0;
+            else if (name == "fillColor")
+                fill = bgr(value);
+            else if (name == "lineColor")
+                line = bgr(value);
+            else if (name == "lineWidth")
+                s.lineWidth = value / 12700.0;
+        }
+        if (s.type != 75) {
+            s.fill = filled ? fill : -1;
+            s.line = lined ? line : -1;
+        }
+        shapes << s;
+    }
+    return shapes;
+}
+
 RtfDocument parseRtf(const QByteArray &rtf)
 {
     struct State {

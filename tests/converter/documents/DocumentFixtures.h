@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QList>
 #include <QMap>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -78,6 +79,18 @@ struct RtfDocument {
     QString allText() const;  // paragraphs joined with "\n"
 };
 RtfDocument parseRtf(const QByteArray &rtf);
+
+// A shape of an RTF file (`\\shp`): its box on the page (points), shape type (1 rectangle, 20
+// line, 75 picture) and the fill and line colours (0xRRGGBB, -1 without) and line width (points).
+struct RtfShape {
+    QRectF box;
+    int type = 0;
+    int fill = -1;
+    int line = -1;
+    double lineWidth = 0;
+    bool behindText = false;
+};
+QList<RtfShape> rtfShapes(const QByteArray &rtf);
 
 // --- .xls read back by xlrd ---
 struct XlsCell {

@@ -88,6 +88,35 @@ def table(t):
     return rows
 
 
+def shapes(body):
+    """The shapes anchored in the body (DrawingML wps:wsp): kind, box in points as shown (turned a
+    quarter where it is), colours, line width."""
+    wp = "{http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing}"
+    a = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+    wps = "{http://schemas.microsoft.com/office/word/2010/wordprocessingShape}"
+    found = []
+    for anchor in body.iter(wp + "anchor"):
+        shape = anchor.find(".//" + wps + "wsp")
+        if shape is None:
+            continue
+        extent = anchor.find(wp + "extent")
+        x = int(anchor.find(wp + "positionH/" + wp + "posOffset").text) / 12700
+        y = int(anchor.find(wp + "positionV/" + wp + "posOffset").text) / 12700
+        fill = shape.find(wps + "spPr/" + a + "solidFill/" + a + "srgbClr")
+        line = shape.find(wps + "spPr/" + a + "ln")
+        line_color = line.find(a + "solidFill/" + a + "srgbClr") if line is not None else None
+        width, height = int(extent.get("cx")) / 12700, int(extent.get("cy")) / 12700
+        if shape.find(wps + "spPr/" + a + "xfrm").get("rot") == "5400000":  # a quarter about its middle
+            x, y, width, height = x + (width - height) / 2, y + (height - width) / 2, height, width
+        found.append({"kind": shape.find(".//" + a + "prstGeom").get("prst"), "x": x, "y": y,
+                      "width": width, "height": height,
+                      "behind": anchor.get("behindDoc") == "1", "order": int(anchor.get("relativeHeight")),
+                      "fill": fill.get("val") if fill is not None else "",
+                      "line": line_color.get("val") if line_color is not None else "",
+                      "lineWidth": int(line.get("w", "0")) / 12700 if line is not None else 0})
+    return found
+
+
 def read_docx(path):
     import docx
     document = docx.Document(path)
@@ -114,6 +143,7 @@ def read_docx(path):
                        for s in document.inline_shapes]
     out["anchored"] = len(body.findall(".//{http://schemas.openxmlformats.org/drawingml/2006/"
                                        "wordprocessingDrawing}anchor"))
+    out["shapes"] = shapes(body)
     out["media"] = sorted(r.target_ref for r in document.part.rels.values() if "image" in r.reltype)
     out["pageWidth"] = section.page_width.pt
     out["pageHeight"] = section.page_height.pt

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,6 +24,16 @@ QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The .doc "Exact" makes of `pdf` (beside it); empty when the run fails.
+QByteArray exactRtf(const QString &pdf)
+{
+    const QFileInfo in(pdf);
+    const QString doc = in.path() + "/" + in.completeBaseName() + "-exact.doc";
+    ConverterArgs args("WORD", pdf, doc);
+    args.set(6, "Exact");
+    return runConverter(args).exitCode == 0 ? readAll(doc) : QByteArray();
 }
 
 // The pictures embedded in an HTML file as data URIs.
@@ -274,10 +285,10 @@ private slots:
         const QString all = texts.join(' ');
         QVERIFY2(all.contains(hebrew.section(' ', 0, 1)) && all.contains(arabic), qPrintable(all));
     }
-    // Drawings: "Exact" puts everything but the text into one picture of the page behind the
-    // text frames; Flowing and HTML keep vector figures (here a coloured bar) as pictures in
-    // reading order, but not a box around text, which is the table layout's, nor a check box,
-    // which stays with its label.
+    // Drawings: "Exact" draws plain paths (the bar, the boxes) as the reader's own shapes behind
+    // the text frames (exactPlainPathsAreShapes); Flowing and HTML keep vector figures (here a
+    // coloured bar) as pictures in reading order, but not a box around text, which is the table
+    // layout's, nor a check box, which stays with its label.
     void drawings()
     {
         const QString pdf = m_dir.filePath("drawings.pdf");
@@ -288,41 +299,21 @@ private slots:
                                     + "1 w 70 500 200 20 re S\n" + fixtures::text("F1", 12, 76, 506, "Name");
         fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
 
-        const QString exact = m_dir.filePath("drawings-exact.doc");
-        ConverterArgs args("WORD", pdf, exact);
-        args.set(6, "Exact");
-        QCOMPARE(runConverter(args).exitCode, 0);
-        const QByteArray rtf = readAll(exact);
+        const QByteArray rtf = exactRtf(pdf);
+        QVERIFY(!rtf.isEmpty());
         const docfix::RtfDocument doc = docfix::parseRtf(rtf);
         QVERIFY(doc.valid);
-        // One picture behind the text, placed on the page where the drawing is.
-        const auto shape = QRegularExpression("\\\\shpleft(\\d+)\\\\shptop(\\d+)\\\\shpright(\\d+)\\\\shpbottom(\\d+)"
-                                              "[^{]*\\\\shpfblwtxt1").match(QString::fromLatin1(rtf));
-        QVERIFY(shape.hasMatch());
-        QCOMPARE(doc.pictures.size(), 1);
-        const QRectF box(QPointF(shape.captured(1).toInt() / 20.0, shape.captured(2).toInt() / 20.0),
-                         QPointF(shape.captured(3).toInt() / 20.0, shape.captured(4).toInt() / 20.0));
-        QVERIFY2(qAbs(box.left() - 69.5) < 1.5 && qAbs(box.top() - 76) < 1.5 && qAbs(box.right() - 372) < 1.5
-                     && qAbs(box.bottom() - 292.5) < 1.5,
-                 qPrintable(shape.captured(0)));
-        QCOMPARE(doc.pictures.first().widthGoal, shape.captured(3).toInt() - shape.captured(1).toInt());
-        const QImage page = QImage::fromData(doc.pictures.first().data);
-        const double scale = page.width() / box.width();
-        QVERIFY(scale > 1.5 && scale < 2.5); // 150 dpi
-        // Darkest pixel around a point of the page (points, y down).
-        auto darkest = [&](double x, double y) {
-            int best = 255;
-            for (int dy = -2; dy <= 2; ++dy)
-                for (int dx = -2; dx <= 2; ++dx)
-                    best = std::min(best, qGray(page.pixel(qBound(0, int((x - box.left()) * scale) + dx, page.width() - 1),
-                                                           qBound(0, int((y - box.top()) * scale) + dy, page.height() - 1))));
-            return best;
-        };
-        QVERIFY(near(page.pixelColor(int((222 - box.left()) * scale), int((84 - box.top()) * scale)), QColor(230, 25, 25)));
-        QVERIFY(darkest(72, 187) < 100);   // check box, left side
-        QVERIFY(darkest(170, 272) < 100);  // ruled box, top side
-        QVERIFY(darkest(77, 187) > 240);   // inside the check box
-        QVERIFY(darkest(100, 282) > 240);  // the label "Name": text stays text
+        QVERIFY(doc.pictures.isEmpty()); // nothing but plain paths: no picture
+        int lines = 0, areas = 0;
+        for (const docfix::RtfShape &s : docfix::rtfShapes(rtf)) {
+            QVERIFY(s.behindText);
+            lines += s.type == 20 && s.line == 0;
+            areas += s.type == 1 && s.fill == 0xE61A1A && qAbs(s.box.left() - 72) < 0.2 &&
+                     qAbs(s.box.top() - 76) < 0.2 && qAbs(s.box.width() - 300) < 0.2 &&
+                     qAbs(s.box.height() - 16) < 0.2;
+        }
+        QCOMPARE(lines, 8); // the sides of the check box and of the ruled box
+        QCOMPARE(areas, 1);
         QVERIFY(docfix::inOrder(doc.allText(), {"Form title", "Agree", "Name"}));
 
         // Flowing: the bar as a picture; the check box as a box character on its label's line;
@@ -422,8 +413,87 @@ private slots:
             captions << QString("Chart %1").arg(k);
         QVERIFY2(docfix::inOrder(text, captions), qPrintable(text));
     }
+    // "Exact" draws each plain path (a stroke or a fill of boxes along the axes, opaque, clipped
+    // by rectangles only) as the reader's own line or rectangle, at its place, width and colour,
+    // so that a reader printing the document draws thin rules as the PDF's viewers do; strokes
+    // stay lines, whose sides meet at the corners of a box. A curve and a rule clipped by a
+    // triangle stay in the picture behind the text, which covers only them, drawn at 150 dpi.
+    void exactPlainPathsAreShapes()
+    {
+        const QString pdf = m_dir.filePath("rules.pdf");
+        docfix::writeRulesPage(pdf);
+        const QByteArray rtf = exactRtf(pdf);
+        QVERIFY(!rtf.isEmpty());
+        const docfix::RtfDocument doc = docfix::parseRtf(rtf);
+        QVERIFY(doc.valid);
+        struct Expected {
+            int type;
+            QRectF box;
+            int fill, line;
+            double width;
+        };
+        const Expected expected[] = {
+            {20, QRectF(QPointF(72, 92), QPointF(540, 92)), -1, 0, 0.5},
+            {20, QRectF(QPointF(71.6, 112), QPointF(272.4, 112)), -1, 0, 0.8},
+            {20, QRectF(QPointF(272, 111.6), QPointF(272, 152.4)), -1, 0, 0.8},
+            {20, QRectF(QPointF(71.6, 152), QPointF(272.4, 152)), -1, 0, 0.8},
+            {20, QRectF(QPointF(72, 111.6), QPointF(72, 152.4)), -1, 0, 0.8},
+            {1, QRectF(QPointF(72, 291), QPointF(372, 292)), 0x808080, -1, 0},
+            {1, QRectF(QPointF(72, 362), QPointF(172, 392)), 0xE61A1A, -1, 0},
+            {20, QRectF(QPointF(56.7, 204.7), QPointF(56.7, 384.75)), -1, 0, 0.75},
+        };
+        QList<docfix::RtfShape> shapes = docfix::rtfShapes(rtf);
+        QVERIFY(!shapes.isEmpty());
+        const docfix::RtfShape picture = shapes.takeFirst(); // lowest in the page's stack
+        QCOMPARE(picture.type, 75);
+        QCOMPARE(shapes.size(), qsizetype(std::size(expected)));
+        auto close = [](const QRectF &a, const QRectF &b) {
+            return qAbs(a.left() - b.left()) < 0.1 && qAbs(a.top() - b.top()) < 0.1 &&
+                   qAbs(a.right() - b.right()) < 0.1 && qAbs(a.bottom() - b.bottom()) < 0.1;
+        };
+        for (const Expected &e : expected) {
+            const bool found =
+                std::any_of(shapes.begin(), shapes.end(), [&](const docfix::RtfShape &s) {
+                    return s.type == e.type && close(s.box, e.box) && s.fill == e.fill &&
+                           s.line == e.line && qAbs(s.lineWidth - e.width) < 0.01 && s.behindText;
+                });
+            QVERIFY2(
+                found,
+                qPrintable(
+                    QString("type %1 at %2,%3").arg(e.type).arg(e.box.left()).arg(e.box.top())));
+        }
+        // The picture: the circle (370..430, 162..222) and the clipped rule (y 312) only.
+        QCOMPARE(doc.pictures.size(), 1);
+        QVERIFY2(picture.box.left() > 285 && picture.box.left() < 372 && picture.box.top() > 150 &&
+                     picture.box.top() < 163 && picture.box.right() < 435 &&
+                     picture.box.bottom() < 345 && picture.box.bottom() > 311,
+                 qPrintable(QString("%1 %2 %3 %4")
+                                .arg(picture.box.left())
+                                .arg(picture.box.top())
+                                .arg(picture.box.right())
+                                .arg(picture.box.bottom())));
+        const QImage drawn = QImage::fromData(doc.pictures.first().data);
+        const double scale = drawn.width() / picture.box.width();
+        QVERIFY(scale > 1.5 && scale < 2.5); // 150 dpi
+        auto darkest = [&](double x, double y) {
+            int best = 255;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    best = std::min(best, qGray(drawn.pixel(
+                                              qBound(0, int((x - picture.box.left()) * scale) + dx,
+                                                     drawn.width() - 1),
+                                              qBound(0, int((y - picture.box.top()) * scale) + dy,
+                                                     drawn.height() - 1))));
+            return best;
+        };
+        QVERIFY(darkest(370, 192) < 100); // the circle's left side
+        QVERIFY(darkest(350, 312) < 100); // the clipped rule inside the triangle
+        QVERIFY(darkest(400, 192) > 240); // the circle's inside
+        QVERIFY(docfix::inOrder(doc.allText(), {"Rules and boxes"}));
+    }
+
     // A table set sideways is read turned, and what the page paints turns with its text: in
-    // "Exact" the picture behind the frames holds the table's rules, running along its rows.
+    // "Exact" the table's rules run along its rows.
     void sidewaysRuledTableKeepsItsRules()
     {
         // Drawn in a coordinate system turned a quarter to the left: its text runs up the page.
@@ -443,40 +513,23 @@ private slots:
         const QString pdf = m_dir.filePath("sideways.pdf");
         fixtures::writeFile(pdf.toStdString(), docfix::pagePdf(content, ""));
 
-        const QString exact = m_dir.filePath("sideways-exact.doc");
-        ConverterArgs args("WORD", pdf, exact);
-        args.set(6, "Exact");
-        QCOMPARE(runConverter(args).exitCode, 0);
-        const docfix::RtfDocument doc = docfix::parseRtf(readAll(exact));
+        const QByteArray written = exactRtf(pdf);
+        QVERIFY(!written.isEmpty());
+        const docfix::RtfDocument doc = docfix::parseRtf(written);
         QVERIFY(doc.valid);
-        QVERIFY2(docfix::inOrder(doc.allText(), {"A1 cell", "B1 cell", "C1 cell", "A2 cell", "C3 cell"}),
-                 qPrintable(doc.allText()));
-        QCOMPARE(doc.pictures.size(), 1);
-        const QImage drawing = QImage::fromData(doc.pictures.first().data);
-        QVERIFY(!drawing.isNull());
-        // Four rules across (rows of dark pixels over most of the width) and four down.
-        auto runs = [](const QList<bool> &dark) {
-            int count = 0;
-            for (qsizetype i = 0; i < dark.size(); ++i)
-                count += dark[i] && (i == 0 || !dark[i - 1]);
-            return count;
-        };
-        QList<bool> rows, columns;
-        for (int y = 0; y < drawing.height(); ++y) {
-            int n = 0;
-            for (int x = 0; x < drawing.width(); ++x)
-                n += qGray(drawing.pixel(x, y)) < 160;
-            rows << (n > drawing.width() * 0.8);
+        QVERIFY2(
+            docfix::inOrder(doc.allText(), {"A1 cell", "B1 cell", "C1 cell", "A2 cell", "C3 cell"}),
+            qPrintable(doc.allText()));
+        QVERIFY(doc.pictures.isEmpty()); // the rules are shapes, and there is nothing else
+        // Four rules across, as long as the rows, and four down, as high as the table.
+        int across = 0, down = 0;
+        for (const docfix::RtfShape &r : docfix::rtfShapes(written)) {
+            QCOMPARE(r.type, 20);
+            across += r.box.height() == 0 && qAbs(r.box.width() - 450) < 1;
+            down += r.box.width() == 0 && qAbs(r.box.height() - 90) < 1;
         }
-        for (int x = 0; x < drawing.width(); ++x) {
-            int n = 0;
-            for (int y = 0; y < drawing.height(); ++y)
-                n += qGray(drawing.pixel(x, y)) < 160;
-            columns << (n > drawing.height() * 0.8);
-        }
-        QCOMPARE(runs(rows), 4);
-        QCOMPARE(runs(columns), 4);
-        QVERIFY(drawing.width() > 2 * drawing.height()); // the table's rows run across
+        QCOMPARE(across, 4);
+        QCOMPARE(down, 4);
     }
 
     // An image drawn inside a soft mask's definition only shapes the mask: it is not a picture
@@ -530,8 +583,9 @@ private slots:
     }
 
     // "Exact" narrows a line whose font the reader lays out wider than the PDF does, so that it
-    // stays in its frame; a line that fits, or in a family whose widths are not known, is left,
-    // and one too narrow to be narrowed that far is drawn in the page's picture, never wrapped.
+    // stays in its frame, and widens one it lays out narrower, so that it ends where the PDF's
+    // does; a line that fits, or in a family whose widths are not known, is left, and one too
+    // narrow to be narrowed that far is drawn in the page's picture, never wrapped.
     void exactFitsLineWidths_data()
     {
         QTest::addColumn<QByteArray>("baseFont");
@@ -541,6 +595,8 @@ private slots:
         QTest::newRow("standard widths") << QByteArray("Helvetica") << 537 << 100 << 100;
         QTest::newRow("narrow unknown font") << QByteArray("Quirky") << 300 << 54 << 56;
         QTest::newRow("narrow Helvetica") << QByteArray("Helvetica-Condensed") << 400 << 73 << 75;
+        QTest::newRow("wide Helvetica: widened")
+            << QByteArray("Helvetica-Extended") << 650 << 119 << 122;
         QTest::newRow("Calibri, not measured") << QByteArray("Calibri") << 300 << 100 << 100;
         QTest::newRow("too narrow: drawn") << QByteArray("Quirky") << 150 << 0 << 0;
     }
@@ -565,11 +621,9 @@ private slots:
                 "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [0 -200 1000 900] "
                 "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
             }));
-        const QString doc = m_dir.filePath("fit.doc");
-        ConverterArgs args("WORD", pdf, doc);
-        args.set(6, "Exact");
-        QCOMPARE(runConverter(args).exitCode, 0);
-        const docfix::RtfDocument rtf = docfix::parseRtf(readAll(doc));
+        const QByteArray written = exactRtf(pdf);
+        QVERIFY(!written.isEmpty());
+        const docfix::RtfDocument rtf = docfix::parseRtf(written);
         const docfix::RtfParagraph *line = nullptr;
         for (const docfix::RtfParagraph &p : rtf.paragraphs)
             if (p.text.contains("abcabc"))
@@ -586,6 +640,31 @@ private slots:
                 scale = c.mid(10).toInt();
         QVERIFY2(scale >= lowest && scale <= highest, qPrintable(line->controls.join(' ')));
     }
+    // "Exact": a frame's room for a wider substitute font ends at the page's edge, where a
+    // reader would move the whole frame back onto the page, line and all.
+    void exactFramesEndAtThePageEdge()
+    {
+        const QString pdf = m_dir.filePath("wide-line.pdf");
+        const std::string line =
+            "A line of plain text that runs across nearly the whole width of a letter page";
+        fixtures::writeFile(pdf.toStdString(),
+                            docfix::pagePdf(fixtures::text("F1", 12, 72, 700, line), ""));
+        const QByteArray written = exactRtf(pdf);
+        QVERIFY(!written.isEmpty());
+        const docfix::RtfDocument rtf = docfix::parseRtf(written);
+        int x = -1, width = -1;
+        for (const docfix::RtfParagraph &p : rtf.paragraphs)
+            if (p.text.contains("nearly the whole width"))
+                for (const QString &c : p.controls) {
+                    if (c.startsWith("posx"))
+                        x = c.mid(4).toInt();
+                    if (c.startsWith("absw"))
+                        width = c.mid(4).toInt();
+                }
+        QCOMPARE(x, 72 * 20);
+        QVERIFY2(width > 440 * 20 && x + width <= 612 * 20, qPrintable(QString::number(width)));
+    }
+
     // What the lines' layout says about their text: a centred title and a line at the right
     // edge keep their alignment, thin rules under or through words become underline and
     // strike-through (a table's long rule does not), marked lines become list items.
@@ -820,11 +899,8 @@ private slots:
         fixtures::writeFile(pdf.toStdString(), docfix::fontsPdf(content.toStdString()));
         const QRegularExpression leftOut(left);
 
-        const QString doc = m_dir.filePath("shows.doc");
-        ConverterArgs args("WORD", pdf, doc);
-        args.set(6, "Exact");
-        QCOMPARE(runConverter(args).exitCode, 0);
-        const QByteArray rtf = readAll(doc);
+        const QByteArray rtf = exactRtf(pdf);
+        QVERIFY(!rtf.isEmpty());
         const docfix::RtfDocument parsed = docfix::parseRtf(rtf);
         QCOMPARE(parsed.allText().count("Shown once"), 1);
         QVERIFY2(!parsed.allText().contains(leftOut), qPrintable(parsed.allText()));

@@ -150,6 +150,56 @@ private slots:
         QCOMPARE(doc.value("sections").toInt(), mode == "Flowing" ? 1 : 3);
     }
 
+    // "Exact": the plain paths are DrawingML lines and rectangles anchored to the page behind the
+    // text, at their places (a line down the page as a line across turned a quarter), widths and
+    // colours, over the page's picture (which holds a curve and a rule clipped by a triangle), in
+    // the order the page paints them.
+    void exactPlainPathsAreShapes()
+    {
+        const QString pdf = m_dir.filePath("rules.pdf");
+        docfix::writeRulesPage(pdf);
+        const QJsonObject doc = word(pdf, "Exact");
+        QVERIFY(!doc.isEmpty());
+        const QJsonArray shapes = array(doc, "shapes");
+        QCOMPARE(shapes.size(), 8);
+        QCOMPARE(doc.value("anchored").toInt(), 9); // and the picture
+        struct Expected {
+            const char *kind;
+            double x, y, width, height;
+            const char *fill, *line;
+            double lineWidth;
+        };
+        const Expected expected[] = {
+            {"line", 72, 92, 468, 0, "", "000000", 0.5},
+            {"line", 71.6, 112, 200.8, 0, "", "000000", 0.8},
+            {"line", 272, 111.6, 0, 40.8, "", "000000", 0.8},
+            {"rect", 72, 291, 300, 1, "808080", "", 0},
+            {"rect", 72, 362, 100, 30, "E61A1A", "", 0},
+            {"line", 56.7, 204.7, 0, 180.05, "", "000000", 0.75},
+        };
+        for (const Expected &e : expected) {
+            bool found = false;
+            for (const QJsonValue &v : shapes) {
+                const QJsonObject s = v.toObject();
+                auto near = [&](const char *key, double want) {
+                    return qAbs(s.value(key).toDouble() - want) < 0.05;
+                };
+                found = found ||
+                        (s.value("kind").toString() == e.kind && near("x", e.x) && near("y", e.y) &&
+                         near("width", e.width) && near("height", e.height) &&
+                         near("lineWidth", e.lineWidth) && s.value("fill").toString() == e.fill &&
+                         s.value("line").toString() == e.line && s.value("behind").toBool());
+            }
+            QVERIFY2(found, qPrintable(QString("%1 at %2,%3").arg(e.kind).arg(e.x).arg(e.y)));
+        }
+        // Painted in this order: the rule, the box's sides, the bar, the red area.
+        int last = 0;
+        for (const QJsonValue &v : shapes) {
+            QVERIFY(v.toObject().value("order").toInt() > last);
+            last = v.toObject().value("order").toInt();
+        }
+    }
+
     // A ruled table with a cell spanning two rows and one spanning two columns, its rules as
     // borders and its shaded header, and an unruled one: every cell where the PDF has it.
     void tablesKeepSpansBordersAndShading()

@@ -8,6 +8,7 @@
 #include "StructureFixtures.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -182,6 +183,76 @@ private slots:
                 QVERIFY2(fontClassOf(font) == s.cls, qPrintable(QString(s.text) + ": " + font));
                 QVERIFY2(font.contains("Bold") == s.bold, qPrintable(QString(s.text) + ": " + font));
             }
+        }
+    }
+
+    // "Exact" printed by LibreOffice: its thin rules and boxes print as dark as the PDF's own at a
+    // low resolution (drawn as lines, not as pixels of a picture printed again), and the picture
+    // behind them still shows what only it holds.
+    void exactRulesPrintAsInThePdf_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("doc") << "doc";
+        QTest::newRow("docx") << "docx";
+    }
+    void exactRulesPrintAsInThePdf()
+    {
+        QFETCH(QString, format);
+        const QString pdf = m_dir.filePath("rules.pdf");
+        docfix::writeRulesPage(pdf);
+        const QString doc = m_dir.filePath("rules." + format);
+        ConverterArgs args("WORD", pdf, doc);
+        args.set(6, "Exact");
+        args.values << "WordFileFormat=" + format;
+        QCOMPARE(runConverter(args).exitCode, 0);
+        officeConvert(doc, "pdf:writer_pdf_Export", "pdf");
+        // Both pages drawn in grey at 50 dpi, as a reader's screen shows a page.
+        auto drawn = [&](const QString &file, const QString &name) {
+            const QString png = m_dir.filePath(name + ".png");
+            QProcess p;
+            p.start("mutool", {"draw", "-q", "-r", "50", "-c", "gray", "-o", png, file, "1"});
+            if (!p.waitForFinished(60000))
+                p.kill();
+            return QImage(png);
+        };
+        const QImage original = drawn(pdf, "rules-original"),
+                     printed = drawn(m_dir.filePath("office/rules.pdf"), "rules-" + format);
+        QVERIFY(!printed.isNull() && printed.size() == original.size());
+        // How dark a rule shows (page points, y down): the mean over points along it of the
+        // darkest grey within a pixel.
+        auto shade = [](const QImage &page, QPointF from, QPointF to) {
+            const double scale = 50.0 / 72;
+            double sum = 0;
+            int all = 0;
+            for (double t = 0; t <= 1; t += 0.01, ++all) {
+                const QPointF at = (from + (to - from) * t) * scale;
+                int best = 255;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        best = std::min(best, qGray(page.pixel(
+                                                  qBound(0, int(at.x()) + dx, page.width() - 1),
+                                                  qBound(0, int(at.y()) + dy, page.height() - 1))));
+                sum += best;
+            }
+            return sum / all;
+        };
+        const QPair<QPointF, QPointF> rules[] = {
+            {{80, 92}, {530, 92}},       // 0.5 pt
+            {{80, 112}, {265, 112}},     // the box's top, 0.8 pt
+            {{272, 118}, {272, 146}},    // its right side
+            {{56.7, 210}, {56.7, 380}},  // the rule down
+            {{80, 291.5}, {365, 291.5}}, // the grey bar
+            {{370, 192}, {370, 192}},    // the circle, in the picture
+        };
+        for (const auto &r : rules) {
+            const double want = shade(original, r.first, r.second),
+                         got = shade(printed, r.first, r.second);
+            QVERIFY2(want < 200 && got < want + 20,
+                     qPrintable(QString("at %1,%2: %3 printed, %4 in the PDF")
+                                    .arg(r.first.x())
+                                    .arg(r.first.y())
+                                    .arg(got)
+                                    .arg(want)));
         }
     }
 
