@@ -24,8 +24,6 @@ PACKAGES=(
   fonts-dejavu-core time xvfb twm libxcb1-dev dbus dbus-daemon xdg-utils
   # running without a display, and the benchmarks' reference tools
   xauth mupdf-tools poppler-utils ghostscript imagemagick ocrmypdf
-  # the benchmarks' documents made as people make them (papers, web pages)
-  texlive-latex-base texlive-latex-recommended chromium
   # the install package and its checks; spreading conversions over machines
   dpkg-dev file gzip desktop-file-utils appstream parallel
 )
