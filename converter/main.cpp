@@ -5,12 +5,12 @@
 #include <exception>
 #include <algorithm>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
 #include "ConvError.h"
+#include "DataLimit.h"
 #include "Diagnostics.h"
 #include "InputDocument.h"
 #include "MupdfContext.h"
@@ -52,33 +52,6 @@ std::chrono::milliseconds documentTimeLimit(const PageBudget &budget, size_t pag
     return milliseconds(secondsFromEnvironment("PDFBATCH_DOCUMENT_SECONDS", fallback));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Everything the process allocates stays within the cap, not only what MuPDF allocates: the
-// writable memory of the process is limited to it, plus the address space reserved for the
-// thread stacks (reserved, mostly not used) and 64 MB for the program and its libraries. MuPDF
-// gets the cap less a share for our own work.
-size_t limitProcessMemory(size_t cap)
-{
-    const size_t stacks = size_t(renderThreadCount() + 2) * (8u << 20) + (size_t(64) << 20);
-    struct rlimit data {};
-    // AddressSanitizer's shadow memory alone is terabytes of address space counted as data.
-    if (!kAddressSanitizer && getrlimit(RLIMIT_DATA, &data) == 0) {
-        const rlim_t wanted = rlim_t(cap + stacks);
-        if (data.rlim_cur == RLIM_INFINITY || wanted < data.rlim_cur) { // never raise a limit
-            data.rlim_cur = wanted;
-            setrlimit(RLIMIT_DATA, &data);
-        }
-    }
-    return cap - std::min(cap / 4, size_t(256) << 20);
-}
-
 void dispatch(const Job &job, Session &session)
 {
     if (job.mode == "IMAGE")
@@ -111,7 +84,7 @@ int run(const std::vector<std::string> &args)
     OutputTransaction::installSignalHandlers();
     // Only the image modes render on worker threads; the document modes use MuPDF on this one.
     const bool workers = job.mode == "IMAGE" || job.mode == "MultipageTIFF";
-    MupdfContext engine(limitProcessMemory(defaultMemoryLimit()),
+    MupdfContext engine(limitProcessMemory(defaultMemoryLimit(), renderThreadCount()),
                         workers ? MupdfContext::Threads::Workers : MupdfContext::Threads::MainOnly);
     fz_context *ctx = engine.get();
     const auto perPage = milliseconds(secondsFromEnvironment("PDFBATCH_PAGE_SECONDS", 20));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConvError.h"
+#include "DataLimit.h"
 #include "MupdfContext.h"
 #include "MupdfHandle.h"
 #include "OutputTransaction.h"
@@ -56,8 +57,10 @@ public:
         }
         TerminationSignalBlock block; // workers never run the signal handler
         try {
-            for (auto &ctx : m_contexts)
+            for (auto &ctx : m_contexts) {
+                reserveThreadStack();
                 m_workers.emplace_back([this, c = ctx.get()] { workerLoop(c); });
+            }
         } catch (...) {
             stopWorkers();
             throw;

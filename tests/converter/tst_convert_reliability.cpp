@@ -735,9 +735,11 @@ void TestConvertReliability::memoryCapHoldsForTheWholeProcess()
                                    "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode")}));
     const int capMb = 100;
     ConverterArgs args("WORD", in, dir.filePath("r.doc"));
-    const Measured m = runMeasured(args.values, {QString("PDFBATCH_MEMORY_MB=%1").arg(capMb)});
+    // As on a machine of many cores: the document modes start no thread for this page, and the
+    // stacks of threads that never start must not become room for the heap.
+    const Measured m = runMeasured(args.values, {QString("PDFBATCH_MEMORY_MB=%1").arg(capMb), "PDFBATCH_THREADS=32"});
     QVERIFY(m.exitCode == 0 || m.exitCode == 3);
-    // The program's own code and the thread stacks come on top of the cap.
+    // The program's own code and the stacks of running threads come on top of the cap.
     QVERIFY2(m.peakKb < (capMb + 80) * 1024, qPrintable(QString::number(m.peakKb)));
 }
 

@@ -1,5 +1,6 @@
 #include "ScanPool.h"
 
+#include "DataLimit.h"
 #include "OutputTransaction.h"
 #include "PageBudget.h"
 
@@ -43,6 +44,7 @@ std::future<ScanOutcome> ScanPool::submit(ScanRequest request, int pageNumber)
         future = m_tasks.back().promise.get_future();
         if (m_workers.size() < size_t(m_threadCount)) {
             TerminationSignalBlock block; // workers never run the signal handler
+            reserveThreadStack();
             m_workers.emplace_back([this] { work(); });
         }
     }
