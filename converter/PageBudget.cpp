@@ -96,7 +96,8 @@ PageBudget::Guard::Guard(PageBudget &budget, int pageNumber) : m_budget(budget)
     {
         std::lock_guard lock(budget.m_mutex);
         const auto deadline = std::chrono::steady_clock::now() + budget.m_perPage;
-        m_watch = budget.m_watches.insert(budget.m_watches.end(), Watch{deadline, &m_cookie, false, pageNumber});
+        m_watch = budget.m_watches.insert(budget.m_watches.end(),
+                                          Watch{deadline, &m_cookie, false, pageNumber});
         sooner = deadline < budget.m_nextWake;
     }
     // Waking the watchdog for every page costs two thread switches a page; it is asleep

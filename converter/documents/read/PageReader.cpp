@@ -144,8 +144,9 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         const Rect area{std::max(used.x0 - 2, 0.0f), std::max(used.y0 - 2, 0.0f), std::min(used.x1 + 2, page.width),
                         std::min(used.y1 + 2, page.height)};
         Rect drawn;
-        Image background = renderWithoutText(session.ctx, {read.source.get(), read.figures.get()}, read.toPage, area, dpi, true,
-                                             policy, guard.cookie(), &drawn, &glyphs);
+        Image background =
+            renderWithoutText(session.ctx, {read.source.get(), read.figures.get()}, read.toPage,
+                              area, dpi, true, policy, guard.cookie(), &drawn, &glyphs);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
@@ -377,8 +378,10 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         // again without its text: it is interpreted once, into a display list that both play.
         DevicePtr recorder = fzMake<DevicePtr>(ctx, [&] { return newPageRecorder(ctx, dev.get(), &record); });
         if (options.background) {
-            read.figures = fzMake<DisplayListPtr>(ctx, [&] { return fz_new_display_list(ctx, bounds); });
-            DevicePtr list = fzMake<DevicePtr>(ctx, [&] { return fz_new_list_device(ctx, read.figures.get()); });
+            read.figures =
+                fzMake<DisplayListPtr>(ctx, [&] { return fz_new_display_list(ctx, bounds); });
+            DevicePtr list =
+                fzMake<DevicePtr>(ctx, [&] { return fz_new_list_device(ctx, read.figures.get()); });
             list->hints = recorder->hints;
             fzCall(ctx, [&] {
                 fz_run_page(ctx, read.source.get(), list.get(), fz_identity, guard.cookie());
@@ -387,8 +390,8 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         }
         fzCall(ctx, [&] {
             if (read.figures)
-                fz_run_display_list(ctx, read.figures.get(), recorder.get(), fz_identity, fz_infinite_rect,
-                                    guard.cookie());
+                fz_run_display_list(ctx, read.figures.get(), recorder.get(), fz_identity,
+                                    fz_infinite_rect, guard.cookie());
             else
                 fz_run_page(ctx, read.source.get(), recorder.get(), fz_identity, guard.cookie());
             fz_close_device(ctx, recorder.get());
