@@ -279,6 +279,8 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
     std::map<fz_font *, TextStyle> fonts;
     LineFitter fitter(ctx);
     int imageNumber = 0;
+    // Most pages are read as they stand: their glyphs need no turning.
+    const bool upright = fz_is_identity(m);
     for (fz_stext_block *b = text->first_block; b; b = b->next) {
         Block block;
         block.bbox = toRect(b->bbox, m);
@@ -321,11 +323,11 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 // Letters made bold by outlining them.
                 if (!invisible && record.strokedGlyphs.contains(ch->origin))
                     style.bold = true;
-                const fz_point at = fz_transform_point(ch->origin, m);
+                const fz_point at = upright ? ch->origin : fz_transform_point(ch->origin, m);
                 // A blank takes the place of the glyph before it, raised or not: it is never raised.
                 if (ch->c != ' ')
                     style.rise = riseOf(line.baseline - at.y, style.size);
-                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                fz_rect r = fz_rect_from_quad(upright ? ch->quad : fz_transform_quad(ch->quad, m));
                 if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
                     drawn.places.add(ch->origin);
                     drawn.box.unite({r.x0, r.y0, r.x1, r.y1});
