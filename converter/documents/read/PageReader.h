@@ -34,7 +34,7 @@ struct PageRead {
     PageDrawing drawing;             // what it paints, in the page as read
     bool drawable = false;           // `drawing` was noted
     PagePtr source;                  // the loaded page
-    DisplayListPtr figures;          // the page recorded for drawing its figures, once there is one
+    DisplayListPtr figures;          // the page recorded: in "Exact" as it is read, else with its first figure
     fz_rect bounds = fz_empty_rect;  // in MuPDF's page space
     fz_matrix toPage = fz_identity;  // from MuPDF's page space to the page as read (PageTurn)
     std::optional<std::future<ScanOutcome>> scan; // a scanned page's raster still at work
