@@ -1,7 +1,6 @@
 #include "PageReader.h"
 
 #include "FontClassifier.h"
-#include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
 #include "PageRecorder.h"
@@ -277,7 +276,6 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
     const int number = result.number;
     PictureGlyphs drawn;
     std::map<fz_font *, TextStyle> fonts;
-    LineFitter fitter(ctx);
     int imageNumber = 0;
     // Most pages are read as they stand: their glyphs need no turning.
     const bool upright = fz_is_identity(m);
@@ -340,8 +338,8 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 origins.push_back(ch->origin);
             }
             separateItems(line);
-            if (options.fitLines)
-                fitter.measure(line);
+            if (options.fitter)
+                options.fitter->measure(line);
             // A line the reader's font cannot be narrowed to is drawn: wrapped, it would run
             // over the lines below.
             if (options.background && fitScale(line) < MinCharScale) {
@@ -467,12 +465,11 @@ void finishScan(Session &session, PageRead &read, const ReadOptions &options)
         return;
     }
     placeScan(page, *outcome.result, read.placement);
-    if (options.fitLines && read.placement.recognised) {
-        LineFitter fitter(session.ctx);
+    if (options.fitter && read.placement.recognised) {
         for (Block &b : page.blocks)
             if (b.kind == Block::Text)
                 for (Line &l : b.text.lines)
-                    fitter.measure(l);
+                    options.fitter->measure(l);
     }
 }
 

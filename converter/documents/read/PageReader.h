@@ -1,5 +1,6 @@
 #pragma once
 #include "ImageEncoder.h"
+#include "LineFitter.h"
 #include "MupdfHandle.h"
 #include "PageDrawing.h"
 #include "PageModel.h"
@@ -22,8 +23,9 @@ struct ReadOptions {
     // The painted paths (PageRead::drawing), for vector figures and for underline and
     // strike-through drawn as rules.
     bool drawings = false;
-    // "Exact": each glyph's width in the document's family (Glyph::fit).
-    bool fitLines = false;
+    // "Exact": measures each glyph's width in the document's family (Glyph::fit); one for the
+    // document, which keeps what it has measured.
+    LineFitter *fitter = nullptr;
     // Scanned pages: recognised there, or laid out with their own hidden text layer.
     ScanPool *scans = nullptr;
 };
