@@ -3,12 +3,19 @@
 # writers (mutool convert -F docx / -F html, the same engine), our .docx and .xlsx writers
 # against our RTF and BIFF8 ones, text fidelity (the share of the words of `mutool draw -F txt`
 # that appear, in order, in our output's text), the page structure of reports, a newsletter,
-# statements and a form in the reflowing modes (structure.py), and whether LibreOffice opens
-# every output.
+# statements, a form and sheets of labels in the reflowing modes (structure.py), and whether
+# LibreOffice opens every output. Installs the tools the label sheets are made with (TeX,
+# Chromium) when they are missing: they are for the benchmarks only.
 # Usage: bench/documents/run.sh [BIN_DIR] [KEEP_DIR]   (default: build/bin; the folder of Convert.dll)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../common.sh"
+need=()
+command -v pdflatex >/dev/null || need+=(texlive-latex-base)
+command -v chromium >/dev/null || need+=(chromium)
+if [ ${#need[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${need[@]}" >/dev/null
+fi
 
 "$py" "$here/make_document.py" "$work/text.html"
 mutool convert -o "$work/text.pdf" "$work/text.html" 2>/dev/null

@@ -2,9 +2,12 @@
 """Page structure in the reflowing modes: pages set as people set them (a report in two
 columns with a sidebar frame on the right and a newsletter in three columns with a boxed sidebar
 on the left, both laid out by LibreOffice; two statements side by side and a form with check boxes, made with mutool
-create), converted to Word "Flowing" (.doc and .docx) and HTML, and the share of their words
-that come out in the order a reader takes them (each column top to bottom, then the next; a
-sidebar as one block; each statement whole). Prints each document's share and the median.
+create; sheets of address labels, three across, from a borderless LibreOffice Writer table, a
+Chromium page of boxes and a pdflatex tabular), converted to Word "Flowing" (.doc and .docx),
+"Continuous" (.docx) and HTML, and the share of their words that come out in the order a reader
+takes them (each column top to bottom, then the next; a sidebar as one block; each statement
+whole; label by label, each row of labels left to right). Prints each document's share and the
+median.
 Usage: structure.py CONVERT_DLL [WORK_DIR]"""
 import os
 import statistics
@@ -136,6 +139,126 @@ def form(work):
     return created_pdf(work, "form", c, order + ["Sign here and send the form back.", "Form footer text"])
 
 
+GIVEN = ("Anna Bruno Clara Dieter Emma Felix Greta Hugo Ida Jonas Klara Leon Marta Nico Olga Paul "
+         "Rosa Simon Tilda Udo Vera Walter Xenia Yusuf Zora Anton Berta Carl Dora Emil").split()
+FAMILY = ("Berger Huber Wagner Steiner Moser Mayer Bauer Winkler Gruber Lechner Hofer Koller Pichler "
+          "Eder Fuchs Wolf Schmid Brunner Lang Baumann Reiter Kaiser Seidl Haas Strobl Sommer Weber "
+          "Frank Graf Roth").split()
+STREETS = ("Mill Orchard Linden Harbour Quarry Meadow Chapel Tanner Willow Market Bridge Forge Abbey "
+           "Cherry Beacon Garden Ferry Castle Cedar Brook Station Hazel Granary Saddle Maple Spring "
+           "Tower Church Anchor Falcon").split()
+TOWNS = ("Linz Graz Wels Steyr Krems Enns Melk Lienz Tulln Hallein Zwettl Bregenz Villach Leoben "
+         "Baden Mistelbach Amstetten Gmunden Feldkirch Kufstein Bludenz Ried Freistadt Spittal "
+         "Wolfsberg Judenburg Hartberg Perg Imst Schwaz").split()
+
+
+def label_lines(i):
+    """The lines of label i: a name, a street, a town, and on every fourth label a phone
+    number; every word is the label's own, so that a word out of place shows."""
+    lines = ["%s %s" % (GIVEN[i], FAMILY[i]), "%d %s Street" % (3 + 7 * i, STREETS[i]),
+             "%d %s" % (4010 + 13 * i, TOWNS[i])]
+    if i % 4 == 1:
+        lines.append("Tel. 0%d %d" % (660 + i, 40017 + 211 * i))
+    return lines
+
+
+def soffice_pdf(work, source, *extra):
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"), "--headless",
+                    *extra, "--convert-to", "pdf", "--outdir", work, source],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True)
+    return os.path.splitext(source)[0] + ".pdf"
+
+
+LABELS_FODT = """<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" \
+xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" \
+xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" \
+xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" office:version="1.2" \
+office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="T" style:family="table"><style:table-properties style:width="19cm" table:align="left"/></style:style>
+<style:style style:name="C" style:family="table-column"><style:table-column-properties style:column-width="6.33cm"/></style:style>
+<style:style style:name="R" style:family="table-row"><style:table-row-properties style:row-height="3.4cm"/></style:style>
+<style:style style:name="Cell" style:family="table-cell"><style:table-cell-properties fo:border="none" \
+fo:padding="0.4cm" style:vertical-align="top"/></style:style>
+<style:style style:name="L" style:family="paragraph"><style:text-properties style:font-name="Liberation Sans" \
+fo:font-family="Liberation Sans" fo:font-size="10pt"/></style:style>
+<style:page-layout style:name="Layout"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm" \
+fo:margin-left="1cm" fo:margin-right="1cm" fo:margin-top="1cm" fo:margin-bottom="0.5cm"/></style:page-layout>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="Layout"/></office:master-styles>
+<office:body><office:text><table:table table:name="Labels" table:style-name="T">
+<table:table-column table:style-name="C" table:number-columns-repeated="3"/>
+{rows}</table:table></office:text></office:body></office:document>
+"""
+
+
+def labels_writer(work):
+    """A sheet of 24 address labels as LibreOffice Writer sets them: a table without borders,
+    three labels across, eight down, each label the paragraphs of one cell."""
+    rows, order = "", []
+    for r in range(8):
+        cells = ""
+        for c in range(3):
+            lines = label_lines(3 * r + c)
+            order += lines
+            cells += '<table:table-cell table:style-name="Cell">%s</table:table-cell>' % "".join(
+                '<text:p text:style-name="L">%s</text:p>' % line for line in lines)
+        rows += '<table:table-row table:style-name="R">%s</table:table-row>\n' % cells
+    source = os.path.join(work, "labels-writer.fodt")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(LABELS_FODT.format(rows=rows))
+    return soffice_pdf(work, source), words(" ".join(order))
+
+
+def labels_chromium(work):
+    """Address labels as a web page prints them (Chromium): a grid of boxes, three across and
+    seven down, each a few lines set at the top of its box."""
+    order, boxes = [], ""
+    for i in range(21):
+        lines = label_lines(i)
+        order += lines
+        boxes += "<div class=label>%s</div>\n" % "<br>".join(lines)
+    source = os.path.join(work, "labels-chromium.html")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("<!doctype html><html><head><meta charset=utf-8><style>@page { size: A4; margin: 12mm 8mm }"
+                "body { margin: 0; font: 11pt 'Liberation Sans', sans-serif }"
+                ".sheet { display: grid; grid-template-columns: repeat(3, 1fr); grid-auto-rows: 38mm; gap: 0 4mm }"
+                ".label { padding: 5mm 6mm; line-height: 1.3 }</style></head><body><div class=sheet>\n"
+                + boxes + "</div></body></html>")
+    pdf = os.path.join(work, "labels-chromium.pdf")
+    profile = os.path.join(work, "chromium-profile")
+    os.makedirs(profile, exist_ok=True)
+    subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                    "--user-data-dir=" + profile, "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+                    "file://" + source], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300,
+                   check=True, env=dict(os.environ, HOME=work))
+    return pdf, words(" ".join(order))
+
+
+def labels_latex(work):
+    """Address labels from pdflatex: a tabular of three fixed-width columns, each label a
+    box of lines, a blank row's height between the rows of labels."""
+    rows, order = [], []
+    for r in range(9):
+        cells = []
+        for c in range(3):
+            lines = label_lines(3 * r + c)
+            order += lines
+            cells.append("\\shortstack[l]{%s}" % "\\\\".join(lines))
+        rows.append(" & ".join(cells) + " \\\\[9mm]")
+    source = os.path.join(work, "labels-latex.tex")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("\\documentclass[11pt]{article}\n\\usepackage[a4paper,margin=12mm]{geometry}\n"
+                "\\pagestyle{empty}\\begin{document}\\noindent\n"
+                "\\begin{tabular}{@{}p{60mm}p{60mm}p{60mm}@{}}\n" + "\n".join(rows)
+                + "\n\\end{tabular}\n\\end{document}\n")
+    subprocess.run(["pdflatex", "-interaction=batchmode", "-output-directory", work, source],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300, check=True, cwd=work)
+    return os.path.join(work, "labels-latex.pdf"), words(" ".join(order))
+
+
 def output_words(path):
     if path.endswith(".docx"):
         return words(docx_text(path))
@@ -156,25 +279,28 @@ def main():
         office_pdf(work, "newsletter", 3, 9, 9, 45, 6.5, 1.5, 1.5, 4.5, 3),
         statements(work),
         form(work),
+        labels_writer(work),
+        labels_chromium(work),
+        labels_latex(work),
     ]
-    outputs = [("WORD Flowing .doc", "doc", []), ("WORD Flowing .docx", "docx", ["WordFileFormat=docx"]),
-               ("HTML", "html", [])]
-    shares = {label: [] for label, _, _ in outputs}
-    print("%-14s %18s %18s %18s" % ("", *[label for label, _, _ in outputs]))
+    outputs = [("WORD Flowing .doc", "doc", "Flowing", []),
+               ("WORD Flowing .docx", "docx", "Flowing", ["WordFileFormat=docx"]),
+               ("Continuous .docx", "docx", "Continuous", ["WordFileFormat=docx"]), ("HTML", "html", "Flowing", [])]
+    shares = {label: [] for label, _, _, _ in outputs}
+    print("%-20s %s" % ("", " ".join("%18s" % label for label, _, _, _ in outputs)))
     for pdf, order in documents:
         row = []
-        for label, ext, extra in outputs:
-            out = os.path.splitext(pdf)[0] + "-out." + ext
+        for label, ext, layout, extra in outputs:
+            out = "%s-%s.%s" % (os.path.splitext(pdf)[0], layout, ext)
             mode = "HTML" if ext == "html" else "WORD"
-            subprocess.run([convert, mode, pdf, out, "-1", "-1", "Flowing"] + REST + extra,
+            subprocess.run([convert, mode, pdf, out, "-1", "-1", layout] + REST + extra,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600, check=True)
             share, _ = in_order_share(words(" ".join(order)), output_words(out))
             shares[label].append(share)
             row.append("%17.1f%%" % (100 * share))
-        print("%-14s %s" % (os.path.basename(pdf), " ".join(row)))
-    print("%-14s %s" % ("median", " ".join("%17.1f%%" % (100 * statistics.median(shares[label]))
-                                           for label, _, _ in outputs)))
-
+        print("%-20s %s" % (os.path.basename(pdf), " ".join(row)))
+    print("%-20s %s" % ("median", " ".join("%17.1f%%" % (100 * statistics.median(shares[label]))
+                                           for label, _, _, _ in outputs)))
 
 if __name__ == "__main__":
     main()

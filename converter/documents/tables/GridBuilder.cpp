@@ -20,7 +20,8 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
 {
     std::vector<TableCell> cells;
     std::vector<float> cuts;
-    for (const Block &block : page.blocks) {
+    for (size_t b = 0; b < page.blocks.size(); ++b) {
+        const Block &block = page.blocks[b];
         if (block.kind != Block::Text)
             continue;
         for (const Line &line : block.text.lines) {
@@ -37,8 +38,10 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
                     if (l.vertical[i][size_t(row)])
                         cuts.push_back(l.xs[i]);
             }
-            for (TableCell &c : splitCells(line, cuts))
+            for (TableCell &c : splitCells(line, cuts)) {
+                c.block = int(b);
                 cells.push_back(std::move(c));
+            }
         }
     }
     return cells;
@@ -299,10 +302,50 @@ bool headedPair(const GridTable &t)
 
 } // namespace
 
+namespace {
+
+// The grid of an unruled table: column edges halfway between its columns, a row edge at the
+// top of each row's text.
+GridTable gridOf(const Table &t)
+{
+    GridTable g;
+    for (size_t i = 0; i < t.columns.size(); ++i)
+        g.columnEdges.push_back(i == 0 ? t.columns[0].x0
+                                       : (t.columns[i - 1].x1 + t.columns[i].x0) / 2);
+    g.columnEdges.push_back(t.columns.back().x1);
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        Rect rowBox;
+        for (const TableCell &c : t.rows[r])
+            rowBox.unite(c.bbox);
+        g.rowEdges.push_back(r == 0 ? rowBox.y0 : std::max(g.rowEdges.back(), rowBox.y0));
+        g.bbox.unite(rowBox);
+        for (const TableCell &c : t.rows[r]) {
+            GridCell cell;
+            cell.row = int(r);
+            cell.column = c.column;
+            cell.columnSpan = c.lastColumn - c.column + 1;
+            cell.text = c.text;
+            cell.bold = c.bold;
+            cell.style = c.style;
+            cell.bbox = c.bbox;
+            g.cells.push_back(std::move(cell));
+        }
+    }
+    g.rowEdges.push_back(g.bbox.y1);
+    return g;
+}
+
+} // namespace
+
 std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows)
 {
     std::vector<GridTable> out;
-    Table all = buildTable(cells);
+    std::vector<TableCell> rest = cells;
+    for (const Table &grid : blockGrids(rest)) {
+        out.push_back(gridOf(grid));
+        out.back().blocks = true;
+    }
+    Table all = buildTable(std::move(rest));
     size_t start = 0;
     auto flush = [&](size_t end) {
         if (end - start < size_t(minRows))
@@ -314,30 +357,7 @@ std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int min
         Table t = buildTable(std::move(region));
         if (t.columns.size() < 2 || !columnsLineUp(t))
             return;
-        GridTable g;
-        for (size_t i = 0; i < t.columns.size(); ++i)
-            g.columnEdges.push_back(i == 0 ? t.columns[0].x0 : (t.columns[i - 1].x1 + t.columns[i].x0) / 2);
-        g.columnEdges.push_back(t.columns.back().x1);
-        for (size_t r = 0; r < t.rows.size(); ++r) {
-            Rect rowBox;
-            for (const TableCell &c : t.rows[r])
-                rowBox.unite(c.bbox);
-            g.rowEdges.push_back(r == 0 ? rowBox.y0 : std::max(g.rowEdges.back(), rowBox.y0));
-            g.bbox.unite(rowBox);
-            for (const TableCell &c : t.rows[r]) {
-                GridCell cell;
-                cell.row = int(r);
-                cell.column = c.column;
-                cell.columnSpan = c.lastColumn - c.column + 1;
-                cell.text = c.text;
-                cell.bold = c.bold;
-                cell.style = c.style;
-                cell.bbox = c.bbox;
-                g.cells.push_back(std::move(cell));
-            }
-        }
-        g.rowEdges.push_back(g.bbox.y1);
-        out.push_back(std::move(g));
+        out.push_back(gridOf(t));
     };
     for (size_t r = 0; r < all.rows.size(); ++r)
         if (all.rows[r].size() < 2) {
@@ -458,11 +478,20 @@ std::vector<GridTable> flowTables(const Page &page)
             return false;
         // Two rows are a table only when they look it: a full header and body row of three
         // columns or more, or a bold header over its row.
-        if (t.rows() < 3 && !headedPair(t))
+        if (t.rows() < 3 && !t.blocks && !headedPair(t))
             return true;
+        // A cell of blocks is as long as its longest line.
         std::vector<size_t> lengths;
-        for (const GridCell &c : t.cells)
-            lengths.push_back(decodeUtf8(c.text).size());
+        for (const GridCell &c : t.cells) {
+            size_t longest = 0;
+            for (size_t from = 0; from <= c.text.size();) {
+                const size_t to = std::min(c.text.find('\n', from), c.text.size());
+                longest = std::max(
+                    longest, decodeUtf8(std::string_view(c.text).substr(from, to - from)).size());
+                from = to + 1;
+            }
+            lengths.push_back(longest);
+        }
         std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
         return lengths.empty() || lengths[lengths.size() / 2] > Tables.flowMaxMedianCell;
     });

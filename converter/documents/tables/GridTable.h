@@ -14,7 +14,7 @@ constexpr uint32_t NoFill = 0xFFFFFFFF;
 struct GridCell {
     int row = 0, column = 0;
     int rowSpan = 1, columnSpan = 1;
-    std::string text; // UTF-8; the lines of a wrapped cell joined with blanks
+    std::string text; // UTF-8; the lines of a wrapped cell joined with blanks, of a block with '\n'
     TextStyle style;  // of most of its characters
     bool bold = false;
     Rect bbox;        // of the cell on the page
@@ -28,6 +28,7 @@ struct GridTable {
     std::vector<float> rowEdges;    // y of the row boundaries, rows + 1 of them
     std::vector<GridCell> cells;    // row by row, left to right; covered positions have none
     bool ruled = false;             // built from the page's rules
+    bool blocks = false;            // each cell a block of lines (a sheet of labels)
     int headerRows = 0;             // top rows repeated on each page the table runs over
     int rows() const { return rowEdges.empty() ? 0 : int(rowEdges.size()) - 1; }
     int columns() const { return columnEdges.empty() ? 0 : int(columnEdges.size()) - 1; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace conv::doc {
 
@@ -80,7 +81,8 @@ void joinWrappedLines(std::vector<std::vector<TableCell>> &rows)
     }
     auto cellIn = [&](std::vector<TableCell> &row, const TableCell &c) -> TableCell * {
         for (TableCell &a : row)
-            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text))
+            if (a.column == c.column && a.lastColumn == c.lastColumn && !looksNumeric(a.text) &&
+                a.bold == c.bold)
                 return &a;
         return nullptr;
     };
@@ -227,23 +229,23 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
     cut(rows.size());
 }
 
-Table buildTable(std::vector<TableCell> cells)
-{
-    Table table;
-    if (cells.empty())
-        return table;
+namespace {
 
+// Rows from shared baselines, top to bottom, each row's cells left to right.
+std::vector<std::vector<TableCell>> rowsOf(std::vector<TableCell> cells)
+{
+    std::vector<std::vector<TableCell>> rows;
     // Rows: pieces whose baselines agree within a fraction of their height.
     std::stable_sort(cells.begin(), cells.end(),
                      [](const TableCell &a, const TableCell &b) { return a.baseline < b.baseline; });
     for (TableCell &c : cells) {
         float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
-        if (!table.rows.empty() && std::fabs(c.baseline - table.rows.back().front().baseline) <= tolerance)
-            table.rows.back().push_back(std::move(c));
+        if (!rows.empty() && std::fabs(c.baseline - rows.back().front().baseline) <= tolerance)
+            rows.back().push_back(std::move(c));
         else
-            table.rows.push_back({std::move(c)});
+            rows.push_back({std::move(c)});
     }
-    for (auto &row : table.rows) {
+    for (auto &row : rows) {
         std::stable_sort(row.begin(), row.end(),
                          [](const TableCell &a, const TableCell &b) { return a.bbox.x0 < b.bbox.x0; });
         // Pieces drawn on top of each other are one cell.
@@ -258,7 +260,16 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(merged);
     }
-    cutAtClearBands(table.rows, 3);
+    return rows;
+}
+
+// Rows placed in columns, before the lines of wrapped cells are joined.
+Table placedTable(std::vector<std::vector<TableCell>> rows)
+{
+    Table table;
+    table.rows = std::move(rows);
+    if (table.rows.empty())
+        return table;
 
     // Columns: the union of the extents of cells in the rows holding the most cells (the body
     // of a table), so that left, right and centre aligned columns all join up. Text alone on
@@ -362,8 +373,251 @@ Table buildTable(std::vector<TableCell> cells)
         }
         row = std::move(placed);
     }
+    return table;
+}
+
+} // namespace
+
+Table buildTable(std::vector<TableCell> cells)
+{
+    std::vector<std::vector<TableCell>> rows = rowsOf(std::move(cells));
+    cutAtClearBands(rows, 3);
+    Table table = placedTable(std::move(rows));
     joinWrappedLines(table.rows);
     return table;
+}
+
+namespace {
+
+// Rows of `rows` [first, last) that stand at most 1.5 line heights apart, as the lines of one
+// block do, with the usual distance between their baselines.
+struct Band {
+    size_t first = 0, last = 0;
+    float pitch = 0;
+};
+
+std::vector<Band> bandsOf(const std::vector<std::vector<TableCell>> &rows)
+{
+    std::vector<Band> bands;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const float height = std::max(
+            {1.0f, rows[r].front().bbox.height(), r ? rows[r - 1].front().bbox.height() : 0});
+        if (r == 0 || rows[r].front().baseline - rows[r - 1].front().baseline > 1.5f * height)
+            bands.push_back({r, r, 0});
+        bands.back().last = r + 1;
+    }
+    for (Band &b : bands) {
+        std::vector<float> pitches;
+        for (size_t r = b.first + 1; r < b.last; ++r)
+            pitches.push_back(rows[r].front().baseline - rows[r - 1].front().baseline);
+        if (!pitches.empty()) {
+            std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2),
+                             pitches.end());
+            b.pitch = pitches[pitches.size() / 2];
+        }
+    }
+    return bands;
+}
+
+// A band of two lines or more with pieces side by side: a row of blocks, if its neighbours agree.
+bool blockRow(const std::vector<std::vector<TableCell>> &rows, const Band &b)
+{
+    float left = -1e9f, right = 1e9f; // the rightmost start and the leftmost end of a piece
+    for (size_t r = b.first; r < b.last; ++r)
+        for (const TableCell &c : rows[r]) {
+            left = std::max(left, c.bbox.x0);
+            right = std::min(right, c.bbox.x1);
+        }
+    return b.last - b.first >= 2 && left > right;
+}
+
+// Whether boxes line up: they share a left edge, a right edge or a centre.
+bool lineUp(const std::vector<Rect> &boxes, float tolerance)
+{
+    auto spread = [&](auto value) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Rect &r : boxes) {
+            lo = std::min(lo, value(r));
+            hi = std::max(hi, value(r));
+        }
+        return hi - lo;
+    };
+    return spread([](const Rect &r) { return r.x0; }) <= tolerance ||
+           spread([](const Rect &r) { return r.x1; }) <= tolerance ||
+           spread([](const Rect &r) { return (r.x0 + r.x1) / 2; }) <= tolerance;
+}
+
+// The blocks of the rows of blocks `bands` (rows [first, last) of `rows`): one row of the table
+// for each band, a cell for each column holding its lines top to bottom, each line its own.
+// Empty unless they stand as a grid: no line runs across two columns; each block's lines line
+// up, as do the blocks of each column; each block stands at the top, the bottom or the middle
+// of its row; a gutter of 1.5 line heights at least parts the columns; no text block of the
+// page holds lines of two columns (a label and its field on one line are one block) unless
+// three columns or more stand at an even pitch; most blocks hold two lines or more, each at one
+// line pitch; the PDF does not draw them column by column (columns of text read down); and no
+// block holds two numbers (rows of figures with gaps between groups of them are a table's rows).
+Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::vector<Band> &bands)
+{
+    std::vector<TableCell> cells;
+    float height = 1;
+    for (size_t r = bands.front().first; r < bands.back().last; ++r) {
+        cells.insert(cells.end(), rows[r].begin(), rows[r].end());
+        height = std::max(height, rows[r].front().bbox.height());
+    }
+    const float tolerance = 0.2f * height;
+    // Columns as close as words are not cut here: blocks stand apart by a gutter.
+    const Table placed = placedTable(rowsOf(std::move(cells)));
+    const size_t columns = placed.columns.size();
+    if (columns < 2)
+        return {};
+    Table grid;
+    grid.columns = placed.columns;
+    std::vector<std::vector<Rect>> columnBoxes(columns);
+    std::map<int, int> columnOfBlock; // the column of each text block of the page
+    bool sharedBlock = false;         // a text block holds lines of two columns
+    std::vector<int> firstBlock(columns, 1 << 30), lastBlock(columns, -1); // in the PDF's order
+    std::vector<float> pitches; // between the lines of each block
+    float widestPitch = 0;
+    size_t blocks = 0, multiline = 0;
+    size_t r = 0;
+    for (const Band &band : bands) {
+        const float lowest = rows[band.last - 1].front().baseline + 0.5f * height;
+        const size_t first = r;
+        struct Lines {
+            std::vector<const TableCell *> pieces;
+            size_t firstRow = 0, lastRow = 0;
+        };
+        std::vector<Lines> lines(columns);
+        for (; r < placed.rows.size() && placed.rows[r].front().baseline <= lowest; ++r)
+            for (const TableCell &c : placed.rows[r]) {
+                if (c.lastColumn != c.column)
+                    return {};
+                if (c.block >= 0 &&
+                    columnOfBlock.try_emplace(c.block, c.column).first->second != c.column)
+                    sharedBlock = true;
+                firstBlock[size_t(c.column)] = std::min(firstBlock[size_t(c.column)], c.block);
+                lastBlock[size_t(c.column)] = std::max(lastBlock[size_t(c.column)], c.block);
+                Lines &l = lines[size_t(c.column)];
+                if (l.pieces.empty())
+                    l.firstRow = r;
+                l.lastRow = r;
+                l.pieces.push_back(&c);
+            }
+        std::vector<TableCell> &row = grid.rows.emplace_back();
+        for (size_t k = 0; k < columns; ++k) {
+            const Lines &l = lines[k];
+            if (l.pieces.empty())
+                continue;
+            std::vector<Rect> boxes;
+            int numbers = 0;
+            TableCell block = *l.pieces.front();
+            block.gaps.clear();
+            const TableCell *longest = l.pieces.front(); // whose style the block takes
+            for (size_t i = 0; i < l.pieces.size(); ++i) {
+                const TableCell *p = l.pieces[i];
+                boxes.push_back(p->bbox);
+                numbers += looksNumeric(p->text) ? 1 : 0;
+                if (i == 0)
+                    continue;
+                pitches.push_back(p->baseline - l.pieces[i - 1]->baseline);
+                widestPitch = std::max(widestPitch, pitches.back());
+                block.text += '\n' + p->text;
+                block.bbox.unite(p->bbox);
+                block.bold = block.bold && p->bold;
+                if (p->text.size() > longest->text.size())
+                    longest = p;
+            }
+            block.style = longest->style;
+            block.style.bold = block.style.bold && block.bold;
+            // At the top, the bottom or the middle of its row of blocks.
+            auto baseline = [&](size_t row) { return placed.rows[row].front().baseline; };
+            const float top = baseline(l.firstRow) - baseline(first);
+            const float bottom = baseline(r - 1) - baseline(l.lastRow);
+            const float level = 0.4f * height;
+            if (numbers >= 2 || !lineUp(boxes, tolerance) ||
+                (top > level && bottom > level && std::fabs(top - bottom) > 2 * level))
+                return {};
+            columnBoxes[k].push_back(block.bbox);
+            ++blocks;
+            multiline += l.pieces.size() >= 2 ? 1 : 0;
+            row.push_back(std::move(block));
+        }
+    }
+    if (4 * multiline < 3 * blocks)
+        return {};
+    // A block's lines follow one another at one pitch: a gap inside one is two blocks of a
+    // column of text (an index's letters) beside the other column's.
+    std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2), pitches.end());
+    if (widestPitch > 1.4f * pitches[pitches.size() / 2])
+        return {};
+    // Drawn column by column, the blocks are columns of text read down, not a sheet of labels.
+    bool byColumn = lastBlock.front() >= 0;
+    for (size_t k = 1; k < columns; ++k)
+        byColumn = byColumn && lastBlock[k - 1] < firstBlock[k];
+    if (byColumn)
+        return {};
+    if (!std::all_of(columnBoxes.begin(), columnBoxes.end(),
+                     [&](const auto &boxes) { return lineUp(boxes, tolerance); }))
+        return {};
+    // Blocks stand apart by a gutter; the parts of the lines of a listing set in columns do not.
+    std::vector<Rect> extents(columns);
+    for (size_t k = 0; k < columns; ++k)
+        for (const Rect &b : columnBoxes[k])
+            extents[k].unite(b);
+    for (size_t k = 1; k < columns; ++k)
+        if (extents[k].x0 - extents[k - 1].x1 < 1.5f * height)
+            return {};
+    // A label and its field on one line are one text block of the page: blocks of lines that
+    // share text blocks are a grid only at the even pitch of a sheet of labels drawn row by row.
+    auto even = [&](auto at) {
+        for (size_t k = 2; k < columns; ++k)
+            if (std::fabs(at(extents[k]) - 2 * at(extents[k - 1]) + at(extents[k - 2])) > height)
+                return false;
+        return columns >= 3;
+    };
+    if (sharedBlock && !even([](const Rect &r) { return r.x0; }) &&
+        !even([](const Rect &r) { return r.x1; }) &&
+        !even([](const Rect &r) { return (r.x0 + r.x1) / 2; }))
+        return {};
+    return grid;
+}
+
+} // namespace
+
+std::vector<Table> blockGrids(std::vector<TableCell> &cells)
+{
+    std::vector<Table> grids;
+    const std::vector<std::vector<TableCell>> rows = rowsOf(cells);
+    const std::vector<Band> bands = bandsOf(rows);
+    std::vector<bool> taken(rows.size(), false); // rows of a grid
+    for (size_t i = 0; i < bands.size();) {
+        // Rows of blocks in a run, a clear gap (two of their line pitches) between each two.
+        size_t j = i;
+        while (j < bands.size() && blockRow(rows, bands[j]) &&
+               (j == i || rows[bands[j].first].front().baseline -
+                                  rows[bands[j - 1].last - 1].front().baseline >=
+                              2 * std::max(bands[j].pitch, bands[j - 1].pitch)))
+            ++j;
+        if (j - i < 2) {
+            i = std::max(j, i + 1);
+            continue;
+        }
+        Table grid =
+            gridOfBlocks(rows, std::vector<Band>(bands.begin() + long(i), bands.begin() + long(j)));
+        if (!grid.rows.empty()) {
+            std::fill(taken.begin() + long(bands[i].first), taken.begin() + long(bands[j - 1].last),
+                      true);
+            grids.push_back(std::move(grid));
+        }
+        i = j;
+    }
+    if (grids.empty())
+        return grids;
+    cells.clear();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (!taken[r])
+            cells.insert(cells.end(), rows[r].begin(), rows[r].end());
+    return grids;
 }
 
 } // namespace conv::doc

@@ -25,6 +25,7 @@ struct TableCell {
     int lastColumn = 0; // the last column it reaches into (a header spanning columns)
     std::vector<WordGap> gaps;
     int joined = 0; // pieces of its row joined into it because they fell into its column
+    int block = -1; // the page's text block it comes from, -1 when not known
 };
 
 struct Table {
@@ -40,10 +41,24 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows);
 
 // Joins the lines of wrapped cells: a row without numbers and with fewer cells than the nearest
 // row holding a number, close above or below it, each of its cells over or under a text cell of
-// that row, goes into those cells (before their text when above, after it when below).
+// that row set alike (bold or not), goes into those cells (before their text when above, after
+// it when below). A bold title over plain rows is no part of their cells.
 void joinWrappedLines(std::vector<std::vector<TableCell>> &rows);
 
 // The grid of a set of pieces (taken from any lines of a page).
 Table buildTable(std::vector<TableCell> cells);
+
+// Grids of blocks (a sheet of address labels, cards, tiles): runs of two rows of blocks or
+// more, each row of blocks two lines or more with pieces side by side, the rows of blocks
+// parted by a clear gap of two of their line pitches or more. Each grid is a table whose rows
+// are the rows of blocks and whose cells are the blocks, their lines top to bottom joined with
+// line breaks ('\n'). They must stand as a grid: no line across two columns, the lines of each
+// block and the blocks of each column lined up, each block at the top, the bottom or the middle
+// of its row, a gutter between the columns, most blocks of two lines or more at one pitch, not
+// drawn by the PDF column by column (columns of text), no block holding two numbers (rows of
+// figures grouped by gaps are a table's rows), and no text block of the page holding lines of
+// two columns (a form's labels and fields) unless three columns or more stand at an even
+// pitch. The grids' pieces are taken out of `cells`.
+std::vector<Table> blockGrids(std::vector<TableCell> &cells);
 
 } // namespace conv::doc

@@ -166,6 +166,8 @@ std::string HtmlWriter::runHtml(const Run &run) const
         style += ";vertical-align:" + number(st.rise) + "pt";
     std::string html = "<span style=\"" + htmlEscape(style) + "\">";
     std::string text = htmlEscape(run.text);
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 4)
+        text.replace(at, 1, "<br>");
     if (st.underline)
         text = "<u>" + text + "</u>";
     if (st.strike)

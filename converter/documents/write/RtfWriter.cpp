@@ -46,6 +46,8 @@ std::string rtfEscape(std::string_view utf8)
             out += char(c);
         } else if (c == '\t') {
             out += "\\tab ";
+        } else if (c == '\n') {
+            out += "\\line ";
         } else if (c < 0x20 || c == 0x7F) {
             continue;
         } else if (c < 0x80) {

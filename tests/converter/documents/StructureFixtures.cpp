@@ -153,6 +153,30 @@ Fixture formWithCheckBoxes(const QString &dir)
     return f;
 }
 
+Fixture labelSheet(const QString &dir)
+{
+    static const char *const names[] = {"Anna Berger",    "Bruno Huber",  "Clara Wagner",
+                                        "Dieter Steiner", "Emma Moser",   "Felix Mayer",
+                                        "Greta Bauer",    "Hugo Winkler", "Ida Gruber",
+                                        "Jonas Lechner",  "Klara Hofer",  "Leon Koller"};
+    static const char *const towns[] = {"Linz", "Graz",  "Wels",  "Steyr",   "Krems",  "Enns",
+                                        "Melk", "Lienz", "Tulln", "Hallein", "Zwettl", "Bregenz"};
+    QByteArray c;
+    QStringList words;
+    for (int i = 0; i < 12; ++i) {
+        QList<QByteArray> lines{names[i], QByteArray::number(3 + 7 * i) + " Mill Street",
+                                QByteArray::number(4010 + 13 * i) + " " + towns[i]};
+        if (i % 4 == 1)
+            lines << "Tel. 0" + QByteArray::number(660 + i) + " " +
+                         QByteArray::number(40017 + 211 * i);
+        for (int k = 0; k < lines.size(); ++k) {
+            c += text("F1", 10, 40 + 190 * (i % 3), 740 - 130 * (i / 3) - 13 * k, lines[k]);
+            words << lines[k];
+        }
+    }
+    return created(dir, "labels", c, words);
+}
+
 Fixture drawingAndPathTitle(const QString &dir)
 {
     // "PLAN T" in filled outlines, letters 4 points apart, the words 10.

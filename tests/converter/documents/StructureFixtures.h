@@ -3,8 +3,9 @@
 #include <QStringList>
 
 // Pages whose structure a reader sees at once and a line-by-line reading loses: columns with a
-// sidebar, side-by-side statements, a form's check boxes, vector drawings and a title drawn as
-// paths. Each is made by the tools that make such PDFs (LibreOffice, `mutool create`).
+// sidebar, side-by-side statements, a form's check boxes, a sheet of labels, vector drawings and
+// a title drawn as paths. Each is made by the tools that make such PDFs (LibreOffice,
+// `mutool create`).
 namespace structfix {
 
 struct Fixture {
@@ -25,6 +26,11 @@ Fixture sideBySideStatements(const QString &dir);
 // A form: a sentence, two columns of options with drawn check boxes before their labels (one
 // ticked with a cross), a label after a filled square (a swatch), a line and a footer.
 Fixture formWithCheckBoxes(const QString &dir);
+
+// A sheet of twelve address labels without rules, three across: each label's lines (a name, a
+// street, a town, a phone number on every fourth) at the top of its place, the rows of labels
+// apart by a clear gap. `words` holds every line, label by label.
+Fixture labelSheet(const QString &dir);
 
 // A title drawn as filled paths (no text), a paragraph, a diagram (a circle, an arrow and a box
 // of strokes) with a seal beside it (a gradient painted through a circle) and a paragraph.

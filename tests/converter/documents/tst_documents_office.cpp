@@ -5,6 +5,7 @@
 #include "ConverterRun.h"
 #include "DocumentFixtures.h"
 #include "PdfFixtures.h"
+#include "StructureFixtures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -237,6 +238,33 @@ private slots:
                                         "Autumn", "Server closets", "(300)", "Carbon dioxide (CO2)",
                                         "100 million", "Nitrous oxide", "310", "Figures are rounded."}),
                  qPrintable(text));
+    }
+
+    // A sheet of labels in Word and HTML, one label a cell: LibreOffice shows each label's lines
+    // on lines of their own, label by label.
+    void labelSheetOpens_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("doc") << "doc";
+        QTest::newRow("docx") << "docx";
+        QTest::newRow("html") << "html";
+    }
+    void labelSheetOpens()
+    {
+        QFETCH(QString, format);
+        const structfix::Fixture f = structfix::labelSheet(m_dir.path());
+        QVERIFY2(f.error.isEmpty(), qPrintable(f.error));
+        const QString doc = m_dir.filePath("labels." + format);
+        ConverterArgs args(format == "html" ? "HTML" : "WORD", f.pdf, doc);
+        args.set(6, "Flowing");
+        if (format != "html")
+            args.values << "WordFileFormat=" + format;
+        QCOMPARE(runConverter(args).exitCode, 0);
+        QStringList lines;
+        for (const QString &line : officeConvert(doc, "txt:Text (encoded):UTF8", "txt").split('\n'))
+            if (!line.trimmed().isEmpty())
+                lines << line.trimmed().remove(QChar(0xFEFF));
+        QCOMPARE(lines, f.words);
     }
 };
 

@@ -330,6 +330,130 @@ private slots:
         QTEST(flowItems(pageOf(lines)), "items");
     }
 
+    // Blocks of lines in rows and columns, a clear gap between the rows of blocks (a sheet of
+    // labels), are one table whose cells are the blocks, their lines kept as lines, whatever
+    // the number of lines of each and wherever they stand in their row, also drawn row by row
+    // at the even pitch of three labels across. Rows of figures grouped by gaps, single lines
+    // apart, groups of fields beside their labels, each row one text block of the page, and
+    // blocks the page draws column by column (columns of text, an index) stay rows.
+    void blocksOrRows_data()
+    {
+        QTest::addColumn<QList<float>>("baselines");
+        QTest::addColumn<QList<QList<Piece>>>("rows");
+        // The page's text blocks: each piece ("piece"), each row ("row"), or each piece drawn
+        // column by column ("column").
+        QTest::addColumn<QString>("blocks");
+        QTest::addColumn<QStringList>("items");
+        const QList<float> twoBands{100, 112, 124, 170, 182, 194};
+        QTest::newRow("labels")
+            << twoBands << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}},
+                                               {{"3 Mill St", 72}, {"9 Ford Rd", 250}},
+                                               {{"40 Linz", 72}, {"41 Graz", 250}},
+                                               {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                               {{"5 Oak Way", 72}, {"7 Elm Row", 250}},
+                                               {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QString("piece")
+            << QStringList{
+                   "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
+                   "1,0:Cleo Wag\n5 Oak Way\n42 Wels; 1,1:Dan Stei\n7 Elm Row\n43 Enns"};
+        QTest::newRow("labels of two and three lines")
+            << QList<float>{100, 112, 124, 170, 182}
+            << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}},
+                                   {{"3 Mill St", 72}, {"9 Ford Rd", 250}},
+                                   {{"Tel 0660", 250}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QString("piece")
+            << QStringList{"table:0,0:Ann Berg\n3 Mill St; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
+                           "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
+        QTest::newRow("labels centred down their rows")
+            << QList<float>{100, 106, 112, 118, 124, 170, 182}
+            << QList<QList<Piece>>{{{"Bob Hube", 250}},
+                                   {{"Ann Berg", 72}},
+                                   {{"9 Ford Rd", 250}},
+                                   {{"40 Linz", 72}},
+                                   {{"Tel 0660", 250}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}}}
+            << QString("piece")
+            << QStringList{"table:0,0:Ann Berg\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\nTel 0660; "
+                           "1,0:Cleo Wag\n42 Wels; 1,1:Dan Stei\n43 Enns"};
+        QTest::newRow("figures in groups")
+            << twoBands
+            << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},  {{"Oil", 72}, {"31", 200}},
+                                   {{"Coal", 72}, {"47", 200}}, {{"Wind", 72}, {"12", 200}},
+                                   {{"Sun", 72}, {"19", 200}},  {{"Water", 72}, {"8", 200}}}
+            << QString("piece")
+            << QStringList{
+                   "table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47; 3,0:Wind; 3,1:12; "
+                   "4,0:Sun; 4,1:19; 5,0:Water; 5,1:8"};
+        QTest::newRow("fields beside their labels in groups")
+            << twoBands << QList<QList<Piece>>{{{"Invoice:", 72}, {"A-1022 B", 250}},
+                                               {{"Date:", 72}, {"third of May", 250}},
+                                               {{"Terms:", 72}, {"net thirty", 250}},
+                                               {{"Customer:", 72}, {"Ann Berg", 250}},
+                                               {{"Street:", 72}, {"Mill Street", 250}},
+                                               {{"Town:", 72}, {"Linz", 250}}}
+            << QString("row")
+            << QStringList{"table:0,0:Invoice:; 0,1:A-1022 B; 1,0:Date:; 1,1:third of May; "
+                           "2,0:Terms:; 2,1:net thirty; "
+                           "3,0:Customer:; 3,1:Ann Berg; 4,0:Street:; 4,1:Mill Street; 5,0:Town:; "
+                           "5,1:Linz"};
+        QTest::newRow("labels three across drawn row by row")
+            << twoBands
+            << QList<QList<Piece>>{{{"Ann Berg", 72}, {"Bob Hube", 250}, {"Cyd Wolf", 428}},
+                                   {{"3 Mill St", 72}, {"9 Ford Rd", 250}, {"2 Oak Way", 428}},
+                                   {{"40 Linz", 72}, {"41 Graz", 250}, {"44 Ried", 428}},
+                                   {{"Cleo Wag", 72}, {"Dan Stei", 250}, {"Eva Roth", 428}},
+                                   {{"5 Elm Row", 72}, {"7 Bay Rd", 250}, {"8 Fir Way", 428}},
+                                   {{"42 Wels", 72}, {"43 Enns", 250}, {"45 Perg", 428}}}
+            << QString("row")
+            << QStringList{
+                   "table:0,0:Ann Berg\n3 Mill St\n40 Linz; 0,1:Bob Hube\n9 Ford Rd\n41 Graz; "
+                   "0,2:Cyd Wolf\n2 Oak Way\n44 Ried; 1,0:Cleo Wag\n5 Elm Row\n42 Wels; "
+                   "1,1:Dan Stei\n7 Bay Rd\n43 Enns; 1,2:Eva Roth\n8 Fir Way\n45 Perg"};
+        QTest::newRow("an index in two columns, drawn column by column")
+            << twoBands << QList<QList<Piece>>{{{"alpha 4", 72}, {"delta 9", 250}},
+                                               {{"amber 5", 72}, {"dune 11", 250}},
+                                               {{"atlas 7", 72}, {"dusk 12", 250}},
+                                               {{"beta 14", 72}, {"echo 20", 250}},
+                                               {{"birch 15", 72}, {"elm 21", 250}},
+                                               {{"bloom 16", 72}, {"ember 22", 250}}}
+            << QString("column")
+            << QStringList{
+                   "table:0,0:alpha 4; 0,1:delta 9; 1,0:amber 5; 1,1:dune 11; 2,0:atlas 7; "
+                   "2,1:dusk 12; 3,0:beta 14; 3,1:echo 20; 4,0:birch 15; 4,1:elm 21; 5,0:bloom 16; "
+                   "5,1:ember 22"};
+        QTest::newRow("single lines apart")
+            << QList<float>{100, 140, 180}
+            << QList<QList<Piece>>{{{"Gas", 72}, {"25", 200}},
+                                   {{"Oil", 72}, {"31", 200}},
+                                   {{"Coal", 72}, {"47", 200}}}
+            << QString("piece")
+            << QStringList{"table:0,0:Gas; 0,1:25; 1,0:Oil; 1,1:31; 2,0:Coal; 2,1:47"};
+    }
+    void blocksOrRows()
+    {
+        QFETCH(QList<float>, baselines);
+        QFETCH(QList<QList<Piece>>, rows);
+        QFETCH(QString, blocks);
+        Page page = pageOf({});
+        page.blocks.clear();
+        for (int r = 0; r < rows.size(); ++r) {
+            if (blocks == "row") {
+                page.blocks.push_back(
+                    pageOf({lineOf(rows[r], baselines[r], 0.28f, true)}).blocks.front());
+                continue;
+            }
+            for (const Piece &p : rows[r])
+                page.blocks.push_back(pageOf({lineOf({p}, baselines[r])}).blocks.front());
+        }
+        if (blocks == "column")
+            std::stable_sort(page.blocks.begin(), page.blocks.end(),
+                             [](const Block &a, const Block &b) { return a.bbox.x0 < b.bbox.x0; });
+        QTEST(flowItems(page), "items");
+    }
+
     // An unruled table with rules across it only (above, under the header, below): the rules
     // are the cells' top and bottom borders; a short rule is none, and a fill under a cell is
     // its shading.
@@ -511,6 +635,34 @@ private slots:
         std::vector<TableCell> cells;
         for (int r = 0; r < rows.size(); ++r)
             for (TableCell &c : conv::doc::splitCells(lineOf(rows[r], baselines.isEmpty() ? 100 + 14 * r : baselines[r])))
+                cells.push_back(std::move(c));
+        QTEST(describe(buildTable(cells)), "table");
+    }
+
+    // A line close over a row of figures is a wrapped part of its cells only when it is set
+    // alike: a bold title over the rows (a statement's) stays a row of its own.
+    void wrappedLinesSetAlike_data()
+    {
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain: wrapped")
+            << false << "Net sales Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+        QTest::newRow("bold: a title")
+            << true << "Net sales@0 / Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+    }
+    void wrappedLinesSetAlike()
+    {
+        QFETCH(bool, bold);
+        std::vector<Line> lines{lineOf({{"Net sales", 72}}, 100)};
+        lines.front().spans.front().style.bold = bold;
+        const QList<QList<Piece>> rows{{{"Revenue", 72}, {"1,200", 200}},
+                                       {{"Cost", 72}, {"700", 200}},
+                                       {{"Profit", 72}, {"500", 200}}};
+        for (int r = 0; r < rows.size(); ++r)
+            lines.push_back(lineOf(rows[r], 114 + 14 * float(r)));
+        std::vector<TableCell> cells;
+        for (const Line &l : lines)
+            for (TableCell &c : conv::doc::splitCells(l))
                 cells.push_back(std::move(c));
         QTEST(describe(buildTable(cells)), "table");
     }
