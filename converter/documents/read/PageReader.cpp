@@ -17,6 +17,12 @@ namespace conv::doc {
 
 namespace {
 
+// Points, to a tenth.
+float glyphSize(const fz_stext_char *ch)
+{
+    return std::round(ch->size * 10) / 10;
+}
+
 TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts,
                   const LinkCollector &links)
 {
@@ -36,7 +42,7 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
         it = fonts.emplace(ch->font, s).first;
     }
     TextStyle s = it->second;
-    s.size = std::round(ch->size * 10) / 10;
+    s.size = glyphSize(ch);
     s.color = uint32_t(ch->color) & 0xFFFFFF;
     if (!links.empty()) {
         const fz_rect r = fz_rect_from_quad(ch->quad);
@@ -261,6 +267,16 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     return true;
 }
 
+// What decides a glyph's style on a page without links.
+struct GlyphLook {
+    fz_font *font = nullptr;
+    float size = 0;
+    int color = 0;
+    bool outlined = false;
+    float rise = 0;
+    bool operator==(const GlyphLook &) const = default;
+};
+
 // What "Exact" draws in the page's picture instead of writing it.
 struct PictureGlyphs {
     GlyphPlaces places;
@@ -305,6 +321,7 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
             line.bbox = toRect(l->bbox, m);
             line.baseline = baselineOf(l, m);
             std::vector<fz_point> origins; // of the line's glyphs, in MuPDF's device space
+            GlyphLook lastLook;            // of the glyph last put in the line
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 const bool invisible = record.invisibleGlyphs.take(ch->origin);
                 if (invisible && !layerRead)
@@ -317,14 +334,23 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 // picture below, the other layouts leave it out rather than write a "?" mark.
                 if (ch->c == 0xFFFD && !options.background)
                     continue;
-                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
                 // Letters made bold by outlining them.
-                if (!invisible && record.strokedGlyphs.contains(ch->origin))
-                    style.bold = true;
+                const bool outlined = !invisible && record.strokedGlyphs.contains(ch->origin);
                 const fz_point at = upright ? ch->origin : fz_transform_point(ch->origin, m);
                 // A blank takes the place of the glyph before it, raised or not: it is never raised.
-                if (ch->c != ' ')
-                    style.rise = riseOf(line.baseline - at.y, style.size);
+                const float size = glyphSize(ch);
+                const GlyphLook look{ch->font, size, ch->color, outlined,
+                                     ch->c != ' ' ? riseOf(line.baseline - at.y, size) : 0.0f};
+                // A glyph that looks like the one before it, on a page without links, goes on in
+                // that one's span: its style is not built again.
+                const bool asBefore = linkAreas.empty() && !line.spans.empty() && look == lastLook;
+                TextStyle built;
+                if (!asBefore) {
+                    built = styleOf(ctx, ch, fonts, linkAreas);
+                    built.bold = built.bold || outlined;
+                    built.rise = look.rise;
+                }
+                const TextStyle &style = asBefore ? line.spans.back().style : built;
                 fz_rect r = fz_rect_from_quad(upright ? ch->quad : fz_transform_quad(ch->quad, m));
                 if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
                     drawn.places.add(ch->origin);
@@ -332,9 +358,10 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                     continue;
                 }
                 Glyph g{char32_t(ch->c), r.x0, r.x1};
-                if (line.spans.empty() || !(line.spans.back().style == style))
+                if (!asBefore && (line.spans.empty() || !(line.spans.back().style == style)))
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
+                lastLook = look;
                 origins.push_back(ch->origin);
             }
             separateItems(line);
