@@ -22,11 +22,11 @@ std::string programFolder()
 
 } // namespace
 
-ProgramModule loadProgramModule(const char *fileName, const char *entry)
+ProgramModule loadProgramModule(const char *fileName, const char *entry, bool bindNow)
 {
     ProgramModule m;
     m.path = programFolder() + "/" + fileName;
-    void *handle = dlopen(m.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(m.path.c_str(), (bindNow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
     if (!handle) {
         const char *why = dlerror();
         m.failure = why ? why : m.path;

@@ -12,7 +12,9 @@ struct ProgramModule {
 };
 
 // The symbol `entry` of the module `fileName` in the program's folder. The module stays loaded
-// for the rest of the process: what it made may live until exit.
-ProgramModule loadProgramModule(const char *fileName, const char *entry);
+// for the rest of the process: what it made may live until exit. `bindNow`: every symbol of the
+// module and its libraries is bound at once, so that one missing fails here; else each as it is
+// first called, which costs only what is called.
+ProgramModule loadProgramModule(const char *fileName, const char *entry, bool bindNow);
 
 } // namespace conv

@@ -9,7 +9,8 @@ namespace conv::doc {
 
 const XlsxLibrary &xlsxLibrary()
 {
-    static const ProgramModule module = loadProgramModule("XlsxWriter.so", "pdfbatchXlsx");
+    // OpenSSL alone has thousands of symbols, of which a workbook calls a few.
+    static const ProgramModule module = loadProgramModule("XlsxWriter.so", "pdfbatchXlsx", false);
     const auto *library = static_cast<const XlsxLibrary *>(module.entry);
     if (!module.failure.empty())
         throw std::runtime_error("the .xlsx writer could not be loaded (" + module.failure + ")");
