@@ -23,7 +23,8 @@ const Module &module()
 {
     static const Module loaded = [] {
         Module m;
-        const ProgramModule loadedModule = loadProgramModule(kModuleName, "pdfbatchRecognition", true);
+        const ProgramModule loadedModule =
+            loadProgramModule(kModuleName, "pdfbatchRecognition", true);
         const auto *entry = static_cast<const RecognitionEntry *>(loadedModule.entry);
         if (!loadedModule.failure.empty())
             m.failure = "text recognition could not be loaded (" + loadedModule.failure + ")";
