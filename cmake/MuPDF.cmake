@@ -10,8 +10,12 @@ if(NOT MUPDF_INCLUDE_DIR OR NOT MUPDF_LIBRARY OR NOT MUPDF_THIRD_LIBRARY)
     "Install libmupdf-dev (scripts/setup.sh does), or set CMAKE_PREFIX_PATH to a MuPDF build.")
 endif()
 
+# With the libraries of the converter beside it (all that need one another, in one group).
+include(Archives)
+pdfbatch_archives(mupdf_archives mujs gumbo libopenjp2 jbig2dec libjpeg libtiff-4 libpng libgif lept fribidi)
+
 add_library(mupdf_static INTERFACE)
 target_include_directories(mupdf_static INTERFACE ${MUPDF_INCLUDE_DIR})
 target_link_libraries(mupdf_static INTERFACE
   ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY}
-  mujs gumbo openjp2 jbig2dec JPEG::JPEG PkgConfig::MUPDF_DEPS z m Threads::Threads)
+  mupdf_archives PkgConfig::MUPDF_DEPS z m Threads::Threads)

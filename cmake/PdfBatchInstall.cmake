@@ -1,6 +1,6 @@
 # The installed layout of a Linux desktop program, and the .deb built from it by CPack:
-#   lib/pdfbatch/            the program folder (pdfbatch, Convert.dll, TextRecognition.so, PDF.dll,
-#                            icon.ico, done.wav)
+#   lib/pdfbatch/            the program folder (pdfbatch, Convert.dll, TextRecognition.so,
+#                            XlsxWriter.so, PDF.dll, icon.ico, done.wav)
 #   bin/pdfbatch             a link into it; the program finds its folder through its real path
 #   share/applications/, share/metainfo/, share/icons/hicolor/, share/man/man1/
 include(GNUInstallDirs)
@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 set(PDFBATCH_PROGRAM_DIR lib/pdfbatch)
 
 install(TARGETS pdfbatch convert RUNTIME DESTINATION ${PDFBATCH_PROGRAM_DIR})
-install(TARGETS text_recognition LIBRARY DESTINATION ${PDFBATCH_PROGRAM_DIR})
+install(TARGETS text_recognition xlsx_writer LIBRARY DESTINATION ${PDFBATCH_PROGRAM_DIR})
 install(FILES ${PDFBATCH_BIN_DIR}/PDF.dll ${PDFBATCH_BIN_DIR}/icon.ico ${PDFBATCH_BIN_DIR}/done.wav
   ${PDFBATCH_BIN_DIR}/README.md
   DESTINATION ${PDFBATCH_PROGRAM_DIR})

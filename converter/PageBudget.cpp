@@ -84,6 +84,7 @@ void PageBudget::run()
             }
             next = std::min(next, w.deadline);
         }
+        m_nextWake = next;
         m_wake.wait_until(lock, next);
     }
 }
@@ -91,13 +92,18 @@ void PageBudget::run()
 PageBudget::Guard::Guard(PageBudget &budget, int pageNumber) : m_budget(budget)
 {
     m_refusalsAtStart = budget.m_cap ? budget.m_cap->refusals() : 0;
+    bool sooner;
     {
         std::lock_guard lock(budget.m_mutex);
-        m_watch = budget.m_watches.insert(
-            budget.m_watches.end(),
-            Watch{std::chrono::steady_clock::now() + budget.m_perPage, &m_cookie, false, pageNumber});
+        const auto deadline = std::chrono::steady_clock::now() + budget.m_perPage;
+        m_watch = budget.m_watches.insert(budget.m_watches.end(),
+                                          Watch{deadline, &m_cookie, false, pageNumber});
+        sooner = deadline < budget.m_nextWake;
     }
-    budget.m_wake.notify_all();
+    // Waking the watchdog for every page costs two thread switches a page; it is asleep
+    // until the earliest deadline it knows, and only one before that needs it.
+    if (sooner)
+        budget.m_wake.notify_all();
 }
 
 PageBudget::Guard::~Guard()

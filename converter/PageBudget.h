@@ -80,6 +80,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::list<Watch> m_watches;
+    // When the watchdog wakes next: a new page wakes it only when it is due before that.
+    std::chrono::steady_clock::time_point m_nextWake = std::chrono::steady_clock::time_point::max();
     bool m_stop = false;
     std::thread m_thread;
 };

@@ -139,7 +139,9 @@ void ConvertWord(const Job &job, Session &session)
     options.imagePolicy.photosAsJpeg = false;
     const WordLayout layout = wordLayout(job.wordRenderMode);
     options.background = layout == WordLayout::Exact;
-    options.fitLines = layout == WordLayout::Exact;
+    LineFitter fitter(session.ctx);
+    if (layout == WordLayout::Exact)
+        options.fitter = &fitter;
     options.drawings = layout != WordLayout::Exact;
     LayoutOptions pageLayout;
     pageLayout.figures = layout != WordLayout::Exact;

@@ -46,7 +46,7 @@ dpkg_locked dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
 
 [ -L /usr/bin/pdfbatch ] || fail "/usr/bin/pdfbatch is not a link"
 [ "$(readlink -f /usr/bin/pdfbatch)" = /usr/lib/pdfbatch/pdfbatch ] || fail "/usr/bin/pdfbatch points elsewhere"
-for f in pdfbatch Convert.dll TextRecognition.so PDF.dll icon.ico done.wav README.md; do
+for f in pdfbatch Convert.dll TextRecognition.so XlsxWriter.so PDF.dll icon.ico done.wav README.md; do
   [ -f "/usr/lib/pdfbatch/$f" ] || fail "missing /usr/lib/pdfbatch/$f"
 done
 for size in 16 24 32 48 64 128 256; do

@@ -52,23 +52,28 @@ bool hasRightToLeft(std::string_view utf8)
 
 void toLogicalOrder(Line &line)
 {
+    // Most lines hold no right-to-left letter: they are left as they are, without building
+    // their clusters.
+    const auto rightToLeft = [](const Glyph &g) {
+        return isRtlType(fribidi_get_bidi_type(FriBidiChar(g.c))) || isPresentationForm(g.c);
+    };
+    if (std::none_of(line.spans.begin(), line.spans.end(), [&](const Span &s) {
+            return std::any_of(s.glyphs.begin(), s.glyphs.end(), rightToLeft);
+        }))
+        return;
     std::vector<TextStyle> styles;
     std::vector<Cluster> clusters;
-    bool anyRtl = false;
     for (const Span &span : line.spans) {
         styles.push_back(span.style);
         const int style = int(styles.size()) - 1;
         for (const Glyph &g : span.glyphs) {
             const FriBidiCharType t = fribidi_get_bidi_type(FriBidiChar(g.c));
-            anyRtl = anyRtl || isRtlType(t) || isPresentationForm(g.c);
             if (t == FRIBIDI_TYPE_NSM && !clusters.empty())
                 clusters.back().glyphs.push_back({g, style});
             else
                 clusters.push_back({{{g, style}}});
         }
     }
-    if (!anyRtl)
-        return;
 
     // Visual order, left to right; ligatures of presentation forms are spread over their box,
     // last letter first, as the visual order has them.

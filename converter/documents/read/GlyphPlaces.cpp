@@ -43,13 +43,16 @@ std::vector<GlyphPlaces::Place>::iterator GlyphPlaces::find(fz_point origin, boo
     return m_places.end();
 }
 
+// Both are asked for every glyph of a page, and most pages have no place at all.
 bool GlyphPlaces::contains(fz_point origin) const
 {
-    return find(origin, false) != m_places.end();
+    return !m_places.empty() && find(origin, false) != m_places.end();
 }
 
 bool GlyphPlaces::take(fz_point origin)
 {
+    if (m_places.empty())
+        return false;
     auto it = find(origin, true);
     if (it == m_places.end())
         return false;

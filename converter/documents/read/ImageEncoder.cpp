@@ -74,12 +74,17 @@ bool looksPhotographic(fz_context *ctx, fz_pixmap *pix)
         return false;
     std::unordered_set<uint32_t> colours;
     const int step = std::max(1, int(std::sqrt(double(w) * h / 20000.0)));
+    uint32_t last = 0;
     for (int y = 0; y < h; y += step)
         for (int x = 0; x < w; x += step) {
             const unsigned char *p = s + ptrdiff_t(y) * stride + ptrdiff_t(x) * n;
             uint32_t c = 0;
             for (int k = 0; k < std::min(n, 4); ++k)
                 c = c << 8 | p[k];
+            // Drawings are mostly runs of one colour: the set is asked once a run.
+            if (c == last && !colours.empty())
+                continue;
+            last = c;
             colours.insert(c);
             if (colours.size() > 256)
                 return true;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
 namespace conv::doc {
 
 namespace {
@@ -45,6 +49,22 @@ fz_font *LineFitter::font(int face, bool bold, bool italic)
     return slot.get();
 }
 
+float LineFitter::advance(fz_font *f, int gid)
+{
+    // As MuPDF measures it (unscaled, unhinted, per unit of size), for this glyph alone:
+    // fz_advance_glyph() measures the 256 glyphs around it at once, thousands of FreeType calls
+    // for the few letters a document sets.
+    auto *face = static_cast<FT_Face>(fz_font_ft_face(m_ctx, f));
+    if (!face || face->units_per_EM == 0)
+        return fz_advance_glyph(m_ctx, f, gid, 0);
+    FT_Fixed advance = 0;
+    fz_lock(m_ctx, FZ_LOCK_FREETYPE);
+    FT_Get_Advance(face, FT_UInt(gid),
+                   FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_IGNORE_TRANSFORM, &advance);
+    fz_unlock(m_ctx, FZ_LOCK_FREETYPE);
+    return float(advance) / face->units_per_EM;
+}
+
 void LineFitter::measure(Line &line)
 {
     for (Span &span : line.spans) {
@@ -55,12 +75,17 @@ void LineFitter::measure(Line &line)
         Glyph *glyphs = span.glyphs.data();
         const size_t count = span.glyphs.size();
         const float size = span.style.size;
+        auto &advances = m_advances[face][span.style.bold][span.style.italic];
         fz_try(m_ctx)
         {
             for (size_t i = 0; i < count; ++i) {
-                const int gid = glyphs[i].c == ' ' || glyphs[i].c == 0xA0 ? fz_encode_character(m_ctx, f, ' ')
-                                                                         : fz_encode_character(m_ctx, f, int(glyphs[i].c));
-                glyphs[i].fit = gid > 0 ? fz_advance_glyph(m_ctx, f, gid, 0) * size : 0;
+                const char32_t c = glyphs[i].c == 0xA0 ? U' ' : glyphs[i].c;
+                auto known = advances.find(c);
+                if (known == advances.end()) {
+                    const int gid = fz_encode_character(m_ctx, f, int(c));
+                    known = advances.emplace(c, gid > 0 ? advance(f, gid) : -1.0f).first;
+                }
+                glyphs[i].fit = known->second < 0 ? 0 : known->second * size;
             }
         }
         fz_catch(m_ctx)

@@ -2,6 +2,8 @@
 #include "MupdfHandle.h"
 #include "PageModel.h"
 
+#include <unordered_map>
+
 extern "C" {
 #include <mupdf/fitz.h>
 }
@@ -23,9 +25,13 @@ public:
 
 private:
     fz_font *font(int face, bool bold, bool italic); // nullptr when it cannot be loaded
+    float advance(fz_font *f, int gid);              // per point of size
     fz_context *m_ctx;
     FontPtr m_fonts[3][2][2];
     bool m_failed[3][2][2] = {};
+    // Each character's advance (per point of size) in each font, asked of FreeType once: a
+    // page sets the same few letters thousands of times. Negative: the font has no glyph.
+    std::unordered_map<char32_t, float> m_advances[3][2][2];
 };
 
 // The character scaling (percent, 1-100) that brings a piece of a line (glyphs with `fit`) back

@@ -214,6 +214,13 @@ fz_device *newFilter(fz_context *ctx, fz_device *target, bool images, const Glyp
     return &f->super;
 }
 
+// Whether `n` bytes from `p` are all 255, the white the pixmap is cleared to: most rows of a
+// page's drawing. Each byte equal to the next, told by memcmp, is far quicker than byte by byte.
+bool blank(const unsigned char *p, size_t n)
+{
+    return n == 0 || (p[0] == 255 && std::memcmp(p, p + 1, n - 1) == 0);
+}
+
 // The part of the pixmap (in its own coordinates) that is not white; empty when all is.
 fz_irect inkBox(fz_context *ctx, fz_pixmap *pix)
 {
@@ -225,6 +232,8 @@ fz_irect inkBox(fz_context *ctx, fz_pixmap *pix)
     const ptrdiff_t bytes = ptrdiff_t(w) * n;
     for (int y = 0; y < h; ++y) {
         const unsigned char *row = s + y * stride;
+        if (blank(row, size_t(bytes)))
+            continue;
         ptrdiff_t first = 0, last = bytes - 1;
         while (first < bytes && row[first] >= 250)
             ++first;
@@ -250,8 +259,11 @@ bool onlyGreys(fz_context *ctx, fz_pixmap *pix, fz_irect box)
     const ptrdiff_t stride = fz_pixmap_stride(ctx, pix);
     const unsigned char *s = fz_pixmap_samples(ctx, pix) + (box.y0 - fz_pixmap_y(ctx, pix)) * stride
                              + ptrdiff_t(box.x0 - fz_pixmap_x(ctx, pix)) * 3;
+    const size_t bytes = size_t(box.x1 - box.x0) * 3;
     for (int y = 0; y < box.y1 - box.y0; ++y) {
         const unsigned char *p = s + y * stride;
+        if (blank(p, bytes))
+            continue;
         for (int x = 0; x < box.x1 - box.x0; ++x, p += 3)
             if (p[0] != p[1] || p[1] != p[2])
                 return false;
@@ -280,6 +292,10 @@ PixmapPtr cropped(fz_context *ctx, fz_pixmap *src, fz_irect box, bool grey)
         }
         const unsigned char *from = s + y * ss;
         unsigned char *to = d + y * ds;
+        if (blank(from, size_t(w) * size_t(n))) {
+            std::memset(to, 255, size_t(w));
+            continue;
+        }
         for (int x = 0; x < w; ++x)
             to[x] = from[ptrdiff_t(x) * n];
     }

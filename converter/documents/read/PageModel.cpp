@@ -111,6 +111,12 @@ void separateItems(Line &line)
 {
     if (line.bidi)
         return; // glyphs in logical order: neighbours in the text need not be neighbours on the page
+    // Only figures are set apart: a line without one, most lines, keeps its glyphs as they are.
+    if (std::none_of(line.spans.begin(), line.spans.end(), [](const Span &span) {
+            return std::any_of(span.glyphs.begin(), span.glyphs.end(),
+                               [](const Glyph &g) { return isDigit(g.c); });
+        }))
+        return;
     // The line's letter spacing: the usual gap between two glyphs that follow each other.
     std::vector<float> gaps;
     const Glyph *prev = nullptr;

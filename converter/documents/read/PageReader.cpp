@@ -1,7 +1,6 @@
 #include "PageReader.h"
 
 #include "FontClassifier.h"
-#include "LineFitter.h"
 #include "LinkCollector.h"
 #include "PageDrawing.h"
 #include "PageRecorder.h"
@@ -17,6 +16,12 @@
 namespace conv::doc {
 
 namespace {
+
+// Points, to a tenth.
+float glyphSize(const fz_stext_char *ch)
+{
+    return std::round(ch->size * 10) / 10;
+}
 
 TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, TextStyle> &fonts,
                   const LinkCollector &links)
@@ -37,7 +42,7 @@ TextStyle styleOf(fz_context *ctx, const fz_stext_char *ch, std::map<fz_font *, 
         it = fonts.emplace(ch->font, s).first;
     }
     TextStyle s = it->second;
-    s.size = std::round(ch->size * 10) / 10;
+    s.size = glyphSize(ch);
     s.color = uint32_t(ch->color) & 0xFFFFFF;
     if (!links.empty()) {
         const fz_rect r = fz_rect_from_quad(ch->quad);
@@ -153,9 +158,10 @@ void addBackground(Session &session, PageRead &read, const ImagePolicy &imagePol
         const Rect area{std::max(used.x0 - 2, 0.0f), std::max(used.y0 - 2, 0.0f), std::min(used.x1 + 2, page.width),
                         std::min(used.y1 + 2, page.height)};
         Rect drawn;
-        Image background = renderWithoutText(session.ctx, {read.source.get(), nullptr}, read.toPage, area, dpi, true,
-                                             policy, guard.cookie(), &drawn, &glyphs,
-                                             apart ? &shapes.leftOut : nullptr);
+        Image background =
+            renderWithoutText(session.ctx, {read.source.get(), read.figures.get()}, read.toPage,
+                              area, dpi, true, policy, guard.cookie(), &drawn, &glyphs,
+                              apart ? &shapes.leftOut : nullptr);
         if (guard.timedOut())
             throw std::runtime_error(guard.reason(""));
         if (background.data.empty())
@@ -272,6 +278,16 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     return true;
 }
 
+// What decides a glyph's style on a page without links.
+struct GlyphLook {
+    fz_font *font = nullptr;
+    float size = 0;
+    int color = 0;
+    bool outlined = false;
+    float rise = 0;
+    bool operator==(const GlyphLook &) const = default;
+};
+
 // What "Exact" draws in the page's picture instead of writing it.
 struct PictureGlyphs {
     GlyphPlaces places;
@@ -288,8 +304,9 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
     const int number = result.number;
     PictureGlyphs drawn;
     std::map<fz_font *, TextStyle> fonts;
-    LineFitter fitter(ctx);
     int imageNumber = 0;
+    // Most pages are read as they stand: their glyphs need no turning.
+    const bool upright = fz_is_identity(m);
     for (fz_stext_block *b = text->first_block; b; b = b->next) {
         Block block;
         block.bbox = toRect(b->bbox, m);
@@ -316,6 +333,7 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
             line.bbox = toRect(l->bbox, m);
             line.baseline = baselineOf(l, m);
             std::vector<fz_point> origins; // of the line's glyphs, in MuPDF's device space
+            GlyphLook lastLook;            // of the glyph last put in the line
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 const bool invisible = record.invisibleGlyphs.take(ch->origin);
                 if (invisible && !layerRead)
@@ -328,15 +346,24 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                 // picture below, the other layouts leave it out rather than write a "?" mark.
                 if (ch->c == 0xFFFD && !options.background)
                     continue;
-                TextStyle style = styleOf(ctx, ch, fonts, linkAreas);
                 // Letters made bold by outlining them.
-                if (!invisible && record.strokedGlyphs.contains(ch->origin))
-                    style.bold = true;
-                const fz_point at = fz_transform_point(ch->origin, m);
+                const bool outlined = !invisible && record.strokedGlyphs.contains(ch->origin);
+                const fz_point at = upright ? ch->origin : fz_transform_point(ch->origin, m);
                 // A blank takes the place of the glyph before it, raised or not: it is never raised.
-                if (ch->c != ' ')
-                    style.rise = riseOf(line.baseline - at.y, style.size);
-                fz_rect r = fz_rect_from_quad(fz_transform_quad(ch->quad, m));
+                const float size = glyphSize(ch);
+                const GlyphLook look{ch->font, size, ch->color, outlined,
+                                     ch->c != ' ' ? riseOf(line.baseline - at.y, size) : 0.0f};
+                // A glyph that looks like the one before it, on a page without links, goes on in
+                // that one's span: its style is not built again.
+                const bool asBefore = linkAreas.empty() && !line.spans.empty() && look == lastLook;
+                TextStyle built;
+                if (!asBefore) {
+                    built = styleOf(ctx, ch, fonts, linkAreas);
+                    built.bold = built.bold || outlined;
+                    built.rise = look.rise;
+                }
+                const TextStyle &style = asBefore ? line.spans.back().style : built;
+                fz_rect r = fz_rect_from_quad(upright ? ch->quad : fz_transform_quad(ch->quad, m));
                 if (options.background && !invisible && (control || drawnAsPicture(char32_t(ch->c), style))) {
                     drawn.places.add(ch->origin);
                     drawn.box.unite({r.x0, r.y0, r.x1, r.y1});
@@ -344,14 +371,15 @@ PictureGlyphs readBlocks(Session &session, fz_stext_page *text, fz_matrix m, con
                     continue;
                 }
                 Glyph g{char32_t(ch->c), r.x0, r.x1};
-                if (line.spans.empty() || !(line.spans.back().style == style))
+                if (!asBefore && (line.spans.empty() || !(line.spans.back().style == style)))
                     line.spans.push_back({style, {}});
                 line.spans.back().glyphs.push_back(g);
+                lastLook = look;
                 origins.push_back(ch->origin);
             }
             separateItems(line);
-            if (options.fitLines)
-                fitter.measure(line);
+            if (options.fitter)
+                options.fitter->measure(line);
             // A line the reader's font cannot be narrowed to is drawn: wrapped, it would run
             // over the lines below.
             if (options.background && fitScale(line) < MinCharScale) {
@@ -387,11 +415,26 @@ std::optional<PageRead> readPage(Session &session, int pageIndex, const ReadOpti
         fz_stext_options opts{};
         opts.flags = FZ_STEXT_MEDIABOX_CLIP | (options.images || options.scans ? FZ_STEXT_PRESERVE_IMAGES : 0);
         DevicePtr dev = fzMake<DevicePtr>(ctx, [&] { return fz_new_stext_device(ctx, text.get(), &opts); });
-        // What the page paints is noted on the way to the text device; the page is run again
-        // only to draw a picture of its drawings.
+        // What the page paints is noted on the way to the text device. "Exact" draws the page
+        // again without its text: it is interpreted once, into a display list that both play.
         DevicePtr recorder = fzMake<DevicePtr>(ctx, [&] { return newPageRecorder(ctx, dev.get(), &record); });
+        if (options.background) {
+            read.figures =
+                fzMake<DisplayListPtr>(ctx, [&] { return fz_new_display_list(ctx, bounds); });
+            DevicePtr list =
+                fzMake<DevicePtr>(ctx, [&] { return fz_new_list_device(ctx, read.figures.get()); });
+            list->hints = recorder->hints;
+            fzCall(ctx, [&] {
+                fz_run_page(ctx, read.source.get(), list.get(), fz_identity, guard.cookie());
+                fz_close_device(ctx, list.get());
+            });
+        }
         fzCall(ctx, [&] {
-            fz_run_page(ctx, read.source.get(), recorder.get(), fz_identity, guard.cookie());
+            if (read.figures)
+                fz_run_display_list(ctx, read.figures.get(), recorder.get(), fz_identity,
+                                    fz_infinite_rect, guard.cookie());
+            else
+                fz_run_page(ctx, read.source.get(), recorder.get(), fz_identity, guard.cookie());
             fz_close_device(ctx, recorder.get());
             fz_close_device(ctx, dev.get());
         });
@@ -465,12 +508,11 @@ void finishScan(Session &session, PageRead &read, const ReadOptions &options)
         return;
     }
     placeScan(page, *outcome.result, read.placement);
-    if (options.fitLines && read.placement.recognised) {
-        LineFitter fitter(session.ctx);
+    if (options.fitter && read.placement.recognised) {
         for (Block &b : page.blocks)
             if (b.kind == Block::Text)
                 for (Line &l : b.text.lines)
-                    fitter.measure(l);
+                    options.fitter->measure(l);
     }
 }
 

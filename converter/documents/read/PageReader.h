@@ -1,5 +1,6 @@
 #pragma once
 #include "ImageEncoder.h"
+#include "LineFitter.h"
 #include "MupdfHandle.h"
 #include "PageDrawing.h"
 #include "PageModel.h"
@@ -22,8 +23,9 @@ struct ReadOptions {
     // The painted paths (PageRead::drawing), for vector figures and for underline and
     // strike-through drawn as rules.
     bool drawings = false;
-    // "Exact": each glyph's width in the document's family (Glyph::fit).
-    bool fitLines = false;
+    // "Exact": measures each glyph's width in the document's family (Glyph::fit); one for the
+    // document, which keeps what it has measured.
+    LineFitter *fitter = nullptr;
     // Scanned pages: recognised there, or laid out with their own hidden text layer.
     ScanPool *scans = nullptr;
 };
@@ -34,7 +36,7 @@ struct PageRead {
     PageDrawing drawing;             // what it paints, in the page as read
     bool drawable = false;           // `drawing` was noted
     PagePtr source;                  // the loaded page
-    DisplayListPtr figures;          // the page recorded for drawing its figures, once there is one
+    DisplayListPtr figures;          // the page recorded: in "Exact" as it is read, else with its first figure
     fz_rect bounds = fz_empty_rect;  // in MuPDF's page space
     fz_matrix toPage = fz_identity;  // from MuPDF's page space to the page as read (PageTurn)
     std::optional<std::future<ScanOutcome>> scan; // a scanned page's raster still at work

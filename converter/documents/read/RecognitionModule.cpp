@@ -1,10 +1,8 @@
 #include "TextRecognizer.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
+#include "ProgramModule.h"
 
 #include <algorithm>
-#include <climits>
 
 // The converter's side of the recognition module: finding it beside the program and asking it
 // for recognizers.
@@ -13,17 +11,6 @@ namespace conv::doc {
 namespace {
 
 constexpr const char *kModuleName = "TextRecognition.so";
-
-std::string programFolder()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    const std::string exe(path, size_t(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-}
 
 struct Module {
     const RecognitionEntry *entry = nullptr;
@@ -36,16 +23,14 @@ const Module &module()
 {
     static const Module loaded = [] {
         Module m;
-        const std::string path = programFolder() + "/" + kModuleName;
-        void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char *why = dlerror();
-            m.failure = "text recognition could not be loaded (" + std::string(why ? why : path) + ")";
-            return m;
-        }
-        const auto *entry = static_cast<const RecognitionEntry *>(dlsym(handle, "pdfbatchRecognition"));
-        if (!entry || entry->version != kRecognitionVersion)
-            m.failure = "text recognition could not be loaded (" + path + " is from another version)";
+        const ProgramModule loadedModule =
+            loadProgramModule(kModuleName, "pdfbatchRecognition", true);
+        const auto *entry = static_cast<const RecognitionEntry *>(loadedModule.entry);
+        if (!loadedModule.failure.empty())
+            m.failure = "text recognition could not be loaded (" + loadedModule.failure + ")";
+        else if (!entry || entry->version != kRecognitionVersion)
+            m.failure = "text recognition could not be loaded (" + loadedModule.path +
+                        " is from another version)";
         else
             m.entry = entry;
         return m;

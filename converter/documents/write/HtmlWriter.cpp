@@ -11,23 +11,39 @@
 
 namespace conv::doc {
 
+namespace {
+
+void appendEscaped(std::string &out, char32_t c)
+{
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&#39;"; break;
+    default:
+        if (c < 0x20 && c != '\t' && c != '\n')
+            break; // not allowed in HTML text
+        if (c < 0x80)
+            out += char(c);
+        else
+            appendUtf8(out, c);
+    }
+}
+
+} // namespace
+
 std::string htmlEscape(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : decodeUtf8(utf8)) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            if (c < 0x20 && c != '\t' && c != '\n')
-                break; // not allowed in HTML text
-            appendUtf8(out, c);
-        }
-    }
+    // Most text is ASCII, whose bytes are its characters: decoded only from the first other byte.
+    size_t ascii = 0;
+    for (; ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80; ++ascii)
+        appendEscaped(out, char32_t(utf8[ascii]));
+    if (ascii < utf8.size())
+        for (char32_t c : decodeUtf8(utf8.substr(ascii)))
+            appendEscaped(out, c);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "XlsxWorkbook.h"
 
+#include "XlsxLibrary.h"
 #include "XmlWriter.h"
 
 #include <algorithm>
@@ -7,8 +8,6 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
-
-#include <xlsxwriter.h>
 
 namespace conv::doc {
 
@@ -31,23 +30,24 @@ struct WorkbookCloser {
     void operator()(lxw_workbook *wb) const
     {
         // Without a successful close the file stays as it was: free what the workbook holds.
-        lxw_workbook_free(wb);
+        xlsxLibrary().freeWorkbook(wb);
     }
 };
 
 void check(lxw_error error, const char *what)
 {
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
+        throw std::runtime_error(std::string(what) + ": " + xlsxLibrary().errorText(error));
 }
 
 } // namespace
 
 void writeXlsx(const std::vector<Worksheet> &sheets, const std::string &path)
 {
+    const XlsxLibrary &lib = xlsxLibrary();
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE; // cells come in any order
-    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(workbook_new_opt(path.c_str(), &options));
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(lib.newWorkbook(path.c_str(), &options));
     if (!workbook)
         throw std::runtime_error("cannot start the workbook");
     lxw_workbook *wb = workbook.get();
@@ -58,43 +58,44 @@ void writeXlsx(const std::vector<Worksheet> &sheets, const std::string &path)
             return nullptr;
         auto [it, added] = formats.emplace(std::pair{numberFormat, bold}, nullptr);
         if (added) {
-            it->second = workbook_add_format(wb);
+            it->second = lib.addFormat(wb);
             if (!it->second)
                 throw std::runtime_error("no room for a cell format");
             if (!numberFormat.empty())
-                format_set_num_format(it->second, numberFormat.c_str());
+                lib.setNumberFormat(it->second, numberFormat.c_str());
             if (bold)
-                format_set_bold(it->second);
+                lib.setBold(it->second);
         }
         return it->second;
     };
 
     for (const Worksheet &sheet : sheets) {
-        lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName(sheet.name).c_str());
+        lxw_worksheet *ws = lib.addWorksheet(wb, sheetName(sheet.name).c_str());
         if (!ws)
             throw std::runtime_error("cannot add the worksheet \"" + sheet.name + "\"");
         const size_t columns = std::min(sheet.columnWidths.size(), size_t(XlsxMaxColumns));
         for (size_t c = 0; c < columns; ++c)
-            check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::clamp(sheet.columnWidths[c], 1.0, 255.0),
-                                       nullptr),
+            check(lib.setColumn(ws, lxw_col_t(c), lxw_col_t(c),
+                                std::clamp(sheet.columnWidths[c], 1.0, 255.0), nullptr),
                   "cannot set a column width");
         // Merged ranges first: merging writes blanks over the range, the content goes on top.
         for (const MergedRange &m : sheet.merged)
-            check(worksheet_merge_range(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstColumn), lxw_row_t(m.lastRow),
-                                        lxw_col_t(m.lastColumn), "", nullptr),
+            check(lib.mergeRange(ws, lxw_row_t(m.firstRow), lxw_col_t(m.firstColumn),
+                                 lxw_row_t(m.lastRow), lxw_col_t(m.lastColumn), "", nullptr),
                   "cannot merge cells");
         for (const SheetCell &c : sheet.cells) {
             const auto row = lxw_row_t(c.row);
             const auto column = lxw_col_t(c.column);
             if (c.isNumber)
-                check(worksheet_write_number(ws, row, column, c.number, format(numberFormat(c), c.bold)),
+                check(lib.writeNumber(ws, row, column, c.number, format(numberFormat(c), c.bold)),
                       "cannot write a number");
             else
-                check(worksheet_write_string(ws, row, column, cellText(c.text).c_str(), format({}, c.bold)),
-                      "cannot write a text");
+                check(
+                    lib.writeString(ws, row, column, cellText(c.text).c_str(), format({}, c.bold)),
+                    "cannot write a text");
         }
     }
-    const lxw_error closed = workbook_close(workbook.release()); // frees the workbook too
+    const lxw_error closed = lib.closeWorkbook(workbook.release()); // frees the workbook too
     check(closed, "cannot write the workbook");
 }
 

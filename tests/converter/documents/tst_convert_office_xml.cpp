@@ -491,6 +491,40 @@ private slots:
         QCOMPARE(sheets.size(), 3);
         QVERIFY(sheets[0].toObject().value("maxRow").toInt() > 65536);
     }
+
+    // The .xlsx writer is a module beside the converter: without it an .xlsx run fails with its
+    // reason and leaves no file; the older format needs no module.
+    void workbookWithoutTheWriterModule_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("xls") << "xls" << 0;
+        QTest::newRow("xlsx") << "xlsx" << 3;
+    }
+    void workbookWithoutTheWriterModule()
+    {
+        QFETCH(QString, extension);
+        QFETCH(int, exitCode);
+        const QString alone = m_dir.filePath("alone");
+        QVERIFY(QDir().mkpath(alone));
+        QFile::remove(alone + "/Convert.dll");
+        QVERIFY(QFile::copy(converterPath(), alone + "/Convert.dll"));
+        const QString out = m_dir.filePath("alone-book." + extension);
+        ConverterArgs args("EXCEL", m_report, out);
+        if (extension == "xlsx")
+            args.values << "ExcelFileFormat=xlsx";
+        const QByteArray binDir = qgetenv("PDFBATCH_BIN_DIR");
+        qputenv("PDFBATCH_BIN_DIR", alone.toLocal8Bit());
+        const ConverterResult r = runConverter(args);
+        qputenv("PDFBATCH_BIN_DIR", binDir);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(QFile::exists(out), exitCode == 0);
+        if (exitCode != 0) {
+            QCOMPARE(r.errorLines().size(), 1);
+            QVERIFY2(r.errorLines().first().contains(".xlsx writer could not be loaded"),
+                     r.err.constData());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestConvertOfficeXml)
