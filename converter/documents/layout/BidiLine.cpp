@@ -203,6 +203,44 @@ std::vector<Line> splitBidiAtGaps(const Line &line)
     return result;
 }
 
+namespace {
+
+bool isBlankGlyph(const Glyph &g) { return g.c == ' ' || g.c == '\t' || g.c == 0xA0; }
+
+// A blank is a quarter to a third of an em; columns stand further apart.
+bool columnGap(const Glyph &g, float lastRight, float size) { return g.x0 - lastRight > 0.9f * size; }
+
+} // namespace
+
+std::vector<std::pair<float, float>> pieceExtents(const Line &line)
+{
+    std::vector<std::pair<float, float>> out;
+    if (line.bidi) {
+        for (const Line &piece : splitBidiAtGaps(line))
+            out.push_back({piece.bbox.x0, piece.bbox.x1});
+        return out;
+    }
+    bool open = false;
+    float lastRight = 0;
+    for (const Span &span : line.spans) {
+        const float size = span.style.size > 1 ? span.style.size : 1.0f;
+        for (const Glyph &g : span.glyphs) {
+            if (isBlankGlyph(g))
+                continue;
+            if (open && columnGap(g, lastRight, size))
+                open = false;
+            if (!open) {
+                out.push_back({g.x0, g.x1});
+                open = true;
+            }
+            out.back().first = std::min(out.back().first, g.x0);
+            out.back().second = std::max(out.back().second, g.x1);
+            lastRight = g.x1;
+        }
+    }
+    return out;
+}
+
 std::vector<Line> splitAtGaps(const Line &line)
 {
     if (line.bidi)
@@ -221,7 +259,7 @@ std::vector<Line> splitAtGaps(const Line &line)
     for (const Span &span : line.spans) {
         const float size = span.style.size > 1 ? span.style.size : 1.0f;
         for (const Glyph &g : span.glyphs) {
-            if (g.c == ' ' || g.c == '\t' || g.c == 0xA0) {
+            if (isBlankGlyph(g)) {
                 if (!cur.spans.empty() && !pendingBlank) {
                     pendingBlank = true;
                     blank = g;
@@ -230,8 +268,7 @@ std::vector<Line> splitAtGaps(const Line &line)
                 }
                 continue;
             }
-            // A blank is a quarter to a third of an em; columns stand further apart.
-            if (!cur.spans.empty() && g.x0 - lastRight > 0.9f * size) {
+            if (!cur.spans.empty() && columnGap(g, lastRight, size)) {
                 close();
                 pendingBlank = false;
             }

@@ -2,6 +2,7 @@
 #include "read/PageModel.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Right-to-left text. MuPDF hands over a line's characters in the order the content stream
@@ -25,6 +26,10 @@ void toLogicalOrder(Line &line);
 // The pieces of a line separated by gaps much wider than a blank (table cells, tab stops), each
 // with its own box; blanks at the ends of a piece are dropped.
 std::vector<Line> splitAtGaps(const Line &line);
+
+// The horizontal extents (x0, x1) of splitAtGaps's pieces, in the same order, without building
+// the pieces.
+std::vector<std::pair<float, float>> pieceExtents(const Line &line);
 
 // splitAtGaps for a line in logical order: the gaps are found in the glyphs' order on the page,
 // each piece keeps the logical order, and the pieces come in reading order.

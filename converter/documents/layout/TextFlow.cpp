@@ -133,9 +133,9 @@ constexpr float kEdge = 0.1f;       // ems: how close the cells' edges beside th
 // A line's gaps wider than a blank, as x-intervals.
 void gapsOf(const Line &line, std::vector<std::pair<float, float>> &gaps)
 {
-    const std::vector<Line> pieces = splitAtGaps(line);
+    const std::vector<std::pair<float, float>> pieces = pieceExtents(line);
     for (size_t i = 1; i < pieces.size(); ++i)
-        gaps.push_back({pieces[i - 1].bbox.x1, pieces[i].bbox.x0});
+        gaps.push_back({pieces[i - 1].second, pieces[i].first});
 }
 
 enum class Link { NewParagraph, Reflow, RowTab, RowSpace };
@@ -410,10 +410,13 @@ VisualRows visualRows(const LineSequence &sequence)
             return lined > 0 && 2 * lined >= rowGaps[r].size();
         };
         // A list marker before the first gap stands at a tab stop.
-        const std::vector<Line> pieces = splitAtGaps(*rowLine[r]);
+        auto markerFirst = [&] {
+            const std::vector<Line> pieces = splitAtGaps(*rowLine[r]);
+            return !pieces.empty() && markerOnly(lineText(pieces.front()));
+        };
         isRow[r] = std::any_of(rowGaps[r].begin(), rowGaps[r].end(),
                                [&](const std::pair<float, float> &g) { return g.second - g.first >= kGapAlone * size; })
-                   || (!rowGaps[r].empty() && !pieces.empty() && markerOnly(lineText(pieces.front())))
+                   || (!rowGaps[r].empty() && markerFirst())
                    || (r > 0 && sharesGap(r - 1)) || (r + 1 < rowGaps.size() && sharesGap(r + 1));
     }
     return rows;
