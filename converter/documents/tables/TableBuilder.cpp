@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 namespace conv::doc {
 
@@ -231,26 +232,34 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows)
 
 namespace {
 
-// Rows from shared baselines, top to bottom, each row's cells left to right.
+// Rows from shared baselines, top to bottom, each row's cells left to right. The cells are
+// sorted by index (they are large to move) and moved once, into their rows.
 std::vector<std::vector<TableCell>> rowsOf(std::vector<TableCell> cells)
 {
-    std::vector<std::vector<TableCell>> rows;
+    std::vector<size_t> order(cells.size());
+    std::iota(order.begin(), order.end(), size_t(0));
     // Rows: pieces whose baselines agree within a fraction of their height.
-    std::stable_sort(cells.begin(), cells.end(),
-                     [](const TableCell &a, const TableCell &b) { return a.baseline < b.baseline; });
-    for (TableCell &c : cells) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return cells[a].baseline < cells[b].baseline; });
+    std::vector<std::vector<size_t>> byRow;
+    for (size_t i : order) {
+        const TableCell &c = cells[i];
         float tolerance = 0.4f * std::max(c.bbox.height(), 1.0f);
-        if (!rows.empty() && std::fabs(c.baseline - rows.back().front().baseline) <= tolerance)
-            rows.back().push_back(std::move(c));
+        if (!byRow.empty() && std::fabs(c.baseline - cells[byRow.back().front()].baseline) <= tolerance)
+            byRow.back().push_back(i);
         else
-            rows.push_back({std::move(c)});
+            byRow.push_back({i});
     }
-    for (auto &row : rows) {
+    std::vector<std::vector<TableCell>> rows(byRow.size());
+    for (size_t r = 0; r < byRow.size(); ++r) {
+        std::vector<size_t> &row = byRow[r];
         std::stable_sort(row.begin(), row.end(),
-                         [](const TableCell &a, const TableCell &b) { return a.bbox.x0 < b.bbox.x0; });
+                         [&](size_t a, size_t b) { return cells[a].bbox.x0 < cells[b].bbox.x0; });
         // Pieces drawn on top of each other are one cell.
-        std::vector<TableCell> merged;
-        for (TableCell &c : row) {
+        std::vector<TableCell> &merged = rows[r];
+        merged.reserve(row.size());
+        for (size_t i : row) {
+            TableCell &c = cells[i];
             if (!merged.empty() && c.bbox.x0 < merged.back().bbox.x1 - 0.5f) {
                 merged.back().text += ' ' + c.text;
                 merged.back().bbox.unite(c.bbox);
@@ -258,7 +267,6 @@ std::vector<std::vector<TableCell>> rowsOf(std::vector<TableCell> cells)
                 merged.push_back(std::move(c));
             }
         }
-        row = std::move(merged);
     }
     return rows;
 }
