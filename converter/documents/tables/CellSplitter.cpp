@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace conv::doc {
 
@@ -12,11 +11,12 @@ bool isBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0xA0; }
 
 struct Builder {
     TableCell cell;
-    std::map<std::pair<float, bool>, size_t> sizes; // glyphs by (size, bold)
     size_t glyphs = 0, bold = 0;
     bool open = false;
     bool pendingBlank = false;
-    std::vector<std::pair<TextStyle, size_t>> styles;
+    // Glyphs by style, the styles those of the line's spans (compared by address first: a
+    // span's glyphs share one).
+    std::vector<std::pair<const TextStyle *, size_t>> styles;
 
     void add(const Glyph &g, const TextStyle &style, const Line &line)
     {
@@ -37,8 +37,8 @@ struct Builder {
         cell.bbox.x1 = std::max(cell.bbox.x1, g.x1);
         ++glyphs;
         bold += style.bold ? 1 : 0;
-        if (styles.empty() || !(styles.back().first == style))
-            styles.push_back({style, 0});
+        if (styles.empty() || (styles.back().first != &style && !(*styles.back().first == style)))
+            styles.push_back({&style, 0});
         ++styles.back().second;
     }
 
@@ -51,10 +51,12 @@ struct Builder {
         for (const auto &[style, n] : styles)
             if (n > best) {
                 best = n;
-                cell.style = style;
+                cell.style = *style;
             }
         out.push_back(std::move(cell));
-        *this = Builder{};
+        glyphs = bold = 0;
+        open = pendingBlank = false;
+        styles.clear();
     }
 };
 
