@@ -37,10 +37,23 @@ std::string htmlEscape(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    // Most text is ASCII, whose bytes are its characters: decoded only from the first other byte.
+    // Most text is ASCII, whose bytes are its characters: decoded only from the first other byte,
+    // and copied a stretch at a time up to each character that needs escaping.
     size_t ascii = 0;
-    for (; ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80; ++ascii)
-        appendEscaped(out, char32_t(utf8[ascii]));
+    while (ascii < utf8.size()) {
+        size_t plain = ascii;
+        for (; plain < utf8.size(); ++plain) {
+            const unsigned char c = static_cast<unsigned char>(utf8[plain]);
+            if (c >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\''
+                || (c < 0x20 && c != '\t' && c != '\n'))
+                break;
+        }
+        out.append(utf8.data() + ascii, plain - ascii);
+        ascii = plain;
+        if (ascii == utf8.size() || static_cast<unsigned char>(utf8[ascii]) >= 0x80)
+            break;
+        appendEscaped(out, char32_t(utf8[ascii++]));
+    }
     if (ascii < utf8.size())
         for (char32_t c : decodeUtf8(utf8.substr(ascii)))
             appendEscaped(out, c);
@@ -150,9 +163,11 @@ void HtmlWriter::put(const std::string &s)
         m_failed = true;
 }
 
-std::string HtmlWriter::runHtml(const Run &run) const
+const std::string &HtmlWriter::spanOpening(const TextStyle &st)
 {
-    const TextStyle &st = run.style;
+    for (const auto &[style, html] : m_openings)
+        if (style == st)
+            return html;
     const FontChoice choice = documentFont(st.family, st.mono ? FontClass::Mono : st.serif ? FontClass::Serif : FontClass::Sans);
     std::string families = cssFamily(st.family) + ',';
     if (choice.family != st.family)
@@ -164,7 +179,16 @@ std::string HtmlWriter::runHtml(const Run &run) const
         style += ";color:" + cssColor(st.color);
     if (st.rise != 0)
         style += ";vertical-align:" + number(st.rise) + "pt";
-    std::string html = "<span style=\"" + htmlEscape(style) + "\">";
+    if (m_openings.size() >= 64)
+        m_openings.erase(m_openings.begin());
+    m_openings.emplace_back(st, "<span style=\"" + htmlEscape(style) + "\">");
+    return m_openings.back().second;
+}
+
+std::string HtmlWriter::runHtml(const Run &run)
+{
+    const TextStyle &st = run.style;
+    const std::string &html = spanOpening(st);
     std::string text = htmlEscape(run.text);
     for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 4)
         text.replace(at, 1, "<br>");

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The HTML document: one HTML5 file, the pages one after another, each page's text in reading
 // order as paragraphs and headings with their fonts, and its images inline, as data URIs or as
@@ -33,7 +35,8 @@ public:
 
 private:
     void put(const std::string &s);
-    std::string runHtml(const Run &run) const;
+    std::string runHtml(const Run &run);
+    const std::string &spanOpening(const TextStyle &style);
     std::string imageHtml(const Block &block, int pageNumber, int index);
 
     std::FILE *m_out;
@@ -41,6 +44,8 @@ private:
     std::string m_imageFolder;
     SaveImage m_saveImage;
     bool m_failed = false;
+    // The <span> openings of the styles met lately: a document sets its text in a few.
+    std::vector<std::pair<TextStyle, std::string>> m_openings;
 };
 
 } // namespace conv::doc
