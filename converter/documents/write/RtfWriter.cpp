@@ -34,48 +34,72 @@ std::string pageLayout(const Page &page, bool section)
     return s;
 }
 
+// The bytes of ASCII text that go into RTF as they are.
+bool plainRtf(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
+
+void appendRtfChar(std::string &out, char32_t c)
+{
+    if (c == '\\' || c == '{' || c == '}') {
+        out += '\\';
+        out += char(c);
+    } else if (c == '\t') {
+        out += "\\tab ";
+    } else if (c == '\n') {
+        out += "\\line ";
+    } else if (c < 0x20 || c == 0x7F) {
+        return;
+    } else if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0xA0) {
+        return; // C1 controls
+    } else if (c <= 0xFF) {
+        // Latin-1 letters as the code page's own escape, which every reader knows.
+        static const char hex[] = "0123456789abcdef";
+        out += "\\'";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    } else {
+        // Everything else as a Unicode escape with a "?" for readers without Unicode,
+        // written as an escape itself so that the next letter never sticks to it.
+        auto unit = [&out](unsigned u) {
+            int v = u > 32767 ? int(u) - 65536 : int(u);
+            out += "\\u" + std::to_string(v) + "\\'3f";
+        };
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+}
+
 } // namespace
+
+void appendRtfEscaped(std::string &out, std::string_view utf8)
+{
+    // Most text is ASCII: copied a stretch at a time, and decoded only from the first other byte.
+    size_t at = 0;
+    while (at < utf8.size() && static_cast<unsigned char>(utf8[at]) < 0x80) {
+        size_t plain = at;
+        while (plain < utf8.size() && plainRtf(static_cast<unsigned char>(utf8[plain])))
+            ++plain;
+        out.append(utf8.data() + at, plain - at);
+        at = plain;
+        if (at < utf8.size() && static_cast<unsigned char>(utf8[at]) < 0x80)
+            appendRtfChar(out, char32_t(utf8[at++]));
+    }
+    if (at < utf8.size())
+        for (char32_t c : decodeUtf8(utf8.substr(at)))
+            appendRtfChar(out, c);
+}
 
 std::string rtfEscape(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    for (char32_t c : decodeUtf8(utf8)) {
-        if (c == '\\' || c == '{' || c == '}') {
-            out += '\\';
-            out += char(c);
-        } else if (c == '\t') {
-            out += "\\tab ";
-        } else if (c == '\n') {
-            out += "\\line ";
-        } else if (c < 0x20 || c == 0x7F) {
-            continue;
-        } else if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0xA0) {
-            continue; // C1 controls
-        } else if (c <= 0xFF) {
-            // Latin-1 letters as the code page's own escape, which every reader knows.
-            static const char hex[] = "0123456789abcdef";
-            out += "\\'";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        } else {
-            // Everything else as a Unicode escape with a "?" for readers without Unicode,
-            // written as an escape itself so that the next letter never sticks to it.
-            auto unit = [&out](unsigned u) {
-                int v = u > 32767 ? int(u) - 65536 : int(u);
-                out += "\\u" + std::to_string(v) + "\\'3f";
-            };
-            if (c >= 0x10000) {
-                c -= 0x10000;
-                unit(0xD800 + (c >> 10));
-                unit(0xDC00 + (c & 0x3FF));
-            } else {
-                unit(c);
-            }
-        }
-    }
+    appendRtfEscaped(out, utf8);
     return out;
 }
 
@@ -141,7 +165,7 @@ void RtfWriter::runs(const std::vector<Run> &runs)
         m_body += ' ';
         if (!r.style.link.empty()) // already percent-encoded: no quote or brace in it
             m_body += "{\\field{\\*\\fldinst HYPERLINK \"" + r.style.link + "\"}{\\fldrslt\\ul ";
-        m_body += rtfEscape(r.text);
+        appendRtfEscaped(m_body, r.text);
         if (!r.style.link.empty())
             m_body += "}}";
         m_body += '}';

@@ -18,6 +18,8 @@ namespace conv::doc {
 // Text for an RTF body: control characters escaped, Latin-1 letters as \'hh, everything else
 // beyond ASCII as \uN\'3f (UTF-16 units, signed; "?" for readers without Unicode), tabs as \tab.
 std::string rtfEscape(std::string_view utf8);
+// rtfEscape, appended to out.
+void appendRtfEscaped(std::string &out, std::string_view utf8);
 
 class RtfWriter : public WordDocumentWriter {
 public:
