@@ -89,6 +89,7 @@ std::u16string toUtf16(std::string_view text)
 std::string spanText(const Span &span)
 {
     std::string s;
+    s.reserve(span.glyphs.size());
     for (const Glyph &g : span.glyphs)
         appendUtf8(s, g.c);
     return s;
@@ -98,7 +99,8 @@ std::string lineText(const Line &line)
 {
     std::string s;
     for (const Span &span : line.spans)
-        s += spanText(span);
+        for (const Glyph &g : span.glyphs)
+            appendUtf8(s, g.c);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "RtfTable.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -16,7 +17,20 @@ namespace {
 
 int twips(float points) { return int(std::lround(points * 20)); }
 
-std::string control(const char *word, int value) { return std::string("\\") + word + std::to_string(value); }
+void appendControl(std::string &out, const char *word, int value)
+{
+    char digits[16];
+    out += '\\';
+    out += word;
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+std::string control(const char *word, int value)
+{
+    std::string s;
+    appendControl(s, word, value);
+    return s;
+}
 
 // Page size and margins in the words of a section or of the document.
 std::string pageLayout(const Page &page, bool section)
@@ -147,8 +161,10 @@ void RtfWriter::runs(const std::vector<Run> &runs)
         const int halfPoints = std::max(2, int(std::lround(r.style.size * 2)));
         if (hasRightToLeft(r.text))
             m_body += "\\rtlch";
-        m_body += control("f", font) + control("af", font);
-        m_body += control("fs", halfPoints) + control("afs", halfPoints);
+        appendControl(m_body, "f", font);
+        appendControl(m_body, "af", font);
+        appendControl(m_body, "fs", halfPoints);
+        appendControl(m_body, "afs", halfPoints);
         if (r.style.bold)
             m_body += "\\b\\ab";
         if (r.style.italic)
@@ -157,9 +173,9 @@ void RtfWriter::runs(const std::vector<Run> &runs)
             m_body += "\\ul";
         if (r.style.strike)
             m_body += "\\strike";
-        m_body += control("cf", colorIndex(r.style.color));
+        appendControl(m_body, "cf", colorIndex(r.style.color));
         if (m_charScale != 100)
-            m_body += control("charscalex", m_charScale);
+            appendControl(m_body, "charscalex", m_charScale);
         if (const int rise = int(std::lround(r.style.rise * 2)))
             m_body += rise > 0 ? control("up", rise) : control("dn", -rise);
         m_body += ' ';
