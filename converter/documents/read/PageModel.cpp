@@ -73,7 +73,11 @@ std::u32string decodeUtf8(std::string_view s)
 
 std::u16string toUtf16(std::string_view text)
 {
+    // ASCII, most text, is its own UTF-16 unit by unit.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(text.begin(), text.end());
     std::u16string out;
+    out.reserve(text.size());
     for (char32_t c : decodeUtf8(text)) {
         if (c >= 0x10000 && c <= 0x10FFFF) {
             c -= 0x10000;
