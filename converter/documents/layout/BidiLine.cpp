@@ -284,8 +284,10 @@ std::vector<Line> splitAtGaps(const Line &line)
                 cur.bbox = {g.x0, line.bbox.y0, g.x1, line.bbox.y1};
                 cur.baseline = line.baseline;
             }
-            if (cur.spans.empty() || !(cur.spans.back().style == span.style))
+            if (cur.spans.empty() || !(cur.spans.back().style == span.style)) {
                 cur.spans.push_back({span.style, {}});
+                cur.spans.back().glyphs.reserve(span.glyphs.size());
+            }
             cur.spans.back().glyphs.push_back(g);
             cur.bbox.x0 = std::min(cur.bbox.x0, g.x0);
             cur.bbox.x1 = std::max(cur.bbox.x1, g.x1);
