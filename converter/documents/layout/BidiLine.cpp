@@ -252,11 +252,23 @@ std::vector<Line> splitAtGaps(const Line &line)
     float lastRight = 0;
     bool pendingBlank = false;
     Glyph blank{};
-    TextStyle blankStyle;
+    const TextStyle *blankStyle = nullptr;
+    // The line's span style the piece's last span was copied from: a span's glyphs share it,
+    // and are not compared again.
+    const TextStyle *lastStyle = nullptr;
     auto close = [&] {
         if (!cur.spans.empty())
             pieces.push_back(std::move(cur));
         cur = Line{};
+        lastStyle = nullptr;
+    };
+    auto add = [&](const Glyph &g, const TextStyle &style, size_t room) {
+        if (cur.spans.empty() || (lastStyle != &style && !(cur.spans.back().style == style))) {
+            cur.spans.push_back({style, {}});
+            cur.spans.back().glyphs.reserve(room);
+        }
+        lastStyle = &style;
+        cur.spans.back().glyphs.push_back(g);
     };
     for (const Span &span : line.spans) {
         const float size = span.style.size > 1 ? span.style.size : 1.0f;
@@ -266,7 +278,7 @@ std::vector<Line> splitAtGaps(const Line &line)
                     pendingBlank = true;
                     blank = g;
                     blank.c = U' ';
-                    blankStyle = span.style;
+                    blankStyle = &span.style;
                 }
                 continue;
             }
@@ -275,20 +287,14 @@ std::vector<Line> splitAtGaps(const Line &line)
                 pendingBlank = false;
             }
             if (pendingBlank) {
-                if (!(cur.spans.back().style == blankStyle))
-                    cur.spans.push_back({blankStyle, {}});
-                cur.spans.back().glyphs.push_back(blank);
+                add(blank, *blankStyle, 1);
                 pendingBlank = false;
             }
             if (cur.spans.empty()) {
                 cur.bbox = {g.x0, line.bbox.y0, g.x1, line.bbox.y1};
                 cur.baseline = line.baseline;
             }
-            if (cur.spans.empty() || !(cur.spans.back().style == span.style)) {
-                cur.spans.push_back({span.style, {}});
-                cur.spans.back().glyphs.reserve(span.glyphs.size());
-            }
-            cur.spans.back().glyphs.push_back(g);
+            add(g, span.style, span.glyphs.size());
             cur.bbox.x0 = std::min(cur.bbox.x0, g.x0);
             cur.bbox.x1 = std::max(cur.bbox.x1, g.x1);
             lastRight = g.x1;
