@@ -337,10 +337,9 @@ GridTable gridOf(const Table &t)
 
 } // namespace
 
-std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows)
+std::vector<GridTable> streamTables(std::vector<TableCell> rest, int minRows)
 {
     std::vector<GridTable> out;
-    std::vector<TableCell> rest = cells;
     for (const Table &grid : blockGrids(rest)) {
         out.push_back(gridOf(grid));
         out.back().blocks = true;
@@ -405,7 +404,7 @@ void drawnAround(GridTable &t, const std::vector<Shape> &rules, const std::vecto
 std::vector<GridTable> findTables(const Page &page, int minStreamRows)
 {
     const std::vector<Lattice> lattices = findLattices(page.rules);
-    const std::vector<TableCell> cells = pageCells(page, lattices);
+    std::vector<TableCell> cells = pageCells(page, lattices);
     std::vector<GridTable> tables;
     for (const Lattice &l : lattices) {
         GridTable t = latticeTable(l, cells, page.fills);
@@ -414,10 +413,10 @@ std::vector<GridTable> findTables(const Page &page, int minStreamRows)
     }
     if (minStreamRows > 0) {
         std::vector<TableCell> rest;
-        for (const TableCell &c : cells)
+        for (TableCell &c : cells)
             if (std::none_of(tables.begin(), tables.end(), [&](const GridTable &t) { return inside(t.bbox, c.bbox); }))
-                rest.push_back(c);
-        for (GridTable &t : streamTables(rest, minStreamRows)) {
+                rest.push_back(std::move(c));
+        for (GridTable &t : streamTables(std::move(rest), minStreamRows)) {
             drawnAround(t, page.rules, page.fills);
             tables.push_back(std::move(t));
         }

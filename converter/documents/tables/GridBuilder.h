@@ -20,7 +20,7 @@ GridTable latticeTable(const Lattice &lattice, const std::vector<TableCell> &cel
 
 // The unruled tables among rows of cells (as from buildTable): runs of at least `minRows` rows
 // of two or more cells each.
-std::vector<GridTable> streamTables(const std::vector<TableCell> &cells, int minRows);
+std::vector<GridTable> streamTables(std::vector<TableCell> cells, int minRows);
 
 // The rules across an unruled table (between its rows, above or below it, as in tables with
 // horizontal rules only) as borders of its cells, and the fills under its cells as shading.
