@@ -128,14 +128,16 @@ RtfWriter::~RtfWriter()
 int RtfWriter::fontIndex(const TextStyle &style)
 {
     auto key = std::make_tuple(style.family, style.serif, style.mono, style.symbol);
-    auto [it, added] = m_fonts.emplace(key, int(m_fonts.size()));
-    return it->second;
+    if (const auto it = m_fonts.find(key); it != m_fonts.end())
+        return it->second;
+    return m_fonts.emplace(std::move(key), int(m_fonts.size())).first->second;
 }
 
 int RtfWriter::colorIndex(uint32_t color)
 {
-    auto [it, added] = m_colors.emplace(color, int(m_colors.size()) + 1);
-    return it->second;
+    if (const auto it = m_colors.find(color); it != m_colors.end())
+        return it->second;
+    return m_colors.emplace(color, int(m_colors.size()) + 1).first->second;
 }
 
 void RtfWriter::spill()
@@ -261,8 +263,15 @@ void RtfWriter::table(const GridTable &t, int left)
 {
     RtfTableStyle style;
     style.textControls = [this](const TextStyle &ts) {
-        return control("f", fontIndex(ts)) + control("fs", std::max(2, int(std::lround(ts.size * 2))))
-               + (ts.bold ? "\\b" : "") + (ts.italic ? "\\i" : "") + control("cf", colorIndex(ts.color));
+        std::string s;
+        appendControl(s, "f", fontIndex(ts));
+        appendControl(s, "fs", std::max(2, int(std::lround(ts.size * 2))));
+        if (ts.bold)
+            s += "\\b";
+        if (ts.italic)
+            s += "\\i";
+        appendControl(s, "cf", colorIndex(ts.color));
+        return s;
     };
     style.colorIndex = [this](uint32_t c) { return colorIndex(c); };
     style.escape = [](const std::string &text) { return rtfEscape(text); };
