@@ -13,20 +13,24 @@ void markLine(const Line &line, const Rect &rule, std::vector<int> &marks)
 {
     const float y = (rule.y0 + rule.y1) / 2;
     float x0 = 1e9f, x1 = -1e9f, size = 0;
-    std::vector<size_t> hit;
+    bool hit = false;
+    size_t first = 0, last = 0; // the glyphs under the rule
     size_t index = 0;
     for (const Span &span : line.spans)
         for (const Glyph &g : span.glyphs) {
             const float cx = (g.x0 + g.x1) / 2;
             if (cx >= rule.x0 && cx <= rule.x1 && g.c != ' ') {
-                hit.push_back(index);
+                if (!hit)
+                    first = index;
+                hit = true;
+                last = index;
                 x0 = std::min(x0, g.x0);
                 x1 = std::max(x1, g.x1);
                 size = std::max(size, span.style.size);
             }
             ++index;
         }
-    if (hit.empty() || size <= 0)
+    if (!hit || size <= 0)
         return;
     // Not much longer than the text it marks.
     if (rule.x0 < x0 - 0.6f * size || rule.x1 > x1 + 0.6f * size)
@@ -40,7 +44,7 @@ void markLine(const Line &line, const Rect &rule, std::vector<int> &marks)
     if (mark == None)
         return;
     // Blanks between marked letters are marked too.
-    for (size_t i = hit.front(); i <= hit.back(); ++i)
+    for (size_t i = first; i <= last; ++i)
         marks[i] |= mark;
 }
 
