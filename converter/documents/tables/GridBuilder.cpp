@@ -108,7 +108,7 @@ bool wrapped(const TableCell &piece, const TableCell &next, const Rect &cell)
 // The text of a grid cell from its pieces: pieces of one line in order, lines top to bottom,
 // joined as a reader would (a hyphen splitting a word at a line end is removed; a number that
 // did not fit the cell's width goes on without a blank).
-void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
+void assemble(GridCell &cell, std::vector<const TableCell *> &pieces)
 {
     std::stable_sort(pieces.begin(), pieces.end(), [](const TableCell *a, const TableCell *b) {
         if (std::fabs(a->baseline - b->baseline) > 0.4f * std::max(1.0f, a->bbox.height()))
@@ -117,7 +117,7 @@ void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
     });
     size_t bold = 0, total = 0;
     const TableCell *prev = nullptr;
-    std::vector<std::pair<TextStyle, size_t>> styles;
+    std::vector<std::pair<const TextStyle *, size_t>> styles;
     for (const TableCell *p : pieces) {
         if (prev) {
             const bool sameLine = std::fabs(p->baseline - prev->baseline) <= 0.4f * std::max(1.0f, prev->bbox.height());
@@ -136,7 +136,7 @@ void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
         const size_t n = p->text.size();
         total += n;
         bold += p->bold ? n : 0;
-        styles.push_back({p->style, n});
+        styles.push_back({&p->style, n});
         prev = p;
     }
     cell.bold = total > 0 && bold * 2 > total;
@@ -144,7 +144,7 @@ void assemble(GridCell &cell, std::vector<const TableCell *> pieces)
     for (const auto &[style, n] : styles)
         if (n > best) {
             best = n;
-            cell.style = style;
+            cell.style = *style;
         }
 }
 
