@@ -1,6 +1,8 @@
 #include "HtmlTable.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace conv::doc {
 
@@ -18,46 +20,57 @@ std::string hexColor(uint32_t c)
 std::string htmlTable(const GridTable &t, const std::function<std::string(const GridCell &)> &textHtml)
 {
     std::string out = "<table style=\"border-collapse:collapse\">\n";
+    const int rows = t.rows(), cols = t.columns();
+    // Positions no cell covers stay empty cells, so that the columns line up.
+    std::vector<bool> covered(size_t(std::max(rows, 0)) * size_t(std::max(cols, 0)), false);
+    for (const GridCell &c : t.cells)
+        for (int r = std::max(c.row, 0); r < c.row + c.rowSpan && r < rows; ++r)
+            for (int k = c.column; k < c.column + c.columnSpan && k < cols; ++k)
+                covered[size_t(r) * size_t(cols) + size_t(k)] = true;
     size_t next = 0;
-    for (int r = 0; r < t.rows(); ++r) {
+    for (int r = 0; r < rows; ++r) {
         out += "<tr>";
-        // Positions no cell covers stay empty cells, so that the columns line up.
-        std::vector<bool> covered(size_t(t.columns()), false);
-        for (const GridCell &c : t.cells)
-            if (r >= c.row && r < c.row + c.rowSpan)
-                for (int k = c.column; k < c.column + c.columnSpan && k < t.columns(); ++k)
-                    covered[size_t(k)] = true;
         int column = 0;
         auto pad = [&](int upTo) {
             for (; column < upTo; ++column)
-                if (!covered[size_t(column)])
+                if (!covered[size_t(r) * size_t(cols) + size_t(column)])
                     out += "<td style=\"padding:2px 4px\"></td>";
         };
         for (; next < t.cells.size() && t.cells[next].row == r; ++next) {
             const GridCell &c = t.cells[next];
             pad(c.column);
             out += "<td";
-            if (c.columnSpan > 1)
-                out += " colspan=\"" + std::to_string(c.columnSpan) + '"';
-            if (c.rowSpan > 1)
-                out += " rowspan=\"" + std::to_string(c.rowSpan) + '"';
-            std::string css;
-            const char *rule = "1px solid #000";
+            if (c.columnSpan > 1) {
+                out += " colspan=\"";
+                out += std::to_string(c.columnSpan);
+                out += '"';
+            }
+            if (c.rowSpan > 1) {
+                out += " rowspan=\"";
+                out += std::to_string(c.rowSpan);
+                out += '"';
+            }
+            out += " style=\"";
             if (c.top)
-                css += std::string("border-top:") + rule + ';';
+                out += "border-top:1px solid #000;";
             if (c.bottom)
-                css += std::string("border-bottom:") + rule + ';';
+                out += "border-bottom:1px solid #000;";
             if (c.left)
-                css += std::string("border-left:") + rule + ';';
+                out += "border-left:1px solid #000;";
             if (c.right)
-                css += std::string("border-right:") + rule + ';';
-            if (c.fill != NoFill)
-                css += "background:" + hexColor(c.fill) + ';';
-            out += " style=\"" + css + "padding:2px 4px\"";
-            out += '>' + textHtml(c) + "</td>";
+                out += "border-right:1px solid #000;";
+            if (c.fill != NoFill) {
+                out += "background:";
+                out += hexColor(c.fill);
+                out += ';';
+            }
+            out += "padding:2px 4px\"";
+            out += '>';
+            out += textHtml(c);
+            out += "</td>";
             column = c.column + c.columnSpan;
         }
-        pad(t.columns());
+        pad(cols);
         out += "</tr>\n";
     }
     out += "</table>\n";
