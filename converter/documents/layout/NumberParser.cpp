@@ -1,5 +1,6 @@
 #include "NumberParser.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace conv::doc {
@@ -54,6 +55,13 @@ std::u32string trim(std::u32string s)
 
 std::optional<ParsedNumber> parseNumber(std::string_view text, DecimalMark mark)
 {
+    // ASCII text without a digit holds no number, and is not decoded (any other byte may decode
+    // to one).
+    if (std::none_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return (b >= '0' && b <= '9') || b >= 0x80;
+        }))
+        return std::nullopt;
     std::u32string s = trim(decode(text));
     if (s.empty())
         return std::nullopt;
