@@ -96,9 +96,15 @@ float blankWidth(const Line &line)
 
 std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cuts)
 {
+    std::vector<TableCell> out;
+    appendCells(line, cuts, out);
+    return out;
+}
+
+void appendCells(const Line &line, const std::vector<float> &cuts, std::vector<TableCell> &out)
+{
     const float measured = blankWidth(line);
     const float blank = measured > 0.05f ? std::min(measured, 0.7f) : Tables.wordSpace;
-    std::vector<TableCell> out;
     Builder b;
     for (const Span &span : line.spans) {
         const float size = span.style.size > 1 ? span.style.size : 1.0f;
@@ -126,7 +132,6 @@ std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cu
         }
     }
     b.close(out);
-    return out;
 }
 
 Table tableFromPage(const Page &page)

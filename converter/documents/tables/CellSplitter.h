@@ -11,6 +11,8 @@
 namespace conv::doc {
 
 std::vector<TableCell> splitCells(const Line &line, const std::vector<float> &cuts = {});
+// splitCells, the cells appended to `out`.
+void appendCells(const Line &line, const std::vector<float> &cuts, std::vector<TableCell> &out);
 
 // The grid of all lines of a page (buildTable of their cells).
 Table tableFromPage(const Page &page);

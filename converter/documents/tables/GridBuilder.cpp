@@ -38,10 +38,10 @@ std::vector<TableCell> pageCells(const Page &page, const std::vector<Lattice> &l
                     if (l.vertical[i][size_t(row)])
                         cuts.push_back(l.xs[i]);
             }
-            for (TableCell &c : splitCells(line, cuts)) {
-                c.block = int(b);
-                cells.push_back(std::move(c));
-            }
+            const size_t first = cells.size();
+            appendCells(line, cuts, cells);
+            for (size_t i = first; i < cells.size(); ++i)
+                cells[i].block = int(b);
         }
     }
     return cells;
