@@ -19,7 +19,7 @@ void Rect::unite(const Rect &r)
     y1 = std::max(y1, r.y1);
 }
 
-void appendUtf8(std::string &out, char32_t c)
+void appendUtf8Beyond(std::string &out, char32_t c)
 {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;

@@ -97,7 +97,14 @@ struct Page {
 };
 
 // Text helpers shared by the writers.
-void appendUtf8(std::string &out, char32_t c);
+void appendUtf8Beyond(std::string &out, char32_t c); // c beyond ASCII
+inline void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80)
+        out += char(c);
+    else
+        appendUtf8Beyond(out, c);
+}
 std::u32string decodeUtf8(std::string_view text); // invalid bytes become U+FFFD
 std::u16string toUtf16(std::string_view text);
 std::string lineText(const Line &line);
