@@ -401,9 +401,12 @@ std::string workbookStream(const std::vector<Worksheet> &sheets)
             return c.row < 0 || c.row >= MaxRows || c.column < 0 || c.column >= MaxColumns
                    || (!c.isNumber && c.text.empty());
         });
-        std::stable_sort(p.cells.begin(), p.cells.end(), [](const SheetCell &a, const SheetCell &b) {
+        const auto byPosition = [](const SheetCell &a, const SheetCell &b) {
             return a.row != b.row ? a.row < b.row : a.column < b.column;
-        });
+        };
+        // Cells mostly come row by row already.
+        if (!std::is_sorted(p.cells.begin(), p.cells.end(), byPosition))
+            std::stable_sort(p.cells.begin(), p.cells.end(), byPosition);
         p.cells.erase(std::unique(p.cells.begin(), p.cells.end(),
                                   [](const SheetCell &a, const SheetCell &b) {
                                       return a.row == b.row && a.column == b.column;
