@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace conv::doc {
 
@@ -36,12 +37,13 @@ bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
 std::u32string decode(std::string_view s)
 {
     std::u32string out;
+    out.reserve(s.size());
     for (size_t i = 0; i < s.size();)
         out += next(s, i);
     return out;
 }
 
-std::u32string trim(std::u32string s)
+std::u32string_view trim(std::u32string_view s)
 {
     size_t a = 0, b = s.size();
     while (a < b && isBlank(s[a]))
@@ -62,7 +64,8 @@ std::optional<ParsedNumber> parseNumber(std::string_view text, DecimalMark mark)
             return (b >= '0' && b <= '9') || b >= 0x80;
         }))
         return std::nullopt;
-    std::u32string s = trim(decode(text));
+    const std::u32string decoded = decode(text);
+    std::u32string_view s = trim(decoded);
     if (s.empty())
         return std::nullopt;
     ParsedNumber n;
