@@ -26,7 +26,11 @@
 # and its process id to pids; with "record-starts" there it also keeps its command line,
 # environment and standard input as cmdline-N, environ-N and stdin-N.
 dir=$(dirname "$0")
-{ echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >> "$dir/calls.log"
+# Held under a lock: starts that run at once (one per core) would interleave their lines.
+{
+  flock 8
+  { echo ---; for a in "$@"; do printf '%s\n' "$a"; done; } >&8
+} 8>>"$dir/calls.log"
 echo $$ >> "$dir/pids"
 if [ -e "$dir/record-starts" ]; then
   n=$(ls "$dir" | grep -c '^cmdline-')

@@ -113,6 +113,22 @@ void joinWrappedLines(std::vector<std::vector<TableCell>> &rows)
         if (fits)
             target[r] = t;
     }
+    // A line joins its row only together with the lines between them: one that stays a row of
+    // its own (a bold title) keeps the lines beyond it out, or they would pass it.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t r = 0; r < n; ++r) {
+            if (target[r] < 0)
+                continue;
+            const size_t t = size_t(target[r]);
+            for (size_t m = std::min(r, t) + 1; m < std::max(r, t); ++m)
+                if (target[m] != target[r]) {
+                    target[r] = -1;
+                    changed = true;
+                    break;
+                }
+        }
+    }
     // Lines above a row go before its text, lines below after it, in order.
     for (size_t r = n; r-- > 0;)
         if (target[r] >= 0 && size_t(target[r]) > r)

@@ -42,7 +42,8 @@ void cutAtClearBands(std::vector<std::vector<TableCell>> &rows, int minRows);
 // Joins the lines of wrapped cells: a row without numbers and with fewer cells than the nearest
 // row holding a number, close above or below it, each of its cells over or under a text cell of
 // that row set alike (bold or not), goes into those cells (before their text when above, after
-// it when below). A bold title over plain rows is no part of their cells.
+// it when below), together with the lines between it and that row or not at all. A bold title
+// over plain rows is no part of their cells, nor are the lines beyond it.
 void joinWrappedLines(std::vector<std::vector<TableCell>> &rows);
 
 // The grid of a set of pieces (taken from any lines of a page).

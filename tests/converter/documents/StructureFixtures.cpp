@@ -31,14 +31,17 @@ bool writeText(const QString &path, const QByteArray &text, QString *error)
     return true;
 }
 
-// A page from `mutool create` page contents (Helvetica as F1, Helvetica-Bold as F2).
+// A page from `mutool create` page contents (Helvetica as F1, Helvetica-Bold as F2, Courier as
+// F3, Courier-Bold as F4, Times-Italic as F5).
 Fixture created(const QString &dir, const QString &name, const QByteArray &content, const QStringList &words)
 {
     Fixture f;
     f.pdf = dir + "/" + name + ".pdf";
     f.words = words;
     const QString source = dir + "/" + name + ".txt";
-    if (writeText(source, "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n%%Font F2 Helvetica-Bold\n" + content, &f.error))
+    const QByteArray fonts = "%%Font F1 Helvetica\n%%Font F2 Helvetica-Bold\n%%Font F3 Courier\n"
+                             "%%Font F4 Courier-Bold\n%%Font F5 Times-Italic\n";
+    if (writeText(source, "%%MediaBox 0 0 612 792\n" + fonts + content, &f.error))
         run("mutool", {"create", "-o", f.pdf, source}, &f.error);
     return f;
 }
@@ -124,6 +127,57 @@ Fixture sideBySideStatements(const QString &dir)
     }
     c += text("F1", 9, 72, 60, "Page footer line");
     return created(dir, "statements", c, words << "Page footer line");
+}
+
+Fixture indexWithLetterHeadings(const QString &dir)
+{
+    struct Entry {
+        QByteArray name, pages; // no pages: a letter heading; no name: a blank line
+        bool bold;
+        double drop; // under its place on the even pitch, nearer the line below
+    };
+    const QList<QList<Entry>> columns{{{"s", "", true, 0},
+                                       {"save_pos", "140", false, 0},
+                                       {"special", "140", false, 1.5},
+                                       {"style", "137", true, 0},
+                                       {"sub_box", "135, 136", true, 0},
+                                       {"sub_mlist", "135, 136", true, 0},
+                                       {"", "", false, 0},
+                                       {"t", "", true, 0},
+                                       {"temp", "128", true, 0}},
+                                      {{"u", "", true, 0},
+                                       {"unset", "144, 244, 254", true, 0},
+                                       {"user_defined", "139", false, 1.5},
+                                       {"", "", false, 0},
+                                       {"v", "", true, 0},
+                                       {"vlist", "18, 21, 72, 128, 153", true, 0},
+                                       {"", "", false, 0},
+                                       {"w", "", true, 0},
+                                       {"whatsit", "72, 146", true, 0},
+                                       {"write", "139", false, 0}}};
+    QByteArray c;
+    QStringList words;
+    for (int k = 0; k < columns.size(); ++k) {
+        const double x = k == 0 ? 56.7 : 305.1;
+        QByteArray heading;
+        for (int i = 0; i < columns[k].size(); ++i) {
+            const Entry &e = columns[k][i];
+            const double y = 696.5 - 14.48 * i - e.drop;
+            if (e.name.isEmpty())
+                continue;
+            if (e.pages.isEmpty()) {
+                c += text("F2", 10, x, y, e.name);
+                heading = e.name + ' ';
+                continue;
+            }
+            // Courier is 6 points a letter at 10 points: the pages stand a blank's width on.
+            c += text(e.bold ? "F4" : "F3", 10, x, y, e.name) +
+                 text("F5", 10, x + 6 * double(e.name.size()) + 10, y, e.pages);
+            words << heading + e.name + ' ' + e.pages;
+            heading.clear();
+        }
+    }
+    return created(dir, "index", c, words);
 }
 
 Fixture formWithCheckBoxes(const QString &dir)

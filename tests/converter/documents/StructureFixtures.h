@@ -3,9 +3,9 @@
 #include <QStringList>
 
 // Pages whose structure a reader sees at once and a line-by-line reading loses: columns with a
-// sidebar, side-by-side statements, a form's check boxes, a sheet of labels, vector drawings and
-// a title drawn as paths. Each is made by the tools that make such PDFs (LibreOffice,
-// `mutool create`).
+// sidebar, side-by-side statements, an index in two columns, a form's check boxes, a sheet of
+// labels, vector drawings and a title drawn as paths. Each is made by the tools that make such PDFs
+// (LibreOffice, `mutool create`).
 namespace structfix {
 
 struct Fixture {
@@ -22,6 +22,12 @@ Fixture columnsWithSidebar(const QString &dir);
 // Two statements side by side, a bold title over each and their rows on shared baselines,
 // a page title above and a footer below.
 Fixture sideBySideStatements(const QString &dir);
+
+// A page of an index in two columns, drawn column by column: entries (a name in a typewriter
+// face, bold or not, then its pages in italics) under bold letter headings, the headings of both
+// columns on shared baselines. `words` holds the entries column by column, each heading with the
+// first entry under it.
+Fixture indexWithLetterHeadings(const QString &dir);
 
 // A form: a sentence, two columns of options with drawn check boxes before their labels (one
 // ticked with a cross), a label after a filled square (a swatch), a line and a footer.

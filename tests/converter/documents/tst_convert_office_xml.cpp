@@ -297,13 +297,14 @@ private slots:
 
     // The page's structure in the reflowing outputs, read back as readers read them: each column
     // top to bottom, then the next, a sidebar as a block of its own, statements side by side
-    // each whole, a form's check boxes on their labels' lines before the footer, a sheet of
-    // labels label by label, drawings and a title drawn as paths as pictures where they stand.
+    // each whole, an index's entries column by column under their letters, a form's check boxes on
+    // their labels' lines before the footer, a sheet of labels label by label, drawings and a title
+    // drawn as paths as pictures where they stand.
     void pageStructureInReadingOrder_data()
     {
         QTest::addColumn<QString>("fixture");
         QTest::addColumn<QString>("format");
-        for (const char *fixture : {"columns", "statements", "form", "labels", "drawing"})
+        for (const char *fixture : {"columns", "statements", "index", "form", "labels", "drawing"})
             for (const char *format : {"docx", "html"})
                 QTest::addRow("%s %s", fixture, format) << fixture << format;
     }
@@ -316,9 +317,10 @@ private slots:
             QVERIFY(QDir().mkpath(dir));
             m_structure[fixture] = fixture == "columns"      ? structfix::columnsWithSidebar(dir)
                                    : fixture == "statements" ? structfix::sideBySideStatements(dir)
-                                   : fixture == "form"       ? structfix::formWithCheckBoxes(dir)
-                                   : fixture == "labels"     ? structfix::labelSheet(dir)
-                                                             : structfix::drawingAndPathTitle(dir);
+                                   : fixture == "index"  ? structfix::indexWithLetterHeadings(dir)
+                                   : fixture == "form"   ? structfix::formWithCheckBoxes(dir)
+                                   : fixture == "labels" ? structfix::labelSheet(dir)
+                                                         : structfix::drawingAndPathTitle(dir);
         }
         const structfix::Fixture &f = m_structure[fixture];
         QVERIFY2(f.error.isEmpty(), qPrintable(f.error));

@@ -640,30 +640,49 @@ private slots:
     }
 
     // A line close over a row of figures is a wrapped part of its cells only when it is set
-    // alike: a bold title over the rows (a statement's) stays a row of its own.
+    // alike: a bold title over the rows (a statement's) stays a row of its own, and so does a
+    // bold letter heading beside an index's entries, whose lines above it then stay above it
+    // too instead of passing it to join the row below.
     void wrappedLinesSetAlike_data()
     {
-        QTest::addColumn<bool>("bold");
+        QTest::addColumn<QList<float>>("baselines");
+        QTest::addColumn<QList<QList<Piece>>>("rows");
+        QTest::addColumn<QStringList>("bold"); // the pieces set in bold
         QTest::addColumn<QString>("table");
+        const QList<float> statement{100, 114, 128, 142};
+        const QList<QList<Piece>> rows{{{"Net sales", 72}},
+                                       {{"Revenue", 72}, {"1,200", 200}},
+                                       {{"Cost", 72}, {"700", 200}},
+                                       {{"Profit", 72}, {"500", 200}}};
         QTest::newRow("plain: wrapped")
-            << false << "Net sales Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+            << statement << rows << QStringList{}
+            << "Net sales Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
         QTest::newRow("bold: a title")
-            << true << "Net sales@0 / Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+            << statement << rows << QStringList{"Net sales"}
+            << "Net sales@0 / Revenue@0 1,200@1 / Cost@0 700@1 / Profit@0 500@1";
+        QTest::newRow("an index's entries beside a bold letter heading")
+            << QList<float>{100, 114, 128, 142}
+            << QList<QList<Piece>>{{{"special 140", 72}, {"user_defined 139", 300}},
+                                   {{"style 137", 72}},
+                                   {{"sub_box 135", 72}, {"v", 300}},
+                                   {{"sub_mlist", 72}, {"vlist 18, 21", 300}, {"153", 420}}}
+            << QStringList{"v"}
+            << "special 140@0 user_defined 139@1 / style 137@0 / sub_box 135@0 v@1 / sub_mlist@0 "
+               "vlist 18, 21@1 153@2";
     }
     void wrappedLinesSetAlike()
     {
-        QFETCH(bool, bold);
-        std::vector<Line> lines{lineOf({{"Net sales", 72}}, 100)};
-        lines.front().spans.front().style.bold = bold;
-        const QList<QList<Piece>> rows{{{"Revenue", 72}, {"1,200", 200}},
-                                       {{"Cost", 72}, {"700", 200}},
-                                       {{"Profit", 72}, {"500", 200}}};
-        for (int r = 0; r < rows.size(); ++r)
-            lines.push_back(lineOf(rows[r], 114 + 14 * float(r)));
+        QFETCH(QList<float>, baselines);
+        QFETCH(QList<QList<Piece>>, rows);
+        QFETCH(QStringList, bold);
         std::vector<TableCell> cells;
-        for (const Line &l : lines)
-            for (TableCell &c : conv::doc::splitCells(l))
-                cells.push_back(std::move(c));
+        for (int r = 0; r < rows.size(); ++r)
+            for (const Piece &p : rows[r]) {
+                Line line = lineOf({p}, baselines[r]);
+                line.spans.front().style.bold = bold.contains(p.text);
+                for (TableCell &c : conv::doc::splitCells(line))
+                    cells.push_back(std::move(c));
+            }
         QTEST(describe(buildTable(cells)), "table");
     }
 
