@@ -112,6 +112,26 @@ PageBudget::Guard::~Guard()
     m_budget.m_watches.erase(m_watch);
 }
 
+void PageBudget::Guard::pause()
+{
+    std::lock_guard lock(m_budget.m_mutex);
+    m_watch->deadline = std::chrono::steady_clock::time_point::max();
+    m_watch->fired = false;
+}
+
+void PageBudget::Guard::resume()
+{
+    bool sooner;
+    {
+        std::lock_guard lock(m_budget.m_mutex);
+        m_cookie.abort = 0;
+        m_watch->deadline = std::chrono::steady_clock::now() + m_budget.m_perPage;
+        sooner = m_watch->deadline < m_budget.m_nextWake;
+    }
+    if (sooner)
+        m_budget.m_wake.notify_all();
+}
+
 bool PageBudget::Guard::timedOut() const
 {
     std::lock_guard lock(m_budget.m_mutex);

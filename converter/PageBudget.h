@@ -62,6 +62,11 @@ public:
         // Why the page failed, for "warning: page N: <reason>": the time budget or the memory
         // cap when one of them stopped the work, else MuPDF's own message.
         std::string reason(const char *mupdfMessage) const;
+        // Work between pause() and resume() is the run's, not the page's (loading text
+        // recognition once): the page's budget starts again after it. The document's limit
+        // still holds meanwhile.
+        void pause();
+        void resume();
 
     private:
         PageBudget &m_budget;

@@ -250,6 +250,12 @@ bool startScan(Session &session, PageSource kind, float nativeDpi, const ReadOpt
     request.recognise = kind == PageSource::Scan;
     if (request.recognise && !pool.recognitionWanted())
         return false;
+    if (request.recognise && !pool.probed()) {
+        // Loading recognition (its module, the language data) is the run's work, done once.
+        guard.pause();
+        pool.canRecognise();
+        guard.resume();
+    }
     if (request.recognise && !pool.canRecognise()) {
         if (pool.takeUnavailableWarning())
             session.warn(0, pool.unavailableReason() + ": scanned pages are kept as pictures");

@@ -127,8 +127,11 @@ ScanOutcome ScanPool::process(std::unique_ptr<TextRecognizer> &recognizer, Task 
     ScanOutcome outcome;
     PageBudget::Guard guard(m_budget, task.pageNumber);
     try {
-        if (task.request.recognise && !recognizer)
+        if (task.request.recognise && !recognizer) {
+            guard.pause(); // the thread's recognizer is loaded once: the run's work, not the page's
             recognizer = TextRecognizer::create(m_languages);
+            guard.resume();
+        }
         ScanResult result = processScan(recognizer.get(), std::move(task.request), [&] { return guard.timedOut(); });
         if (result.text.cancelled || guard.timedOut())
             outcome.failure = guard.reason("");

@@ -39,6 +39,7 @@ public:
     // Whether pages can be recognised: false when recognition or language data is missing;
     // the reason is then in unavailableReason(). Loads the languages on first call.
     bool canRecognise();
+    bool probed() const { return m_probed; }
     const std::string &unavailableReason() const { return m_unavailable; }
     bool recognitionWanted() const { return m_recognise; }
     // True once: the reason is told one time per document.

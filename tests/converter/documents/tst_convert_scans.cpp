@@ -288,7 +288,10 @@ private slots:
         QTest::addColumn<QString>("warning"); // empty: none
         QTest::newRow("blank") << true << false << QStringList{} << QStringList{} << QString();
         // A fifth of a second is far less than the recognition needs, even on a fast machine.
-        QTest::newRow("page budget") << false << false << QStringList{} << QStringList{"PDFBATCH_PAGE_SECONDS=0.2"}
+        // Loading recognition is not the page's work and may take seconds where malloc is slow
+        // (instrumented builds): the document's limit, a few page budgets, is not what this is about.
+        QTest::newRow("page budget") << false << false << QStringList{}
+                                     << QStringList{"PDFBATCH_PAGE_SECONDS=0.2", "PDFBATCH_DOCUMENT_SECONDS=120"}
                                      << "abandoned after 200 ms";
         QTest::newRow("memory cap") << false << false << QStringList{} << QStringList{"PDFBATCH_MEMORY_MB=40"}
                                     << "memory limit";
