@@ -306,12 +306,9 @@ void record(fz_context *ctx, Recorder *r, const fz_path *path, const fz_stroke_s
             else
                 fillPieces(w, p);
         }
-        p.shown = p.box;
-        bool exact = true;
-        for (const Clip &c : state.clips) {
-            p.shown = intersect(p.shown, c.box);
-            exact = exact && c.exact;
-        }
+        // The innermost clip holds those around it already.
+        p.shown = state.clips.empty() ? p.box : intersect(p.box, state.clips.back().box);
+        const bool exact = state.clips.empty() || state.clips.back().exact;
         if (p.axisAligned && exact && !p.hidden && alpha >= 0.999f && state.blendingGroups == 0 &&
             !isWhite(rgb)) {
             const bool plain = stroke ? strokeBars(w, stroke, ctm, p.bars) : fillBars(w, p.bars);
@@ -344,10 +341,8 @@ void strokePath(fz_context *ctx, fz_device *dev, const fz_path *path, const fz_s
 // The part of `area` the clips in force keep.
 Rect clipped(const Recorder *r, fz_rect area)
 {
-    Rect box = toRect(area);
-    for (const Clip &c : r->state->clips)
-        box = intersect(box, c.box);
-    return box;
+    const std::vector<Clip> &clips = r->state->clips;
+    return clips.empty() ? toRect(area) : intersect(toRect(area), clips.back().box);
 }
 
 void noteArea(Recorder *r, fz_rect area)
@@ -389,11 +384,12 @@ void pushPathClip(fz_context *ctx, Recorder *r, const fz_path *path, fz_matrix c
 {
     const Walk w = walked(ctx, path, ctm);
     const bool box = !w.failed && !w.curved && w.subpaths.size() == 1 && isBox(w.subpaths[0]);
-    pushClip(r,
-             box ? fz_rect{boxOf(w.subpaths[0]).x0, boxOf(w.subpaths[0]).y0,
-                           boxOf(w.subpaths[0]).x1, boxOf(w.subpaths[0]).y1}
-                 : fz_bound_path(ctx, path, nullptr, ctm),
-             box);
+    if (!box) {
+        pushClip(r, fz_bound_path(ctx, path, nullptr, ctm), false);
+        return;
+    }
+    const Rect b = boxOf(w.subpaths[0]);
+    pushClip(r, fz_rect{b.x0, b.y0, b.x1, b.y1}, true);
 }
 
 void fillShade(fz_context *ctx, fz_device *dev, fz_shade *sh, fz_matrix m, float a, fz_color_params cp)
