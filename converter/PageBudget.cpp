@@ -92,18 +92,13 @@ void PageBudget::run()
 PageBudget::Guard::Guard(PageBudget &budget, int pageNumber) : m_budget(budget)
 {
     m_refusalsAtStart = budget.m_cap ? budget.m_cap->refusals() : 0;
-    bool sooner;
     {
         std::lock_guard lock(budget.m_mutex);
-        const auto deadline = std::chrono::steady_clock::now() + budget.m_perPage;
-        m_watch = budget.m_watches.insert(budget.m_watches.end(),
-                                          Watch{deadline, &m_cookie, false, pageNumber});
-        sooner = deadline < budget.m_nextWake;
+        m_watch = budget.m_watches.insert(
+            budget.m_watches.end(),
+            Watch{std::chrono::steady_clock::time_point::max(), &m_cookie, false, pageNumber});
     }
-    // Waking the watchdog for every page costs two thread switches a page; it is asleep
-    // until the earliest deadline it knows, and only one before that needs it.
-    if (sooner)
-        budget.m_wake.notify_all();
+    resume();
 }
 
 PageBudget::Guard::~Guard()
@@ -121,6 +116,8 @@ void PageBudget::Guard::pause()
 
 void PageBudget::Guard::resume()
 {
+    // Waking the watchdog for every page costs two thread switches a page; it is asleep
+    // until the earliest deadline it knows, and only one before that needs it.
     bool sooner;
     {
         std::lock_guard lock(m_budget.m_mutex);
