@@ -44,7 +44,7 @@ std::u32string basePresentationForm(char32_t c)
 
 bool hasRightToLeft(std::string_view utf8)
 {
-    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAscii(utf8))
         return false;
     for (char32_t c : decodeUtf8(utf8))
         if (c >= 0x590 && isRtlType(fribidi_get_bidi_type(FriBidiChar(c))))

@@ -96,14 +96,6 @@ bool endsSentence(const std::string &s)
     return c == '.' || c == '!' || c == '?' || c == ':';
 }
 
-float median(std::vector<float> v)
-{
-    if (v.empty())
-        return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
 // One line of the page in reading order, with what it needs to know about its block.
 struct PageLine {
     const Line *line = nullptr;

@@ -71,10 +71,23 @@ std::u32string decodeUtf8(std::string_view s)
     return out;
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+float median(std::vector<float> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + long(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 std::u16string toUtf16(std::string_view text)
 {
     // ASCII, most text, is its own UTF-16 unit by unit.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    if (isAscii(text))
         return std::u16string(text.begin(), text.end());
     std::u16string out;
     out.reserve(text.size());

@@ -106,6 +106,7 @@ inline void appendUtf8(std::string &out, char32_t c)
         appendUtf8Beyond(out, c);
 }
 std::u32string decodeUtf8(std::string_view text); // invalid bytes become U+FFFD
+bool isAscii(std::string_view text);              // every byte below 0x80: its own character
 std::u16string toUtf16(std::string_view text);
 std::string lineText(const Line &line);
 std::string spanText(const Span &span);
@@ -114,6 +115,8 @@ std::string spanText(const Span &span);
 // separately placed text items, such as numbers in columns set close, would otherwise read as
 // one ("3,533,692" beside "1 year"). The blank spans the gap, as MuPDF's own do.
 void separateItems(Line &line);
+// The middle of the values (the upper of the two middle ones), 0 when there are none.
+float median(std::vector<float> values);
 // The font size carrying most characters of the line (or page); 0 when there is no text.
 float dominantSize(const Line &line);
 float dominantSize(const Page &page);

@@ -86,10 +86,7 @@ float blankWidth(const Line &line)
             blank = nullptr;
             prev = &g;
         }
-    if (widths.empty())
-        return 0;
-    std::nth_element(widths.begin(), widths.begin() + long(widths.size() / 2), widths.end());
-    return widths[widths.size() / 2];
+    return median(std::move(widths));
 }
 
 } // namespace

@@ -434,11 +434,7 @@ std::vector<Band> bandsOf(const std::vector<std::vector<TableCell>> &rows)
         std::vector<float> pitches;
         for (size_t r = b.first + 1; r < b.last; ++r)
             pitches.push_back(rows[r].front().baseline - rows[r - 1].front().baseline);
-        if (!pitches.empty()) {
-            std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2),
-                             pitches.end());
-            b.pitch = pitches[pitches.size() / 2];
-        }
+        b.pitch = median(std::move(pitches));
     }
     return bands;
 }
@@ -571,8 +567,7 @@ Table gridOfBlocks(const std::vector<std::vector<TableCell>> &rows, const std::v
         return {};
     // A block's lines follow one another at one pitch: a gap inside one is two blocks of a
     // column of text (an index's letters) beside the other column's.
-    std::nth_element(pitches.begin(), pitches.begin() + long(pitches.size() / 2), pitches.end());
-    if (widestPitch > 1.4f * pitches[pitches.size() / 2])
+    if (widestPitch > 1.4f * median(std::move(pitches)))
         return {};
     // Drawn column by column, the blocks are columns of text read down, not a sheet of labels.
     bool byColumn = lastBlock.front() >= 0;
