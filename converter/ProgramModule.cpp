@@ -36,4 +36,13 @@ ProgramModule loadProgramModule(const char *fileName, const char *entry, bool bi
     return m;
 }
 
+std::string unusableReason(const ProgramModule &module, int version)
+{
+    if (!module.failure.empty())
+        return module.failure;
+    if (!module.entry || *static_cast<const int *>(module.entry) != version)
+        return module.path + " is from another version";
+    return {};
+}
+
 } // namespace conv

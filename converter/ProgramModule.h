@@ -17,4 +17,8 @@ struct ProgramModule {
 // first called, which costs only what is called.
 ProgramModule loadProgramModule(const char *fileName, const char *entry, bool bindNow);
 
+// Why the module's entry cannot be used, or "" when it can: the loader's message, or that the
+// module is from another build. The entry is a struct whose first member is its int version.
+std::string unusableReason(const ProgramModule &module, int version);
+
 } // namespace conv

@@ -25,14 +25,11 @@ const Module &module()
         Module m;
         const ProgramModule loadedModule =
             loadProgramModule(kModuleName, "pdfbatchRecognition", true);
-        const auto *entry = static_cast<const RecognitionEntry *>(loadedModule.entry);
-        if (!loadedModule.failure.empty())
-            m.failure = "text recognition could not be loaded (" + loadedModule.failure + ")";
-        else if (!entry || entry->version != kRecognitionVersion)
-            m.failure = "text recognition could not be loaded (" + loadedModule.path +
-                        " is from another version)";
+        const std::string why = unusableReason(loadedModule, kRecognitionVersion);
+        if (why.empty())
+            m.entry = static_cast<const RecognitionEntry *>(loadedModule.entry);
         else
-            m.entry = entry;
+            m.failure = "text recognition could not be loaded (" + why + ")";
         return m;
     }();
     return loaded;
