@@ -17,6 +17,19 @@
 
 using namespace fixtures;
 
+namespace {
+
+// WORD in `layout`, written as `format` ("doc" or "docx").
+ConverterArgs wordArgs(const QString &pdf, const QString &doc, const QString &layout, const QString &format)
+{
+    ConverterArgs args("WORD", pdf, doc);
+    args.set(6, layout);
+    args.values << "WordFileFormat=" + format;
+    return args;
+}
+
+} // namespace
+
 class TestDocumentsOffice : public QObject {
     Q_OBJECT
 
@@ -124,10 +137,7 @@ private slots:
         QFETCH(bool, throughPdf);
         QFETCH(QString, format);
         const QString doc = m_dir.filePath("report-" + mode + "." + format);
-        ConverterArgs args("WORD", m_pdf, doc);
-        args.set(6, mode);
-        args.values << "WordFileFormat=" + format;
-        QCOMPARE(runConverter(args).exitCode, 0);
+        QCOMPARE(runConverter(wordArgs(m_pdf, doc, mode, format)).exitCode, 0);
         const QString text = (throughPdf ? textThroughPdf(doc)
                                          : officeConvert(doc, "txt:Text (encoded):UTF8", "txt")).simplified();
         QVERIFY2(docfix::inOrder(text, {"Quarterly Report", "Some words are bold",
@@ -171,10 +181,7 @@ private slots:
         const QString pdf = m_dir.filePath("classes.pdf");
         fixtures::writeFile(pdf.toStdString(), docfix::fontsPdf(content, fonts));
         const QString doc = m_dir.filePath("classes." + format);
-        ConverterArgs args("WORD", pdf, doc);
-        args.set(6, "Exact");
-        args.values << "WordFileFormat=" + format;
-        QCOMPARE(runConverter(args).exitCode, 0);
+        QCOMPARE(runConverter(wordArgs(pdf, doc, "Exact", format)).exitCode, 0);
         officeConvert(doc, "pdf:writer_pdf_Export", "pdf");
         const QMap<QString, QStringList> printed = fontsByLine(m_dir.filePath("office/classes.pdf"));
         for (const Sample &s : samples) {
@@ -201,10 +208,7 @@ private slots:
         const QString pdf = m_dir.filePath("rules.pdf");
         docfix::writeRulesPage(pdf);
         const QString doc = m_dir.filePath("rules." + format);
-        ConverterArgs args("WORD", pdf, doc);
-        args.set(6, "Exact");
-        args.values << "WordFileFormat=" + format;
-        QCOMPARE(runConverter(args).exitCode, 0);
+        QCOMPARE(runConverter(wordArgs(pdf, doc, "Exact", format)).exitCode, 0);
         officeConvert(doc, "pdf:writer_pdf_Export", "pdf");
         // Both pages drawn in grey at 50 dpi, as a reader's screen shows a page.
         auto drawn = [&](const QString &file, const QString &name) {
@@ -300,10 +304,7 @@ private slots:
         QVERIFY2(csv.contains("Carbon dioxide (CO2),100 million,-,-"), qPrintable(csv));
         QVERIFY2(csv.contains("Methane,25,3.5,\"1,200\"") || csv.contains("Methane,25,3.5,1200"), qPrintable(csv));
         const QString doc = m_dir.filePath("tables." + word);
-        ConverterArgs args("WORD", pdf, doc);
-        args.set(6, "Flowing");
-        args.values << "WordFileFormat=" + word;
-        QCOMPARE(runConverter(args).exitCode, 0);
+        QCOMPARE(runConverter(wordArgs(pdf, doc, "Flowing", word)).exitCode, 0);
         const QString text = officeConvert(doc, "txt:Text (encoded):UTF8", "txt");
         QVERIFY2(docfix::inOrder(text, {"Stations and their counts follow.", "Station", "Counts", "Spring",
                                         "Autumn", "Server closets", "(300)", "Carbon dioxide (CO2)",
